@@ -1,0 +1,44 @@
+# The two commands of the README, plus a few conveniences. CMake does the building.
+JOBS ?= $(shell nproc)
+GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+CMAKE_FLAGS ?=
+
+.PHONY: deps build build-asan play test test-release test-asan format format-check bench clean
+
+deps:
+	@scripts/install-deps
+
+build/CMakeCache.txt:
+	cmake -S . -B build $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+build: deps build/CMakeCache.txt
+	cmake --build build -j $(JOBS)
+
+build-asan/CMakeCache.txt:
+	cmake -S . -B build-asan $(GEN) -DCMAKE_BUILD_TYPE=Debug -DGETAWAY_SANITIZE=ON -DGETAWAY_BENCH=OFF $(CMAKE_FLAGS)
+
+build-asan: deps build-asan/CMakeCache.txt
+	cmake --build build-asan -j $(JOBS)
+
+play: build
+	./build/getaway
+
+test-release: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+test-asan: build-asan
+	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+test: format-check test-release test-asan
+
+format:
+	@scripts/check-format --fix
+
+format-check: deps
+	@scripts/check-format
+
+bench: build
+	@for b in build/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build build-asan
