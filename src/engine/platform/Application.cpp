@@ -1,0 +1,177 @@
+// Application state and the link opener. Links come from downloaded catalogues, so they are
+// checked strictly and handed to xdg-open as a single argv entry, never to a shell.
+#include "engine/platform/Application.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include "engine/platform/Log.h"
+
+extern char** environ;
+
+namespace engine {
+
+namespace {
+
+struct ApplicationState {
+  RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+  std::atomic<bool> quitRequested{false};
+  std::function<bool(const std::string&)> launcher;
+  // Set by the default launcher so openUrl can say why a launch failed.
+  std::string launchProblem;
+};
+
+ApplicationState& state() {
+  static ApplicationState instance;
+  return instance;
+}
+
+bool isControl(unsigned char c) {
+  return c < 0x20 || c == 0x7f;
+}
+
+bool isBlank(unsigned char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && isBlank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && isBlank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Empty when the address may be opened, else the reason it is refused.
+std::string refusal(std::string_view url) {
+  if (url.empty()) return "empty address";
+  for (char c : url) {
+    if (c == ' ') return "space inside the address";
+    if (isControl(static_cast<unsigned char>(c))) return "control character inside the address";
+  }
+  std::string_view rest;
+  if (startsWithNoCase(url, "http://")) {
+    rest = url.substr(7);
+  } else if (startsWithNoCase(url, "https://")) {
+    rest = url.substr(8);
+  } else {
+    return "only http:// and https:// addresses are opened";
+  }
+  std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (const size_t at = authority.rfind('@'); at != authority.npos) {
+    authority.remove_prefix(at + 1);
+  }
+  std::string_view host;
+  if (!authority.empty() && authority.front() == '[') {
+    const size_t close = authority.find(']');
+    if (close == authority.npos) return "unclosed [ in the host";
+    host = authority.substr(1, close - 1);
+  } else {
+    host = authority.substr(0, authority.find(':'));
+  }
+  if (host.empty()) return "no host in the address";
+  return {};
+}
+
+// Shows the address in a log line without letting it break the line.
+std::string printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (isControl(static_cast<unsigned char>(c))) {
+      static const char kHex[] = "0123456789abcdef";
+      const auto byte = static_cast<unsigned char>(c);
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xf];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool launchWithXdgOpen(const std::string& url) {
+  std::string program = "xdg-open";
+  std::string argument = url;
+  char* argv[] = {program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+  if (error != 0) {
+    state().launchProblem = std::string("could not start xdg-open: ") + std::strerror(error);
+    return false;
+  }
+  // xdg-open may stay until the browser closes; reap it without holding up the frame.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace
+
+RuntimePlatform Application::platform() {
+  return state().platform;
+}
+
+void Application::setPlatformForTesting(RuntimePlatform platform) {
+  state().platform = platform;
+}
+
+void Application::resetPlatform() {
+  state().platform = RuntimePlatform::LinuxPlayer;
+}
+
+void Application::quit() {
+  state().quitRequested = true;
+}
+
+bool Application::quitRequested() {
+  return state().quitRequested;
+}
+
+void Application::resetQuit() {
+  state().quitRequested = false;
+}
+
+bool Application::openUrl(std::string_view url) {
+  const std::string_view cleaned = trim(url);
+  if (const std::string why = refusal(cleaned); !why.empty()) {
+    Log::print("Refused to open link \"", printable(url), "\": ", why);
+    return false;
+  }
+  const std::string address(cleaned);
+  ApplicationState& s = state();
+  s.launchProblem.clear();
+  const bool launched = s.launcher ? s.launcher(address) : launchWithXdgOpen(address);
+  if (!launched) {
+    Log::print("Could not open link \"", address, "\"", s.launchProblem.empty() ? "" : ": ",
+               s.launchProblem);
+    return false;
+  }
+  return true;
+}
+
+void Application::setLinkLauncher(std::function<bool(const std::string&)> launcher) {
+  state().launcher = std::move(launcher);
+}
+
+void Application::resetLinkLauncher() {
+  state().launcher = nullptr;
+}
+
+}  // namespace engine

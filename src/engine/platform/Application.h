@@ -1,0 +1,40 @@
+// Application services the game asks for: which platform it runs on, quitting, and opening a
+// web link in the user's browser (the more-apps catalogue and the rate-us button use it).
+// Main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer };
+
+class Application {
+ public:
+  // LinuxPlayer unless a test pretends otherwise.
+  static RuntimePlatform platform();
+  static void setPlatformForTesting(RuntimePlatform platform);
+  static void resetPlatform();
+
+  // Always false: there is no editor around the game.
+  static bool isEditor() { return false; }
+
+  // Asks the main loop to end after the current frame.
+  static void quit();
+  static bool quitRequested();
+  static void resetQuit();
+
+  // Opens an http:// or https:// address (surrounding whitespace trimmed, scheme in any case).
+  // Anything else, an empty host, spaces or control characters inside are refused. Refusals and
+  // failed launches log one line and return false.
+  static bool openUrl(std::string_view url);
+
+  // Receives the cleaned address; returns false when it could not be handed on. The default
+  // starts xdg-open directly (no shell), so nothing in the address is ever interpreted.
+  static void setLinkLauncher(std::function<bool(const std::string&)> launcher);
+  static void resetLinkLauncher();
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+// The one shared uniform generator behind every random choice of the game (track patches,
+// pickups, element placement). Deterministic for a seed on every platform, so headless replays
+// with --seed reproduce a run bit for bit. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+class Random {
+ public:
+  // Restarts the sequence; the same seed always gives the same draws.
+  static void setSeed(uint32_t seed);
+  // The seed last given to setSeed (0 before any call).
+  static uint32_t seed();
+
+  // Uniform in [min, max): max itself is never drawn; returns min when max <= min.
+  static int range(int min, int max);
+  // Uniform in [min, max] with both ends reachable, in steps of (max - min) / (2^24 - 1).
+  static float range(float min, float max);
+  // Uniform in [0, 1], both ends reachable.
+  static float value();
+};
+
+}  // namespace engine
