@@ -1,2 +1,4 @@
 // Entry point of the game: the window or, with --headless, the headless runner.
-int main() { return 0; }
+int main() {
+  return 0;
+}

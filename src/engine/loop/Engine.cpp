@@ -1,0 +1,87 @@
+// The frame loop. The order of a frame is fixed here and nowhere else.
+#include "engine/loop/Engine.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/ContentLibrary.h"
+
+namespace engine {
+
+Engine::Engine() : Engine(std::make_unique<ContentLibrary>(defaultAssetsDir() / "templates")) {}
+
+Engine::Engine(std::unique_ptr<ContentLibrary> content)
+    : content_(std::move(content)),
+      sceneSettings_(std::make_unique<nlohmann::json>()),
+      scene_(std::make_unique<Scene>(*this)) {
+  systems_.reserve(8);
+}
+
+Engine::~Engine() {
+  scene_.reset();
+}
+
+void Engine::loadScene(const std::filesystem::path& file) {
+  LoadedScene loaded = content_->readScene(file);
+  sceneFile_ = file;
+  sceneSource_ = std::make_unique<LoadedScene>(std::move(loaded));
+  scene_->destroyAllForReload();
+  instantiateSceneSource();
+}
+
+void Engine::instantiateSceneSource() {
+  std::vector<const SceneNode*> sources;
+  for (const auto& r : sceneSource_->roots) sources.push_back(r.get());
+  for (auto& tree : cloneTrees(sources)) scene_->adopt(std::move(tree), nullptr);
+  *sceneSettings_ = sceneSource_->settings ? *sceneSource_->settings : nlohmann::json();
+  scene_->flushCreated();
+  for (EngineSystem* s : systems_) s->onSceneLoaded(*this, *sceneSettings_);
+}
+
+void Engine::reload() {
+  scene_->destroyAllForReload();
+  if (sceneSource_) instantiateSceneSource();
+}
+
+void Engine::runFrame(double realSeconds) {
+  input_.beginFrame(clock_.frameCount());
+  if (inputDevice_) inputDevice_->poll(*this);
+  clock_.beginFrame(realSeconds);
+  scene_->runPendingStarts();
+  while (clock_.beginStep()) {
+    scene_->runPendingStarts();
+    scene_->forEachRunnable([](Component& c) { c.fixedUpdate(); });
+    for (EngineSystem* s : systems_) s->afterPhysicsStep(*this);
+    clock_.endStep();
+  }
+  scene_->forEachRunnable([](Component& c) { c.update(); });
+  scheduler_.runDue(clock_.timeExact());
+  for (EngineSystem* s : systems_) s->render(*this);
+  scheduler_.runEndOfFrame();
+  scene_->runDeferredDestroys();
+  if (scene_->reloadRequested()) reload();
+  clock_.endFrame();
+}
+
+void Engine::deliver(const InputEvent& event) {
+  input_.apply(event);
+  if (event.type == InputEvent::Type::Pause) setApplicationPaused(true);
+  if (event.type == InputEvent::Type::Resume) setApplicationPaused(false);
+}
+
+void Engine::setApplicationPaused(bool paused) {
+  applicationPaused_ = paused;
+  for (Component* c : scene_->orderedComponents())
+    if (c->node().activeInHierarchy()) c->onApplicationPause(paused);
+}
+
+void Engine::quit() {
+  for (Component* c : scene_->orderedComponents()) c->onApplicationQuit();
+}
+
+void Engine::removeSystem(EngineSystem* system) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), system), systems_.end());
+}
+
+}  // namespace engine

@@ -1,0 +1,107 @@
+// The engine: owns the scene, the clock, the scheduler, the input state and the content
+// library, and runs the frame loop in a fixed order. Devices and facilities (physics, audio,
+// drawing, input devices) plug in through small interfaces.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <vector>
+
+#include "engine/input/InputState.h"
+#include "engine/loop/Clock.h"
+#include "engine/loop/Scheduler.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+class ContentLibrary;
+class Engine;
+struct LoadedScene;
+
+// A facility that takes part in the frame: collision detection after each physics step,
+// drawing, audio. Each hook is optional.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  // After every physics step's hooks: collision detection and contact-begin hooks.
+  virtual void afterPhysicsStep(Engine&) {}
+  // Once per frame, after the frame hooks and the due delayed calls.
+  virtual void render(Engine&) {}
+  // After each scene load, with the scene file's "settings" object (may be null).
+  virtual void onSceneLoaded(Engine&, const nlohmann::json& /*settings*/) {}
+};
+
+// Feeds the input state at the top of every frame.
+class InputDevice {
+ public:
+  virtual ~InputDevice() = default;
+  virtual void poll(Engine& engine) = 0;
+};
+
+// State the renderer reads; the game sets it.
+struct RenderSettings {
+  int targetFrameRate = -1;  // frames per second; -1 is the platform's default
+  bool fog = false;
+};
+
+class Engine {
+ public:
+  Engine();
+  explicit Engine(std::unique_ptr<ContentLibrary> content);
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  ~Engine();
+
+  Scene& scene() { return *scene_; }
+  Clock& clock() { return clock_; }
+  const Clock& clock() const { return clock_; }
+  Scheduler& scheduler() { return scheduler_; }
+  InputState& input() { return input_; }
+  ContentLibrary& content() { return *content_; }
+  RenderSettings& renderSettings() { return renderSettings_; }
+
+  // Loads a scene file; on success it replaces the current scene content (nodes kept across
+  // loads stay) and becomes the file a reload loads. Throws ContentError, and then nothing of
+  // the file is in the scene.
+  void loadScene(const std::filesystem::path& file);
+  const std::filesystem::path& sceneFile() const { return sceneFile_; }
+  // The scene file's "settings" object, null when it has none.
+  const nlohmann::json& sceneSettings() const { return *sceneSettings_; }
+
+  // One frame of `realSeconds`: poll input; pending starts; due physics steps (each: step
+  // hooks, then collision detection); frame hooks; due delayed calls; drawing; end-of-frame
+  // routines; deferred destroys; a requested reload.
+  void runFrame(double realSeconds);
+
+  // Hands an input event to the input state; pause and resume go to the components.
+  void deliver(const InputEvent& event);
+  void setApplicationPaused(bool paused);
+  bool applicationPaused() const { return applicationPaused_; }
+  // Calls every component's on-quit hook.
+  void quit();
+
+  void addSystem(EngineSystem* system) { systems_.push_back(system); }
+  void removeSystem(EngineSystem* system);
+  void setInputDevice(InputDevice* device) { inputDevice_ = device; }
+
+ private:
+  void reload();
+  void instantiateSceneSource();
+
+  std::unique_ptr<ContentLibrary> content_;
+  Clock clock_;
+  Scheduler scheduler_;
+  InputState input_;
+  RenderSettings renderSettings_;
+  std::vector<EngineSystem*> systems_;
+  InputDevice* inputDevice_ = nullptr;
+  std::filesystem::path sceneFile_;
+  std::unique_ptr<nlohmann::json> sceneSettings_;
+  // The scene file as read, kept so that a reload needs no disk and cannot fail.
+  std::unique_ptr<LoadedScene> sceneSource_;
+  std::unique_ptr<Scene> scene_;
+  bool applicationPaused_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+// The base of every game and engine component: the hooks the frame loop calls, the enabled
+// flag, and helpers for delayed calls and end-of-frame routines. Owned by its SceneNode.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+class Engine;
+class Scene;
+class SceneNode;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  virtual const ComponentType& type() const = 0;
+
+  SceneNode& node() const { return *node_; }
+  // The scene and engine of the node; only valid for components that live in a scene.
+  Scene& scene() const;
+  Engine& engine() const;
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool enabled) { enabled_ = enabled; }
+  // Enabled, started or about to start, on a node that is active with all its parents.
+  bool isActiveAndEnabled() const;
+  bool started() const { return started_; }
+
+  template <class T>
+  T* getComponent() const;
+
+  // Hooks, called by the frame loop.
+  virtual void onCreate() {}
+  virtual void start() {}
+  virtual void update() {}
+  virtual void fixedUpdate() {}
+  virtual void onContactBegin(SceneNode& /*other*/) {}
+  virtual void onApplicationPause(bool /*paused*/) {}
+  virtual void onDestroy() {}
+  virtual void onApplicationQuit() {}
+
+  // Runs `operation` once after `delaySeconds` of game time. Capture `this` only, so that the
+  // call needs no heap: `invoke("finishduck", 1.5f, [this] { finishduck(); })`.
+  void invoke(const char* name, float delaySeconds, std::function<void()> operation);
+  // Cancels every call this component still has pending.
+  void cancelInvokes();
+  // Runs `routine` once at the end of the current frame, after drawing.
+  void runAtEndOfFrame(std::function<void()> routine);
+
+ private:
+  friend class SceneNode;
+  friend class Scene;
+  friend class ComponentOrder;
+
+  SceneNode* node_ = nullptr;
+  bool enabled_ = true;
+  bool started_ = false;
+  bool destroyed_ = false;
+  // Place in the frame order: the execution-order table first, then creation order.
+  int order_ = 0;
+  uint64_t sequence_ = 0;
+};
+
+}  // namespace engine
+
+#include "engine/scene/SceneNode.h"
+
+namespace engine {
+template <class T>
+T* Component::getComponent() const {
+  return node_->getComponent<T>();
+}
+}  // namespace engine

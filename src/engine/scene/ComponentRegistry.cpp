@@ -1,0 +1,31 @@
+// Name look-ups happen while content loads and components are created, never per frame.
+#include "engine/scene/ComponentRegistry.h"
+
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+ComponentRegistry& ComponentRegistry::global() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+void ComponentRegistry::add(const ComponentType& type) {
+  types_[type.name()] = &type;
+}
+
+const ComponentType* ComponentRegistry::find(std::string_view name) const {
+  auto it = types_.find(name);
+  return it == types_.end() ? nullptr : it->second;
+}
+
+void ComponentRegistry::setExecutionOrder(std::string_view typeName, int order) {
+  order_[std::string(typeName)] = order;
+}
+
+int ComponentRegistry::executionOrder(const ComponentType& type) const {
+  auto it = order_.find(type.name());
+  return it == order_.end() ? 0 : it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,33 @@
+// The component types content may name, and the execution-order table that fixes start order
+// and per-frame order. Filled once at start-up by the application and by tests.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/Reflection.h"
+
+namespace engine {
+
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& global();
+
+  void add(const ComponentType& type);
+  template <class T>
+  void add() {
+    add(T::staticType());
+  }
+  const ComponentType* find(std::string_view name) const;
+
+  // Lower runs first; types not in the table have order 0.
+  void setExecutionOrder(std::string_view typeName, int order);
+  int executionOrder(const ComponentType& type) const;
+
+ private:
+  std::map<std::string, const ComponentType*, std::less<>> types_;
+  std::map<std::string, int, std::less<>> order_;
+};
+
+}  // namespace engine

@@ -1,0 +1,408 @@
+// The content loader: JSON scene and template files into detached node trees. It checks the
+// whole file before anything is handed to a scene and lists every problem it finds, each
+// with the file and the JSON path (as a JSON pointer: /nodes/0/components/1/fSpeed).
+#include "engine/scene/ContentLibrary.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/FieldReadContext.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+namespace {
+
+std::string joinProblems(const std::vector<std::string>& problems) {
+  std::string out;
+  for (const std::string& p : problems) {
+    if (!out.empty()) out += '\n';
+    out += p;
+  }
+  return out;
+}
+
+const char* jsonTypeName(const json& v) {
+  switch (v.type()) {
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "boolean";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+      return "integer";
+    case json::value_t::number_float:
+      return "number";
+    case json::value_t::string:
+      return "string";
+    case json::value_t::array:
+      return "array";
+    case json::value_t::object:
+      return "object";
+    default:
+      return "value";
+  }
+}
+
+// A resource path names a file below the templates folder and nothing else.
+bool isResourcePath(std::string_view p) {
+  if (p.empty() || p.front() == '/' || p.back() == '/') return false;
+  size_t start = 0;
+  while (start <= p.size()) {
+    size_t slash = p.find('/', start);
+    std::string_view seg =
+        p.substr(start, slash == std::string_view::npos ? p.npos : slash - start);
+    if (seg.empty() || seg == "." || seg == "..") return false;
+    for (char c : seg) {
+      bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                c == '_' || c == '-' || c == '.' || c == ' ';
+      if (!ok) return false;
+    }
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+// Reads and parses a JSON file; problems are reported with the file name and position.
+bool readJsonFile(const std::filesystem::path& file, json& out,
+                  std::vector<std::string>& problems) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    problems.push_back(file.string() + ": cannot be read");
+    return false;
+  }
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  try {
+    out = json::parse(buffer.str());
+  } catch (const json::parse_error& e) {
+    std::string what = e.what();
+    // Keep the reader's own words without its internal exception label.
+    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != what.npos)
+      what = what.substr(close + 2);
+    problems.push_back(file.string() + ": " + what);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ContentError::ContentError(std::vector<std::string> problems)
+    : std::runtime_error(joinProblems(problems)), problems_(std::move(problems)) {}
+
+LoadedScene::LoadedScene() = default;
+LoadedScene::LoadedScene(LoadedScene&&) noexcept = default;
+LoadedScene::~LoadedScene() = default;
+
+void FieldReadContext::problem(std::string_view message) {
+  problemAt(jsonPath_, message);
+}
+
+void FieldReadContext::problemAt(std::string_view jsonPath, std::string_view message) {
+  problems_.push_back(file_ + ": " + std::string(jsonPath.empty() ? "/" : jsonPath) + ": " +
+                      std::string(message));
+}
+
+const Template* FieldReadContext::resolveTemplate(std::string_view resourcePath) {
+  const Template* t = library_.loadTemplate(resourcePath, problems_, file_ + ": " + jsonPath_);
+  if (!t) reported_ = true;
+  return t;
+}
+
+void FieldReadContext::deferNode(SceneNode** slot, std::string path) {
+  pending_.push_back(PendingNode{slot, std::move(path), owner_, jsonPath_});
+}
+
+void FieldReadContext::resolveNodes(const std::vector<SceneNode*>& tops) {
+  for (const PendingNode& p : pending_) {
+    SceneNode* hit = nullptr;
+    if (!p.path.empty() && p.path.front() == '/') {
+      std::string_view rest(p.path);
+      rest.remove_prefix(1);
+      size_t slash = rest.find('/');
+      std::string_view head = rest.substr(0, slash);
+      std::string_view tail =
+          slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+      for (SceneNode* top : tops)
+        if (top->name() == head && (hit = top->find(tail))) break;
+    } else if (p.owner) {
+      hit = p.owner->find(p.path);
+    }
+    if (!hit) problemAt(p.jsonPath, "node path \"" + p.path + "\" resolves to nothing");
+    *p.slot = hit;
+  }
+  pending_.clear();
+}
+
+// Builds node trees from JSON, reporting into the context.
+class ContentLoader {
+ public:
+  ContentLoader(ContentLibrary& library, const ComponentRegistry& registry, FieldReadContext& ctx)
+      : library_(library), registry_(registry), ctx_(ctx) {}
+
+  std::unique_ptr<SceneNode> buildNode(const json& j, const std::string& at) {
+    if (!j.is_object()) {
+      ctx_.problemAt(at, std::string("expected a node object, got ") + jsonTypeName(j));
+      return nullptr;
+    }
+    static const char* const kKeys[] = {"name",       "template", "active", "layer",
+                                        "position",   "euler",    "scale",  "keepAcrossLoads",
+                                        "components", "children"};
+    for (const auto& [key, value] : j.items()) {
+      bool known = false;
+      for (const char* k : kKeys) known = known || key == k;
+      if (!known) ctx_.problemAt(at + "/" + key, "unknown node key \"" + key + "\"");
+    }
+
+    std::unique_ptr<SceneNode> node;
+    if (auto t = j.find("template"); t != j.end()) {
+      if (!t->is_string()) {
+        ctx_.problemAt(at + "/template", "expected template path (string)");
+      } else if (const Template* tmpl = library_.loadTemplate(
+                     t->get<std::string>(), problems(), ctx_.file() + ": " + at + "/template")) {
+        node = cloneTree(tmpl->root());
+      }
+      if (!node) node = std::make_unique<SceneNode>("");
+    }
+
+    auto name = j.find("name");
+    if (name != j.end() && name->is_string() && !name->get<std::string>().empty()) {
+      if (node)
+        node->setName(name->get<std::string>());
+      else
+        node = std::make_unique<SceneNode>(name->get<std::string>());
+    } else if (name != j.end() || !node) {
+      ctx_.problemAt(at + "/name", "expected a non-empty name (string)");
+      if (!node) node = std::make_unique<SceneNode>("");
+    }
+
+    readFlag(j, "active", at, [&](bool v) { node->setActive(v); });
+    readFlag(j, "keepAcrossLoads", at, [&](bool v) { node->setKeepAcrossLoads(v); });
+    if (auto l = j.find("layer"); l != j.end()) {
+      if (!l->is_number_integer() || l->get<long long>() < 0 || l->get<long long>() > 31)
+        ctx_.problemAt(at + "/layer", "expected an integer layer from 0 to 31");
+      else
+        node->setLayer(l->get<int>());
+    }
+    readVec(j, "position", at, [&](Vec3 v) { node->setLocalPosition(v); });
+    readVec(j, "euler", at, [&](Vec3 v) { node->setLocalEulerAngles(v); });
+    readVec(j, "scale", at, [&](Vec3 v) { node->setLocalScale(v); });
+
+    if (auto cs = j.find("components"); cs != j.end()) {
+      if (!cs->is_array()) {
+        ctx_.problemAt(at + "/components", "expected an array of components");
+      } else {
+        for (size_t i = 0; i < cs->size(); ++i)
+          buildComponent((*cs)[i], at + "/components/" + std::to_string(i), *node);
+      }
+    }
+    if (auto ch = j.find("children"); ch != j.end()) {
+      if (!ch->is_array()) {
+        ctx_.problemAt(at + "/children", "expected an array of nodes");
+      } else {
+        for (size_t i = 0; i < ch->size(); ++i)
+          if (auto child = buildNode((*ch)[i], at + "/children/" + std::to_string(i)))
+            node->addChild(std::move(child));
+      }
+    }
+    return node;
+  }
+
+ private:
+  std::vector<std::string>& problems() { return problems_; }
+
+  template <class Fn>
+  void readFlag(const json& j, const char* key, const std::string& at, Fn&& set) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    if (!it->is_boolean())
+      ctx_.problemAt(at + "/" + key, "expected boolean");
+    else
+      set(it->get<bool>());
+  }
+
+  template <class Fn>
+  void readVec(const json& j, const char* key, const std::string& at, Fn&& set) {
+    auto it = j.find(key);
+    if (it == j.end()) return;
+    Vec3 v;
+    ctx_.setField(at + "/" + key, nullptr);
+    if (!FieldCodecFor<Vec3>::get().read(*it, &v, ctx_))
+      ctx_.problemAt(at + "/" + key, "expected [x, y, z]");
+    else
+      set(v);
+  }
+
+  void buildComponent(const json& j, const std::string& at, SceneNode& node) {
+    if (!j.is_object()) {
+      ctx_.problemAt(at, std::string("expected a component object, got ") + jsonTypeName(j));
+      return;
+    }
+    auto t = j.find("type");
+    if (t == j.end() || !t->is_string()) {
+      ctx_.problemAt(at + "/type", "expected the component type name (string)");
+      return;
+    }
+    const ComponentType* type = registry_.find(t->get<std::string>());
+    if (!type) {
+      ctx_.problemAt(at + "/type", "unknown component type \"" + t->get<std::string>() + "\"");
+      return;
+    }
+    std::unique_ptr<Component> c = type->create();
+    for (const auto& [key, value] : j.items()) {
+      if (key == "type") continue;
+      std::string fieldAt = at + "/" + key;
+      if (key == "enabled") {
+        if (!value.is_boolean())
+          ctx_.problemAt(fieldAt, "expected boolean");
+        else
+          c->setEnabled(value.get<bool>());
+        continue;
+      }
+      const FieldInfo* f = type->findField(key);
+      if (!f) {
+        ctx_.problemAt(fieldAt, "unknown field \"" + key + "\" of " + type->name());
+        continue;
+      }
+      ctx_.setField(fieldAt, &node);
+      if (!f->codec->read(value, f->address(*c), ctx_) && !ctx_.consumeReported())
+        ctx_.problemAt(fieldAt, std::string("expected ") + f->codec->typeName + ", got " +
+                                    jsonTypeName(value));
+      ctx_.consumeReported();
+    }
+    node.attachComponent(std::move(c));
+  }
+
+  ContentLibrary& library_;
+  const ComponentRegistry& registry_;
+  FieldReadContext& ctx_;
+  std::vector<std::string> problems_;
+
+ public:
+  // Problems found while loading templates named by this file.
+  std::vector<std::string>& templateProblems() { return problems_; }
+};
+
+ContentLibrary::ContentLibrary(std::filesystem::path templatesDir,
+                               const ComponentRegistry* registry)
+    : templatesDir_(std::move(templatesDir)),
+      registry_(registry ? registry : &ComponentRegistry::global()) {}
+
+ContentLibrary::~ContentLibrary() = default;
+
+void ContentLibrary::setTemplatesDir(std::filesystem::path dir) {
+  templatesDir_ = std::move(dir);
+  templates_.clear();
+}
+
+LoadedScene ContentLibrary::readScene(const std::filesystem::path& file) {
+  std::vector<std::string> problems;
+  json j;
+  if (!readJsonFile(file, j, problems)) throw ContentError(std::move(problems));
+  LoadedScene scene;
+  FieldReadContext ctx(*this, file.string(), problems);
+  if (!j.is_object()) {
+    ctx.problemAt("/", std::string("expected a scene object, got ") + jsonTypeName(j));
+    throw ContentError(std::move(problems));
+  }
+  for (const auto& [key, value] : j.items())
+    if (key != "nodes" && key != "settings" && key != "templates")
+      ctx.problemAt("/" + key, "unknown scene key \"" + key + "\"");
+  if (auto t = j.find("templates"); t != j.end()) {
+    if (!t->is_string())
+      ctx.problemAt("/templates", "expected a folder path (string)");
+    else
+      setTemplatesDir(file.parent_path() / t->get<std::string>());
+  }
+  if (auto s = j.find("settings"); s != j.end()) {
+    if (!s->is_object())
+      ctx.problemAt("/settings", "expected an object");
+    else
+      scene.settings = std::make_unique<json>(*s);
+  }
+  auto nodes = j.find("nodes");
+  if (nodes == j.end() || !nodes->is_array()) {
+    ctx.problemAt("/nodes", "expected an array of nodes");
+  } else {
+    ContentLoader loader(*this, *registry_, ctx);
+    for (size_t i = 0; i < nodes->size(); ++i)
+      if (auto n = loader.buildNode((*nodes)[i], "/nodes/" + std::to_string(i)))
+        scene.roots.push_back(std::move(n));
+    for (auto& p : loader.templateProblems()) problems.push_back(std::move(p));
+    std::vector<SceneNode*> tops;
+    for (auto& r : scene.roots) tops.push_back(r.get());
+    ctx.resolveNodes(tops);
+  }
+  if (!problems.empty()) throw ContentError(std::move(problems));
+  return scene;
+}
+
+const Template& ContentLibrary::getTemplate(std::string_view resourcePath) {
+  std::vector<std::string> problems;
+  const Template* t = loadTemplate(resourcePath, problems, "template request");
+  if (!t) throw ContentError(std::move(problems));
+  return *t;
+}
+
+const Template* ContentLibrary::loadTemplate(std::string_view resourcePath,
+                                             std::vector<std::string>& problems,
+                                             const std::string& where) {
+  if (auto it = templates_.find(resourcePath); it != templates_.end()) return it->second.get();
+  std::string rp(resourcePath);
+  if (!isResourcePath(rp)) {
+    problems.push_back(
+        where + ": \"" + rp +
+        "\" is not a template path (names below the templates folder, separated by /)");
+    return nullptr;
+  }
+  if (loading_.count(rp)) {
+    problems.push_back(where + ": template \"" + rp + "\" contains itself");
+    return nullptr;
+  }
+  std::filesystem::path file = templatesDir_ / (rp + ".json");
+  if (!std::filesystem::exists(file)) {
+    problems.push_back(where + ": template \"" + rp + "\" not found (looked for " + file.string() +
+                       ")");
+    return nullptr;
+  }
+  std::vector<std::string> own;
+  json j;
+  if (!readJsonFile(file, j, own)) {
+    problems.insert(problems.end(), own.begin(), own.end());
+    return nullptr;
+  }
+  loading_.insert(rp);
+  FieldReadContext ctx(*this, file.string(), own);
+  ContentLoader loader(*this, *registry_, ctx);
+  std::unique_ptr<SceneNode> root = loader.buildNode(j, "");
+  for (auto& p : loader.templateProblems()) own.push_back(std::move(p));
+  if (root) ctx.resolveNodes({root.get()});
+  loading_.erase(rp);
+  if (!own.empty() || !root) {
+    problems.push_back(where + ": template \"" + rp + "\" has problems:");
+    problems.insert(problems.end(), own.begin(), own.end());
+    return nullptr;
+  }
+  auto t = std::make_unique<Template>(rp, file, std::move(root));
+  const Template* raw = t.get();
+  templates_.emplace(rp, std::move(t));
+  return raw;
+}
+
+std::filesystem::path defaultAssetsDir() {
+  if (const char* env = std::getenv("GETAWAY_ASSETS"); env && *env) return env;
+#ifdef GETAWAY_SOURCE_DIR
+  return std::filesystem::path(GETAWAY_SOURCE_DIR) / "assets";
+#else
+  return "assets";
+#endif
+}
+
+}  // namespace engine

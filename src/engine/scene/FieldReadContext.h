@@ -1,0 +1,63 @@
+// What a field codec needs while content loads: where it is (file and JSON path), how to
+// report a problem, how to get a template, and node paths to resolve once the tree is built.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class ContentLibrary;
+class SceneNode;
+class Template;
+
+class FieldReadContext {
+ public:
+  FieldReadContext(ContentLibrary& library, std::string file, std::vector<std::string>& problems)
+      : library_(library), file_(std::move(file)), problems_(problems) {}
+
+  // Reports "<file>: <JSON path>: <message>".
+  void problem(std::string_view message);
+  void problemAt(std::string_view jsonPath, std::string_view message);
+  const std::string& file() const { return file_; }
+
+  // The JSON path and node of the field being read.
+  void setField(std::string jsonPath, SceneNode* owner) {
+    jsonPath_ = std::move(jsonPath);
+    owner_ = owner;
+  }
+  void setJsonPath(std::string jsonPath) { jsonPath_ = std::move(jsonPath); }
+  const std::string& jsonPath() const { return jsonPath_; }
+
+  // A template for a field; null (with the problem reported) when it cannot be had.
+  const Template* resolveTemplate(std::string_view resourcePath);
+  // `slot` receives the node at `path` once the whole tree is built: "/Top/Child" from the top
+  // of the file, "Child/Grandchild" below the field's own node.
+  void deferNode(SceneNode** slot, std::string path);
+  // Resolves every deferred path against the file's top nodes; reports the ones that miss.
+  void resolveNodes(const std::vector<SceneNode*>& tops);
+  // Set by a codec that reported its own problem, so that no "expected ..." follows.
+  bool consumeReported() {
+    bool r = reported_;
+    reported_ = false;
+    return r;
+  }
+
+ private:
+  struct PendingNode {
+    SceneNode** slot;
+    std::string path;
+    SceneNode* owner;
+    std::string jsonPath;
+  };
+  ContentLibrary& library_;
+  std::string file_;
+  std::vector<std::string>& problems_;
+  std::string jsonPath_;
+  SceneNode* owner_ = nullptr;
+  std::vector<PendingNode> pending_;
+  bool reported_ = false;
+};
+
+}  // namespace engine

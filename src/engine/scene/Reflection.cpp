@@ -1,0 +1,228 @@
+// The codecs of the built-in field types: JSON booleans, numbers, strings, [x, y(, z)] arrays,
+// node paths, template resource paths, and lists of them.
+#include "engine/scene/Reflection.h"
+
+#include <cmath>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "engine/scene/FieldReadContext.h"
+#include "engine/scene/SceneNode.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+
+using nlohmann::json;
+
+const FieldInfo* ComponentType::findField(std::string_view name) const {
+  for (const FieldInfo& f : fields_)
+    if (f.name == name) return &f;
+  return nullptr;
+}
+
+namespace {
+
+// One element type: how a JSON value becomes a T.
+template <class T>
+struct Element;
+
+template <>
+struct Element<bool> {
+  static constexpr const char* name = "boolean";
+  static bool read(const json& v, bool& out, FieldReadContext&) {
+    if (!v.is_boolean()) return false;
+    out = v.get<bool>();
+    return true;
+  }
+  static json write(bool v) { return v; }
+};
+
+template <>
+struct Element<int> {
+  static constexpr const char* name = "integer";
+  static bool read(const json& v, int& out, FieldReadContext&) {
+    if (v.is_number_integer()) {
+      auto n = v.get<long long>();
+      if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
+      out = static_cast<int>(n);
+      return true;
+    }
+    return false;
+  }
+  static json write(int v) { return v; }
+};
+
+template <>
+struct Element<float> {
+  static constexpr const char* name = "number";
+  static bool read(const json& v, float& out, FieldReadContext&) {
+    if (!v.is_number()) return false;
+    double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+    out = static_cast<float>(d);
+    return true;
+  }
+  static json write(float v) { return v; }
+};
+
+template <>
+struct Element<std::string> {
+  static constexpr const char* name = "string";
+  static bool read(const json& v, std::string& out, FieldReadContext&) {
+    if (!v.is_string()) return false;
+    out = v.get<std::string>();
+    return true;
+  }
+  static json write(const std::string& v) { return v; }
+};
+
+template <>
+struct Element<Vec2> {
+  static constexpr const char* name = "[x, y]";
+  static bool read(const json& v, Vec2& out, FieldReadContext& ctx) {
+    if (!v.is_array() || v.size() != 2) return false;
+    return Element<float>::read(v[0], out.x, ctx) && Element<float>::read(v[1], out.y, ctx);
+  }
+  static json write(Vec2 v) { return json::array({v.x, v.y}); }
+};
+
+template <>
+struct Element<Vec3> {
+  static constexpr const char* name = "[x, y, z]";
+  static bool read(const json& v, Vec3& out, FieldReadContext& ctx) {
+    if (!v.is_array() || v.size() != 3) return false;
+    return Element<float>::read(v[0], out.x, ctx) && Element<float>::read(v[1], out.y, ctx) &&
+           Element<float>::read(v[2], out.z, ctx);
+  }
+  static json write(Vec3 v) { return json::array({v.x, v.y, v.z}); }
+};
+
+template <>
+struct Element<SceneNode*> {
+  static constexpr const char* name = "node path (string or null)";
+  static bool read(const json& v, SceneNode*& out, FieldReadContext& ctx) {
+    out = nullptr;
+    if (v.is_null()) return true;
+    if (!v.is_string()) return false;
+    ctx.deferNode(&out, v.get<std::string>());
+    return true;
+  }
+  static json write(const SceneNode* v) { return v ? json(v->path()) : json(nullptr); }
+};
+
+template <>
+struct Element<const Template*> {
+  static constexpr const char* name = "template path (string or null)";
+  static bool read(const json& v, const Template*& out, FieldReadContext& ctx) {
+    out = nullptr;
+    if (v.is_null()) return true;
+    if (!v.is_string()) return false;
+    out = ctx.resolveTemplate(v.get<std::string>());
+    return true;
+  }
+  static json write(const Template* v) { return v ? json(v->resourcePath()) : json(nullptr); }
+};
+
+template <class T>
+T copyValue(const T& v, const NodeRemap&) {
+  return v;
+}
+SceneNode* copyValue(SceneNode* v, const NodeRemap& remap) {
+  return remap.map(v);
+}
+
+template <class T>
+const FieldCodec& scalarCodec() {
+  static const FieldCodec codec{
+      Element<T>::name,
+      [](const json& v, void* f, FieldReadContext& ctx) {
+        return Element<T>::read(v, *static_cast<T*>(f), ctx);
+      },
+      [](const void* f, json& out) { out = Element<T>::write(*static_cast<const T*>(f)); },
+      [](const void* from, void* to, const NodeRemap& remap) {
+        *static_cast<T*>(to) = copyValue(*static_cast<const T*>(from), remap);
+      }};
+  return codec;
+}
+
+template <class T>
+const FieldCodec& listCodec() {
+  static const std::string typeName = std::string("list of ") + Element<T>::name;
+  static const FieldCodec codec{typeName.c_str(),
+                                [](const json& v, void* f, FieldReadContext& ctx) {
+                                  if (!v.is_array()) return false;
+                                  auto& out = *static_cast<std::vector<T>*>(f);
+                                  // Sized first: node slots handed to the context must not move
+                                  // afterwards.
+                                  out.assign(v.size(), T{});
+                                  std::string base = ctx.jsonPath();
+                                  bool ok = true;
+                                  for (size_t i = 0; i < v.size(); ++i) {
+                                    T element{};
+                                    ctx.setJsonPath(base + "/" + std::to_string(i));
+                                    if constexpr (std::is_same_v<T, SceneNode*>) {
+                                      ok = Element<T>::read(v[i], out[i], ctx) && ok;
+                                    } else {
+                                      if (Element<T>::read(v[i], element, ctx))
+                                        out[i] = element;
+                                      else
+                                        ok = false;
+                                    }
+                                  }
+                                  ctx.setJsonPath(base);
+                                  return ok;
+                                },
+                                [](const void* f, json& out) {
+                                  out = json::array();
+                                  for (const auto& e : *static_cast<const std::vector<T>*>(f))
+                                    out.push_back(Element<T>::write(e));
+                                },
+                                [](const void* from, void* to, const NodeRemap& remap) {
+                                  const auto& src = *static_cast<const std::vector<T>*>(from);
+                                  auto& dst = *static_cast<std::vector<T>*>(to);
+                                  dst.clear();
+                                  dst.reserve(src.size());
+                                  for (const auto& e : src) dst.push_back(copyValue(e, remap));
+                                }};
+  return codec;
+}
+
+}  // namespace
+
+namespace detail {
+bool readEnumValue(const json& value, long long& out) {
+  if (!value.is_number_integer()) return false;
+  out = value.get<long long>();
+  return true;
+}
+void writeEnumValue(long long value, json& out) {
+  out = value;
+}
+}  // namespace detail
+
+#define ENGINE_SCALAR_CODEC(T)                \
+  const FieldCodec& FieldCodecFor<T>::get() { \
+    return scalarCodec<T>();                  \
+  }
+#define ENGINE_LIST_CODEC(T)                               \
+  const FieldCodec& FieldCodecFor<std::vector<T>>::get() { \
+    return listCodec<T>();                                 \
+  }
+
+ENGINE_SCALAR_CODEC(bool)
+ENGINE_SCALAR_CODEC(int)
+ENGINE_SCALAR_CODEC(float)
+ENGINE_SCALAR_CODEC(std::string)
+ENGINE_SCALAR_CODEC(Vec2)
+ENGINE_SCALAR_CODEC(Vec3)
+ENGINE_SCALAR_CODEC(SceneNode*)
+ENGINE_SCALAR_CODEC(const Template*)
+ENGINE_LIST_CODEC(bool)
+ENGINE_LIST_CODEC(int)
+ENGINE_LIST_CODEC(float)
+ENGINE_LIST_CODEC(std::string)
+ENGINE_LIST_CODEC(Vec3)
+ENGINE_LIST_CODEC(SceneNode*)
+ENGINE_LIST_CODEC(const Template*)
+
+}  // namespace engine

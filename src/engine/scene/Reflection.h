@@ -1,0 +1,194 @@
+// Field reflection for components: each component type lists its fields once (name, member,
+// type). The content loader, the tracer and the inspector read and write fields through it.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/math/Vec3.h"
+
+namespace engine {
+
+class Component;
+class SceneNode;
+class Template;
+class FieldReadContext;
+class NodeRemap;
+
+// How one field type is read from content, written to JSON and copied between instances.
+struct FieldCodec {
+  // Names the expected type in load errors: "float", "list of node path", ...
+  const char* typeName;
+  // Reads `value` into the field; false when the value does not have the type.
+  bool (*read)(const nlohmann::json& value, void* field, FieldReadContext& ctx);
+  void (*write)(const void* field, nlohmann::json& out);
+  // Copies a template's value to a copy; node references inside the copied tree are remapped.
+  void (*copy)(const void* from, void* to, const NodeRemap& remap);
+};
+
+// The codec of a field type; specialise it for new field types.
+template <class T>
+struct FieldCodecFor;
+
+template <>
+struct FieldCodecFor<bool> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<int> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<float> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<std::string> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<Vec2> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<Vec3> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<SceneNode*> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<const Template*> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<std::vector<bool>> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<std::vector<int>> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<std::vector<float>> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<std::vector<std::string>> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<std::vector<Vec3>> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<std::vector<SceneNode*>> {
+  static const FieldCodec& get();
+};
+template <>
+struct FieldCodecFor<std::vector<const Template*>> {
+  static const FieldCodec& get();
+};
+
+namespace detail {
+// Enumerations are stored in content as their integer values.
+bool readEnumValue(const nlohmann::json& value, long long& out);
+void writeEnumValue(long long value, nlohmann::json& out);
+}  // namespace detail
+
+template <class E>
+requires std::is_enum_v<E>
+struct FieldCodecFor<E> {
+  static const FieldCodec& get() {
+    static const FieldCodec codec{"integer (enumeration value)",
+                                  [](const nlohmann::json& v, void* f, FieldReadContext&) {
+                                    long long n = 0;
+                                    if (!detail::readEnumValue(v, n)) return false;
+                                    *static_cast<E*>(f) = static_cast<E>(n);
+                                    return true;
+                                  },
+                                  [](const void* f, nlohmann::json& out) {
+                                    detail::writeEnumValue(
+                                        static_cast<long long>(*static_cast<const E*>(f)), out);
+                                  },
+                                  [](const void* from, void* to, const NodeRemap&) {
+                                    *static_cast<E*>(to) = *static_cast<const E*>(from);
+                                  }};
+    return codec;
+  }
+};
+
+struct FieldInfo {
+  std::string name;
+  const FieldCodec* codec;
+  void* (*address)(Component&);
+  const void* constAddress(const Component& c) const { return address(const_cast<Component&>(c)); }
+};
+
+class ComponentType {
+ public:
+  using Factory = std::unique_ptr<Component> (*)();
+
+  ComponentType(std::string name, Factory create) : name_(std::move(name)), create_(create) {}
+
+  const std::string& name() const { return name_; }
+  std::unique_ptr<Component> create() const { return create_(); }
+  const std::vector<FieldInfo>& fields() const { return fields_; }
+  const FieldInfo* findField(std::string_view name) const;
+  void addField(FieldInfo f) { fields_.push_back(std::move(f)); }
+
+ private:
+  std::string name_;
+  Factory create_;
+  std::vector<FieldInfo> fields_;
+};
+
+// Handed to a component's `describe(TypeBuilder<T>&)` to list its fields.
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(ComponentType& type) : type_(type) {}
+
+  template <auto Member>
+  TypeBuilder& field(std::string name) {
+    using M = std::remove_cvref_t<decltype(std::declval<T&>().*Member)>;
+    type_.addField(FieldInfo{std::move(name), &FieldCodecFor<M>::get(),
+                             [](Component& c) -> void* { return &(static_cast<T&>(c).*Member); }});
+    return *this;
+  }
+
+ private:
+  ComponentType& type_;
+};
+
+template <class T>
+ComponentType makeComponentType(const char* name) {
+  ComponentType type(name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+  TypeBuilder<T> builder(type);
+  if constexpr (requires { T::describe(builder); }) T::describe(builder);
+  return type;
+}
+
+}  // namespace engine
+
+// In a component's class body: declares its reflected type.
+#define ENGINE_COMPONENT(T)                              \
+ public:                                                 \
+  static const ::engine::ComponentType& staticType();    \
+  const ::engine::ComponentType& type() const override { \
+    return T::staticType();                              \
+  }                                                      \
+                                                         \
+ private:
+
+// In the component's .cpp file: defines its reflected type under the class name.
+#define ENGINE_DEFINE_COMPONENT(T)                                                  \
+  const ::engine::ComponentType& T::staticType() {                                  \
+    static const ::engine::ComponentType type = ::engine::makeComponentType<T>(#T); \
+    return type;                                                                    \
+  }

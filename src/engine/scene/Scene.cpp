@@ -1,0 +1,238 @@
+// Node and component bookkeeping of the loaded scene. Components created during a frame wait
+// in a side list until the next start pass, so that the frame-order list never moves while
+// the loop walks it.
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+
+#include "engine/loop/Engine.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/scene/Template.h"
+
+namespace engine {
+
+class ComponentOrder {
+ public:
+  static bool less(const Component* a, const Component* b) {
+    return a->order_ != b->order_ ? a->order_ < b->order_ : a->sequence_ < b->sequence_;
+  }
+};
+
+namespace {
+bool frameOrder(const Component* a, const Component* b) {
+  return ComponentOrder::less(a, b);
+}
+}  // namespace
+
+Scene::Scene(Engine& engine) : engine_(engine) {
+  ordered_.reserve(256);
+  added_.reserve(64);
+  unstarted_.reserve(64);
+  created_.reserve(64);
+  destroyQueue_.reserve(64);
+}
+
+Scene::~Scene() {
+  // Components see their destroy hook when the scene goes, as at any destroy.
+  for (Component* c : ordered_) c->onDestroy();
+  for (Component* c : added_) c->onDestroy();
+}
+
+SceneNode& Scene::createNode(std::string name, SceneNode* parent) {
+  auto node = std::make_unique<SceneNode>(std::move(name));
+  node->scene_ = this;
+  if (parent) return *parent->addChild(std::move(node));
+  roots_.push_back(std::move(node));
+  return *roots_.back();
+}
+
+void Scene::destroy(SceneNode& node) {
+  if (node.destroyPending_) return;
+  node.destroyPending_ = true;
+  destroyQueue_.push_back(&node);
+}
+
+SceneNode* Scene::findByName(const SceneNode& node, std::string_view name) const {
+  if (!node.activeSelf()) return nullptr;
+  if (node.name() == name) return const_cast<SceneNode*>(&node);
+  for (size_t i = 0; i < node.childCount(); ++i)
+    if (SceneNode* hit = findByName(*node.childAt(i), name)) return hit;
+  return nullptr;
+}
+
+SceneNode* Scene::find(std::string_view nameOrPath) const {
+  if (nameOrPath.find('/') != std::string_view::npos) {
+    SceneNode* n = findPath(nameOrPath);
+    return n && n->activeInHierarchy() ? n : nullptr;
+  }
+  for (const auto& root : roots_)
+    if (SceneNode* hit = findByName(*root, nameOrPath)) return hit;
+  return nullptr;
+}
+
+SceneNode* Scene::findPath(std::string_view path) const {
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  for (const auto& root : roots_)
+    if (root->name() == head)
+      if (SceneNode* hit = root->find(rest)) return hit;
+  return nullptr;
+}
+
+SceneNode& Scene::instantiate(const Template& source, Vec3 position, const Quat& rotation,
+                              SceneNode* parent) {
+  SceneNode& copy = instantiate(source, parent);
+  copy.setPosition(position);
+  copy.setRotation(rotation);
+  return copy;
+}
+
+SceneNode& Scene::instantiate(const Template& source, SceneNode* parent) {
+  std::unique_ptr<SceneNode> tree = cloneTree(source.root());
+  SceneNode& copy = adopt(std::move(tree), parent);
+  flushCreated();
+  return copy;
+}
+
+SceneNode& Scene::adopt(std::unique_ptr<SceneNode> tree, SceneNode* parent) {
+  tree->setSceneRecursive(this);
+  SceneNode* raw = parent ? parent->addChild(std::move(tree))
+                          : (roots_.push_back(std::move(tree)), roots_.back().get());
+  registerTree(*raw);
+  return *raw;
+}
+
+void Scene::registerTree(SceneNode& node) {
+  for (const auto& c : node.components()) registerComponent(*c);
+  for (size_t i = 0; i < node.childCount(); ++i) registerTree(*node.childAt(i));
+}
+
+const Template* Scene::loadTemplate(std::string_view resourcePath) {
+  try {
+    return &engine_.content().getTemplate(resourcePath);
+  } catch (const ContentError& e) {
+    Log::write(e.what());
+    return nullptr;
+  }
+}
+
+void Scene::registerComponent(Component& c) {
+  c.order_ = ComponentRegistry::global().executionOrder(c.type());
+  c.sequence_ = nextSequence_++;
+  added_.push_back(&c);
+  unstarted_.push_back(&c);
+  created_.push_back(&c);
+}
+
+void Scene::flushCreated() {
+  // On-create hooks may create more components; those run in a later round of this loop.
+  while (!created_.empty()) {
+    createBatch_.swap(created_);
+    std::sort(createBatch_.begin(), createBatch_.end(), frameOrder);
+    for (Component* c : createBatch_)
+      if (!c->destroyed_) c->onCreate();
+    createBatch_.clear();
+  }
+}
+
+void Scene::mergeAdded() {
+  if (added_.empty()) return;
+  ordered_.insert(ordered_.end(), added_.begin(), added_.end());
+  std::sort(ordered_.begin(), ordered_.end(), frameOrder);
+  added_.clear();
+}
+
+void Scene::runPendingStarts() {
+  mergeAdded();
+  // A start may create components whose start belongs to this same pass.
+  // Components on inactive nodes wait here without costing a heap allocation per step.
+  for (int round = 0; round < 64 && !unstarted_.empty(); ++round) {
+    ready_.clear();
+    waiting_.clear();
+    for (Component* c : unstarted_) {
+      if (c->destroyed_) continue;
+      (c->isActiveAndEnabled() ? ready_ : waiting_).push_back(c);
+    }
+    unstarted_.swap(waiting_);
+    if (ready_.empty()) break;
+    std::sort(ready_.begin(), ready_.end(), frameOrder);
+    startBatch_.assign(ready_.begin(), ready_.end());
+    for (Component* c : startBatch_) {
+      c->started_ = true;
+      c->start();
+    }
+    startBatch_.clear();
+    mergeAdded();
+  }
+}
+
+void Scene::collectDestroy(SceneNode& node, std::vector<Component*>& out) {
+  for (const auto& c : node.components()) out.push_back(c.get());
+  for (size_t i = 0; i < node.childCount(); ++i) collectDestroy(*node.childAt(i), out);
+}
+
+void Scene::destroyComponents(std::vector<Component*>& doomed) {
+  for (Component* c : doomed) {
+    if (c->destroyed_) continue;
+    c->destroyed_ = true;
+    c->onDestroy();
+    engine_.scheduler().purge(c);
+  }
+  auto gone = [](Component* c) { return c->destroyed_; };
+  for (auto* list : {&ordered_, &added_, &unstarted_, &created_})
+    list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+}
+
+void Scene::runDeferredDestroys() {
+  if (destroyQueue_.empty()) return;
+  std::vector<SceneNode*> queue;
+  queue.swap(destroyQueue_);
+  // A node below another doomed node goes with it; free only the topmost ones.
+  std::vector<SceneNode*> tops;
+  for (SceneNode* n : queue) {
+    bool under = false;
+    for (SceneNode* p = n->parent_; p && !under; p = p->parent_) under = p->destroyPending_;
+    if (!under) tops.push_back(n);
+  }
+  std::vector<Component*> doomed;
+  for (SceneNode* n : tops) collectDestroy(*n, doomed);
+  destroyComponents(doomed);
+  for (SceneNode* n : tops) n->detach();
+}
+
+void Scene::destroyAllForReload() {
+  std::vector<Component*> doomed;
+  std::vector<SceneNode*> tops;
+  for (const auto& root : roots_)
+    if (!root->keepAcrossLoads()) {
+      tops.push_back(root.get());
+      collectDestroy(*root, doomed);
+    }
+  destroyComponents(doomed);
+  for (SceneNode* n : tops) n->detach();
+  destroyQueue_.erase(std::remove_if(destroyQueue_.begin(), destroyQueue_.end(),
+                                     [this](SceneNode* n) { return !contains(n); }),
+                      destroyQueue_.end());
+  reloadRequested_ = false;
+}
+
+bool Scene::contains(const SceneNode* node) const {
+  for (const auto& root : roots_) {
+    std::vector<const SceneNode*> stack{root.get()};
+    while (!stack.empty()) {
+      const SceneNode* n = stack.back();
+      stack.pop_back();
+      if (n == node) return true;
+      for (size_t i = 0; i < n->childCount(); ++i) stack.push_back(n->childAt(i));
+    }
+  }
+  return false;
+}
+
+}  // namespace engine

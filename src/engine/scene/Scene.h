@@ -1,0 +1,120 @@
+// The loaded scene: its top nodes, the ordered list of live components, deferred destroys,
+// template copies and reloads. The Engine drives it frame by frame.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Quat.h"
+#include "engine/math/Vec3.h"
+#include "engine/scene/SceneNode.h"
+
+namespace engine {
+
+class Component;
+class ContentLibrary;
+class Engine;
+class Template;
+
+class Scene {
+ public:
+  explicit Scene(Engine& engine);
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+  ~Scene();
+
+  Engine& engine() const { return engine_; }
+
+  // A new node at the top of the scene or under `parent`.
+  SceneNode& createNode(std::string name, SceneNode* parent = nullptr);
+  // Marks the node and everything below it; they go at the end of the frame.
+  void destroy(SceneNode& node);
+
+  size_t rootCount() const { return roots_.size(); }
+  SceneNode* rootAt(size_t index) const { return roots_[index].get(); }
+  // The first active node of that name, depth first over the whole scene; a name with a slash
+  // is a path from a top node ("HUDMainGroup/HUDGroup"). Null when nothing matches.
+  SceneNode* find(std::string_view nameOrPath) const;
+  // The node at a slash path from a top node, active or not.
+  SceneNode* findPath(std::string_view path) const;
+  // The first component of type T on an active node.
+  template <class T>
+  T* findComponent() const;
+
+  // Copies a template into the scene (at the top, or under `parent`), at a world position and
+  // rotation; the copy shares nothing with the template. On-create hooks run before it returns.
+  SceneNode& instantiate(const Template& source, Vec3 position, const Quat& rotation,
+                         SceneNode* parent = nullptr);
+  // The copy at the template's own transform.
+  SceneNode& instantiate(const Template& source, SceneNode* parent = nullptr);
+  // Loads a template by resource path ("NoxHUD/CustomPopup"); null, with the loader's message
+  // in the log, when it cannot be had.
+  const Template* loadTemplate(std::string_view resourcePath);
+
+  // Carried out after the current frame: every node not kept across loads is destroyed and
+  // the scene file is loaded afresh.
+  void requestReload() { reloadRequested_ = true; }
+  bool reloadRequested() const { return reloadRequested_; }
+
+  // Every live component in frame order (execution-order table, then creation order).
+  const std::vector<Component*>& orderedComponents() const { return ordered_; }
+  // Calls `fn` for every component that should get frame hooks now.
+  template <class Fn>
+  void forEachRunnable(Fn&& fn) const;
+
+  // Frame-loop entry points (used by the Engine).
+  void runPendingStarts();
+  void runDeferredDestroys();
+  void destroyAllForReload();
+  // Runs the on-create hooks of components created since the last call, in frame order.
+  void flushCreated();
+  // Hangs a detached tree into the scene and registers its components (on-create still to run).
+  SceneNode& adopt(std::unique_ptr<SceneNode> tree, SceneNode* parent);
+
+ private:
+  friend class SceneNode;
+  friend class ContentLoader;
+
+  void registerComponent(Component& c);
+  void registerTree(SceneNode& node);
+  void destroyComponents(std::vector<Component*>& doomed);
+  bool contains(const SceneNode* node) const;
+  void collectDestroy(SceneNode& node, std::vector<Component*>& out);
+  void mergeAdded();
+  SceneNode* findByName(const SceneNode& node, std::string_view name) const;
+
+  Engine& engine_;
+  std::vector<std::unique_ptr<SceneNode>> roots_;
+  std::vector<Component*> ordered_;
+  std::vector<Component*> added_;  // created since the last merge, not yet in ordered_
+  std::vector<Component*> unstarted_;
+  std::vector<Component*> created_;  // on-create not run yet
+  std::vector<SceneNode*> destroyQueue_;
+  // Work lists reused by the start and create passes.
+  std::vector<Component*> ready_, waiting_, startBatch_, createBatch_;
+  uint64_t nextSequence_ = 1;
+  bool reloadRequested_ = false;
+};
+
+template <class T>
+T* Scene::findComponent() const {
+  for (Component* c : ordered_)
+    if (auto* t = dynamic_cast<T*>(c); t && c->node().activeInHierarchy()) return t;
+  for (Component* c : added_)
+    if (auto* t = dynamic_cast<T*>(c); t && c->node().activeInHierarchy()) return t;
+  return nullptr;
+}
+
+template <class Fn>
+void Scene::forEachRunnable(Fn&& fn) const {
+  // Indexed: components created during the loop wait in added_, so ordered_ does not move.
+  for (size_t i = 0; i < ordered_.size(); ++i) {
+    Component* c = ordered_[i];
+    if (c->started() && c->enabled() && c->node().activeInHierarchy()) fn(*c);
+  }
+}
+
+}  // namespace engine

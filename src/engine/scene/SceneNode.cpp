@@ -1,0 +1,148 @@
+// Hierarchy, transforms and components of a node. World transforms are computed from the
+// parent chain when asked for; nothing is cached, so nothing goes stale.
+#include "engine/scene/SceneNode.h"
+
+#include <algorithm>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+SceneNode::SceneNode(std::string name) : name_(std::move(name)) {}
+
+SceneNode::~SceneNode() = default;
+
+SceneNode* SceneNode::child(std::string_view name) const {
+  for (const auto& c : children_)
+    if (c->name_ == name) return c.get();
+  return nullptr;
+}
+
+SceneNode* SceneNode::find(std::string_view path) const {
+  const SceneNode* node = this;
+  while (!path.empty() && node) {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    node = head.empty() ? node : node->child(head);
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return const_cast<SceneNode*>(node);
+}
+
+std::string SceneNode::path() const {
+  std::string p = name_;
+  for (const SceneNode* n = parent_; n; n = n->parent_) p = n->name_ + "/" + p;
+  return p;
+}
+
+SceneNode* SceneNode::addChild(std::unique_ptr<SceneNode> child) {
+  child->parent_ = this;
+  children_.push_back(std::move(child));
+  return children_.back().get();
+}
+
+std::unique_ptr<SceneNode> SceneNode::detach() {
+  auto take = [this](std::vector<std::unique_ptr<SceneNode>>& list) {
+    auto it =
+        std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == this; });
+    std::unique_ptr<SceneNode> own = std::move(*it);
+    list.erase(it);
+    return own;
+  };
+  std::unique_ptr<SceneNode> own = parent_ ? take(parent_->children_) : take(scene_->roots_);
+  parent_ = nullptr;
+  return own;
+}
+
+void SceneNode::setParent(SceneNode* newParent, bool keepWorld) {
+  if (newParent == parent_ || newParent == this) return;
+  for (SceneNode* n = newParent; n; n = n->parent_)
+    if (n == this) return;  // would hang the node below itself
+  Vec3 worldPos = position();
+  Quat worldRot = rotation();
+  std::unique_ptr<SceneNode> own = detach();
+  if (newParent) {
+    newParent->addChild(std::move(own));
+  } else {
+    scene_->roots_.push_back(std::move(own));
+  }
+  if (keepWorld) {
+    setPosition(worldPos);
+    setRotation(worldRot);
+  }
+}
+
+Mat4 SceneNode::localToWorld() const {
+  Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+  return parent_ ? parent_->localToWorld() * local : local;
+}
+
+Vec3 SceneNode::position() const {
+  return parent_ ? parent_->localToWorld().transformPoint(localPosition_) : localPosition_;
+}
+
+void SceneNode::setPosition(Vec3 world) {
+  localPosition_ = parent_ ? parent_->localToWorld().inverse().transformPoint(world) : world;
+}
+
+Quat SceneNode::rotation() const {
+  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+}
+
+void SceneNode::setRotation(const Quat& world) {
+  localRotation_ =
+      parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized();
+}
+
+Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
+  return localToWorld().inverse().transformPoint(world);
+}
+
+void SceneNode::rotateAboutUp(float degrees) {
+  localRotation_ = (localRotation_ * Quat::angleAxis(degrees, Vec3::up())).normalized();
+}
+
+void SceneNode::setUp(Vec3 normal) {
+  setRotation(Quat::fromToRotation(Vec3::up(), normal));
+}
+
+bool SceneNode::activeInHierarchy() const {
+  for (const SceneNode* n = this; n; n = n->parent_)
+    if (!n->active_) return false;
+  return true;
+}
+
+void SceneNode::setLayer(int layer) {
+  layer_ = std::clamp(layer, 0, 31);
+}
+
+Component* SceneNode::getComponent(const ComponentType& type) const {
+  for (const auto& c : components_)
+    if (&c->type() == &type) return c.get();
+  return nullptr;
+}
+
+Component& SceneNode::addComponent(const ComponentType& type) {
+  std::unique_ptr<Component> c = type.create();
+  Component& ref = *c;
+  attachComponent(std::move(c));
+  if (scene_) {
+    scene_->registerComponent(ref);
+    scene_->flushCreated();
+  }
+  return ref;
+}
+
+void SceneNode::attachComponent(std::unique_ptr<Component> component) {
+  component->node_ = this;
+  components_.push_back(std::move(component));
+}
+
+void SceneNode::setSceneRecursive(Scene* scene) {
+  scene_ = scene;
+  for (auto& c : children_) c->setSceneRecursive(scene);
+}
+
+}  // namespace engine

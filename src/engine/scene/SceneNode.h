@@ -1,0 +1,148 @@
+// A node of the scene graph: name, parent and ordered children, local transform, activity,
+// layer and components. Owned by its parent (or by the Scene or a Template at the top).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Mat4.h"
+#include "engine/math/Quat.h"
+#include "engine/math/Vec3.h"
+
+namespace engine {
+
+class Component;
+class ComponentType;
+class Scene;
+
+class SceneNode {
+ public:
+  explicit SceneNode(std::string name);
+  SceneNode(const SceneNode&) = delete;
+  SceneNode& operator=(const SceneNode&) = delete;
+  ~SceneNode();
+
+  const std::string& name() const { return name_; }
+  void setName(std::string name) { name_ = std::move(name); }
+
+  // The parent node; null at the top of a scene or a template.
+  SceneNode* parent() const { return parent_; }
+  size_t childCount() const { return children_.size(); }
+  SceneNode* childAt(size_t index) const { return children_[index].get(); }
+  // Direct child by name (first match), or null.
+  SceneNode* child(std::string_view name) const;
+  // Below this node by a slash-separated path of names ("Buttons/Button_Play"); "" is this node.
+  SceneNode* find(std::string_view path) const;
+  // Path of names from the top of the scene, for messages and traces.
+  std::string path() const;
+  // Moves the node under `newParent` (null: to the top of its scene) as its last child. With
+  // `keepWorld` the world position and rotation stay as they were.
+  void setParent(SceneNode* newParent, bool keepWorld = true);
+
+  // Local transform, relative to the parent.
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(const Quat& q) { localRotation_ = q.normalized(); }
+  // Degrees, each read back in [0, 360).
+  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::euler(degrees); }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+
+  // World transform.
+  Vec3 position() const;
+  void setPosition(Vec3 world);
+  Quat rotation() const;
+  void setRotation(const Quat& world);
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
+  Mat4 localToWorld() const;
+  Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
+  Vec3 inverseTransformPoint(Vec3 world) const;
+
+  // The node's own axes in world space.
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+  // Turns about the node's own up axis by `degrees`.
+  void rotateAboutUp(float degrees);
+  // Sets the world rotation to the shortest turn that takes world up onto `normal`.
+  void setUp(Vec3 normal);
+
+  bool activeSelf() const { return active_; }
+  // Active itself and every parent.
+  bool activeInHierarchy() const;
+  void setActive(bool active) { active_ = active; }
+
+  // Collision and drawing layer, 0 to 31.
+  int layer() const { return layer_; }
+  void setLayer(int layer);
+
+  // A top node marked so survives scene reloads with everything below it.
+  bool keepAcrossLoads() const { return keepAcrossLoads_; }
+  void setKeepAcrossLoads(bool keep) { keepAcrossLoads_ = keep; }
+
+  // Null for a template's own nodes, which never run.
+  Scene* scene() const { return scene_; }
+  // Destroy requested: it goes at the end of the frame.
+  bool destroyPending() const { return destroyPending_; }
+
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T>
+  T* getComponent() const;
+  template <class T>
+  T* getComponentInChildren() const;
+  Component* getComponent(const ComponentType& type) const;
+  // Creates a component of `type`; in a scene its on-create hook runs before this returns.
+  Component& addComponent(const ComponentType& type);
+  template <class T>
+  T& addComponent() {
+    return static_cast<T&>(addComponent(T::staticType()));
+  }
+
+ private:
+  friend class Scene;
+  friend class ContentLoader;
+  friend class TreeCopier;
+
+  SceneNode* addChild(std::unique_ptr<SceneNode> child);
+  std::unique_ptr<SceneNode> detach();
+  void attachComponent(std::unique_ptr<Component> component);
+  void setSceneRecursive(Scene* scene);
+
+  std::string name_;
+  SceneNode* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneNode>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+  Scene* scene_ = nullptr;
+  int layer_ = 0;
+  bool active_ = true;
+  bool keepAcrossLoads_ = false;
+  bool destroyPending_ = false;
+};
+
+}  // namespace engine
+
+#include "engine/scene/Component.h"
+
+namespace engine {
+template <class T>
+T* SceneNode::getComponent() const {
+  for (const auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  return nullptr;
+}
+template <class T>
+T* SceneNode::getComponentInChildren() const {
+  if (T* t = getComponent<T>()) return t;
+  for (const auto& child : children_)
+    if (T* t = child->getComponentInChildren<T>()) return t;
+  return nullptr;
+}
+}  // namespace engine
