@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ContentLibrary.h"
 
@@ -78,6 +80,18 @@ void Engine::setApplicationPaused(bool paused) {
 
 void Engine::quit() {
   for (Component* c : scene_->orderedComponents()) c->onApplicationQuit();
+}
+
+void Engine::setPhysics(PhysicsWorld* world) {
+  if (physics_) removeSystem(physics_);
+  physics_ = world;
+  if (world) addSystem(world);
+}
+
+void Engine::setAudio(AudioDevice* device) {
+  if (audio_) removeSystem(audio_);
+  audio_ = device;
+  if (device) addSystem(device);
 }
 
 void Engine::removeSystem(EngineSystem* system) {

@@ -15,8 +15,10 @@
 
 namespace engine {
 
+class AudioDevice;
 class ContentLibrary;
 class Engine;
+class PhysicsWorld;
 struct LoadedScene;
 
 // A facility that takes part in the frame: collision detection after each physics step,
@@ -81,6 +83,14 @@ class Engine {
   // Calls every component's on-quit hook.
   void quit();
 
+  // The collision world and the sound device the scene's components use; either may be
+  // absent (then colliders and sources do nothing). Not owned. Both take part in the frame as
+  // systems too.
+  PhysicsWorld* physics() const { return physics_; }
+  void setPhysics(PhysicsWorld* world);
+  AudioDevice* audio() const { return audio_; }
+  void setAudio(AudioDevice* device);
+
   void addSystem(EngineSystem* system) { systems_.push_back(system); }
   void removeSystem(EngineSystem* system);
   void setInputDevice(InputDevice* device) { inputDevice_ = device; }
@@ -96,6 +106,8 @@ class Engine {
   RenderSettings renderSettings_;
   std::vector<EngineSystem*> systems_;
   InputDevice* inputDevice_ = nullptr;
+  PhysicsWorld* physics_ = nullptr;
+  AudioDevice* audio_ = nullptr;
   std::filesystem::path sceneFile_;
   std::unique_ptr<nlohmann::json> sceneSettings_;
   // The scene file as read, kept so that a reload needs no disk and cannot fail.

@@ -293,6 +293,7 @@ class ContentLoader {
 ContentLibrary::ContentLibrary(std::filesystem::path templatesDir,
                                const ComponentRegistry* registry)
     : templatesDir_(std::move(templatesDir)),
+      assetsDir_(templatesDir_.parent_path()),
       registry_(registry ? registry : &ComponentRegistry::global()) {}
 
 ContentLibrary::~ContentLibrary() = default;

@@ -46,6 +46,10 @@ class ContentLibrary {
   ~ContentLibrary();
 
   const std::filesystem::path& templatesDir() const { return templatesDir_; }
+  // Other content files (sounds, animations) are named relative to this folder; by default
+  // the templates folder's parent.
+  const std::filesystem::path& assetsDir() const { return assetsDir_; }
+  void setAssetsDir(std::filesystem::path dir) { assetsDir_ = std::move(dir); }
   void setTemplatesDir(std::filesystem::path dir);
 
   // Reads a scene file. Throws ContentError listing every problem found.
@@ -60,6 +64,7 @@ class ContentLibrary {
                                const std::string& where);
 
   std::filesystem::path templatesDir_;
+  std::filesystem::path assetsDir_;
   const ComponentRegistry* registry_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::set<std::string, std::less<>> loading_;

@@ -21,6 +21,8 @@ class FieldReadContext {
   void problem(std::string_view message);
   void problemAt(std::string_view jsonPath, std::string_view message);
   const std::string& file() const { return file_; }
+  // For codecs that load other content files (sounds, animations) from its assets folder.
+  ContentLibrary& library() const { return library_; }
 
   // The JSON path and node of the field being read.
   void setField(std::string jsonPath, SceneNode* owner) {
