@@ -1,1 +1,111 @@
-// placeholder
+// Option parsing for the game and the headless runner.
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& s, T& out) {
+  const char* end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, out);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+}  // namespace
+
+const char* usageText() {
+  return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off] [--data-dir DIR]\n"
+         "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
+         "               [--input FILE] [--record FILE] [--trace Node.Component.field[,...]]\n"
+         "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  auto fail = [&r](std::string msg) {
+    r.error = std::move(msg);
+    return r;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) return false;
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
+    } else if (a == "--summary") {
+      o.summary = true;
+    } else if (a == "--start-run") {
+      o.startRun = true;
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--width" || a == "--height") {
+      int n = 0;
+      if (!value(v) || !parseNumber(v, n) || n < 64 || n > 16384)
+        return fail(a + " takes a whole number of pixels from 64 to 16384");
+      (a == "--width" ? o.width : o.height) = n;
+    } else if (a == "--vsync") {
+      if (!value(v) || (v != "on" && v != "off")) return fail("--vsync takes on or off");
+      o.vsync = v == "on";
+    } else if (a == "--seconds") {
+      double s = 0;
+      if (!value(v) || !parseNumber(v, s) || !std::isfinite(s) || s <= 0 || s > 1e7)
+        return fail("--seconds takes a number of seconds above 0");
+      o.seconds = s;
+    } else if (a == "--frames") {
+      long long n = 0;
+      if (!value(v) || !parseNumber(v, n) || n < 1) return fail("--frames takes a whole number above 0");
+      o.frames = n;
+    } else if (a == "--fps") {
+      double f = 0;
+      if (!value(v) || !parseNumber(v, f) || !std::isfinite(f) || f < 1 || f > 10000)
+        return fail("--fps takes a frame rate from 1 to 10000");
+      o.fps = f;
+    } else if (a == "--seed") {
+      uint32_t n = 0;
+      if (!value(v) || !parseNumber(v, n)) return fail("--seed takes a whole number from 0 to 4294967295");
+      o.seed = n;
+    } else if (a == "--input" || a == "--record" || a == "--scene" || a == "--data-dir") {
+      if (!value(v) || v.empty()) return fail(a + " takes a file or folder");
+      (a == "--input" ? o.inputFile : a == "--record" ? o.recordFile : a == "--scene" ? o.sceneFile : o.dataDir) = v;
+    } else if (a == "--trace") {
+      if (!value(v) || v.empty()) return fail("--trace takes Node.Component.field[,...]");
+      size_t start = 0;
+      while (start <= v.size()) {
+        size_t comma = v.find(',', start);
+        std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        size_t lastDot = item.rfind('.');
+        size_t compDot = lastDot == std::string::npos || lastDot == 0 ? std::string::npos
+                                                                     : item.rfind('.', lastDot - 1);
+        if (compDot == std::string::npos || compDot == 0 || lastDot == compDot + 1 ||
+            lastDot + 1 == item.size())
+          return fail("--trace: \"" + item + "\" is not Node.Component.field");
+        o.trace.push_back(item);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+    } else {
+      return fail("unknown option \"" + a + "\"");
+    }
+  }
+  if (!o.headless) {
+    for (const char* headlessOnly : {"--seconds/--frames", "--input", "--trace"}) (void)headlessOnly;
+    if (o.seconds || o.frames || !o.inputFile.empty() || !o.trace.empty() || o.summary)
+      return fail("--seconds, --frames, --input, --trace and --summary go with --headless");
+  }
+  return r;
+}
+
+}  // namespace app

@@ -1,0 +1,44 @@
+// The command line of `getaway`: the window by default, `--headless` for the same game with no
+// window and no sound card. Parsed strictly; a bad option is an error, never a guess.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  bool help = false;
+  // Window.
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  // Headless run length: frames wins over seconds; neither means 60 seconds.
+  std::optional<double> seconds;
+  std::optional<long long> frames;
+  double fps = 60.0;
+  std::optional<uint32_t> seed;
+  std::string inputFile;
+  std::string recordFile;
+  bool autoplay = false;
+  // "Node.Component.field" entries.
+  std::vector<std::string> trace;
+  bool summary = false;
+  bool startRun = false;
+  std::string sceneFile;
+  std::string dataDir;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // empty on success
+};
+
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+const char* usageText();
+
+}  // namespace app
