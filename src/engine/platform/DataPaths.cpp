@@ -62,6 +62,12 @@ std::filesystem::path DataPaths::configFile() {
 }
 
 void DataPaths::setDataDir(std::filesystem::path dir) {
+  // Made absolute now so a later change of working folder does not move the files.
+  std::error_code ec;
+  if (!dir.empty() && dir.is_relative()) {
+    std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    if (!ec) dir = std::move(absolute);
+  }
   dataDir() = std::move(dir);
 }
 

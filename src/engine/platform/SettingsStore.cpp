@@ -45,6 +45,24 @@ class Statement {
   int rc_ = SQLITE_OK;
 };
 
+// The integrity check lists every bad page over many lines; the log wants one short line.
+std::string oneLine(std::string_view text) {
+  constexpr size_t kMaxLength = 160;
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= kMaxLength) {
+      out += "...";
+      break;
+    }
+    if (c == '\n' || c == '\r') {
+      out += "; ";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 enum class Verdict { usable, damaged, unavailable };
 
 bool isDamageCode(int rc) {
@@ -79,8 +97,8 @@ Verdict inspectExisting(const std::filesystem::path& file, sqlite3*& db, std::st
       return fail(isDamageCode(rc) ? Verdict::damaged : Verdict::unavailable, sqlite3_errmsg(db));
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-    std::string result = text ? text : "";
-    if (result != "ok") return fail(Verdict::damaged, "integrity check failed: " + result);
+    const std::string result = text ? text : "";
+    if (result != "ok") return fail(Verdict::damaged, "integrity check failed: " + oneLine(result));
   }
 
   int columns = 0;
