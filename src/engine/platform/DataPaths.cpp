@@ -29,7 +29,8 @@ std::filesystem::path homeDir() {
       found->pw_dir && *found->pw_dir) {
     return found->pw_dir;
   }
-  return std::filesystem::current_path();
+  std::error_code ec;
+  return std::filesystem::current_path(ec);
 }
 
 // The XDG rules: a variable that is unset, empty or not an absolute path is ignored.

@@ -73,9 +73,11 @@ bool isDamageCode(int rc) {
 // Decides whether an existing file can serve as the settings database. On `usable` the table
 // exists and `db` stays open; otherwise `db` is closed and `problem` says why.
 Verdict inspectExisting(const std::filesystem::path& file, sqlite3*& db, std::string& problem) {
+  // close_v2 because a statement may still be live when a check fails; it closes once that
+  // statement is finalized instead of leaking the connection.
   auto fail = [&](Verdict verdict, std::string why) {
     problem = std::move(why);
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     db = nullptr;
     return verdict;
   };
@@ -246,7 +248,7 @@ void SettingsStore::open() {
 }
 
 void SettingsStore::close() {
-  sqlite3_close(db_);
+  sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 

@@ -110,7 +110,11 @@ class ScopedPath {
     setenv("PATH", value.c_str(), 1);
   }
   ~ScopedPath() {
-    if (old_) setenv("PATH", old_->c_str(), 1);
+    if (old_) {
+      setenv("PATH", old_->c_str(), 1);
+    } else {
+      unsetenv("PATH");
+    }
   }
 
  private:

@@ -1,4 +1,5 @@
-// A fresh, empty folder per test below the system temp folder, removed again afterwards.
+// A fresh, empty folder per test below the system temp folder, removed again afterwards, so
+// the platform tests never touch the real settings or each other's files.
 #pragma once
 
 #include <unistd.h>
