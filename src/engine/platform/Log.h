@@ -88,7 +88,7 @@ class Log {
   static void append(std::string& out, const std::string& text) { out += text; }
 };
 
-// Records every line while it lives; tests create one on the stack and inspect what was logged.
+// Records every line while it lives; tests create one on the stack and read what was logged.
 class CaptureLog : public LogSink {
  public:
   CaptureLog();

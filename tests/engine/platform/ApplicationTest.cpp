@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,10 @@ struct UrlCase {
   // The address the launcher must receive; empty when the link is refused.
   const char* launched;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os) {
+  ::testing::internal::UniversalPrint(std::string(c.input), os);
+}
 
 class OpenUrlTest : public ::testing::TestWithParam<UrlCase> {
  protected:

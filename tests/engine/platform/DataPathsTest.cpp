@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <ostream>
 #include <string>
 
 namespace engine {
@@ -41,6 +42,10 @@ struct XdgCase {
   const char* webCache;
   const char* configFile;
 };
+
+void PrintTo(const XdgCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class DataPathsXdgTest : public ::testing::TestWithParam<XdgCase> {};
 

@@ -15,6 +15,10 @@ struct IntRangeCase {
   int max;
 };
 
+void PrintTo(const IntRangeCase& c, std::ostream* os) {
+  *os << "[" << c.min << ", " << c.max << ")";
+}
+
 class RandomIntRangeTest : public ::testing::TestWithParam<IntRangeCase> {};
 
 TEST_P(RandomIntRangeTest, StaysInHalfOpenRangeAndReachesEveryValue) {

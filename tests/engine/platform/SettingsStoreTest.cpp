@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,10 @@ struct UnwritableCase {
   std::filesystem::path (*prepare)(const std::filesystem::path& dir);
 };
 
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
 class SettingsStoreUnwritableTest : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(SettingsStoreUnwritableTest, WritesThrowReadsGiveDefaults) {
@@ -208,6 +213,10 @@ struct DamageCase {
   const char* label;
   void (*damage)(const std::filesystem::path& file);
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class SettingsStoreDamagedTest : public ::testing::TestWithParam<DamageCase> {};
 
