@@ -29,7 +29,8 @@ std::filesystem::path homeDir() {
       found->pw_dir && *found->pw_dir) {
     return found->pw_dir;
   }
-  return std::filesystem::current_path();
+  std::error_code ec;
+  return std::filesystem::current_path(ec);
 }
 
 // The XDG rules: a variable that is unset, empty or not an absolute path is ignored.
@@ -62,6 +63,12 @@ std::filesystem::path DataPaths::configFile() {
 }
 
 void DataPaths::setDataDir(std::filesystem::path dir) {
+  // Made absolute now so a later change of working folder does not move the files.
+  std::error_code ec;
+  if (!dir.empty() && dir.is_relative()) {
+    std::filesystem::path absolute = std::filesystem::absolute(dir, ec);
+    if (!ec) dir = std::move(absolute);
+  }
   dataDir() = std::move(dir);
 }
 

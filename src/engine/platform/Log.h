@@ -20,7 +20,8 @@ class LogSink {
  public:
   virtual ~LogSink() = default;
   // One finished message without the trailing newline; may be called from any thread, but
-  // never concurrently with itself (the log serialises writes).
+  // never concurrently with itself (the log serialises writes). Must not log in turn: the
+  // log's lock is held during the call.
   virtual void write(std::string_view line) = 0;
 };
 
@@ -87,7 +88,7 @@ class Log {
   static void append(std::string& out, const std::string& text) { out += text; }
 };
 
-// Records every line while it lives; tests create one on the stack and inspect what was logged.
+// Records every line while it lives; tests create one on the stack and read what was logged.
 class CaptureLog : public LogSink {
  public:
   CaptureLog();

@@ -45,26 +45,46 @@ class Statement {
   int rc_ = SQLITE_OK;
 };
 
-enum class Verdict { usable, damaged, unavailable };
+// The integrity check lists every bad page over many lines; the log wants one short line.
+std::string oneLine(std::string_view text) {
+  constexpr size_t kMaxLength = 160;
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= kMaxLength) {
+      out += "...";
+      break;
+    }
+    if (c == '\n' || c == '\r') {
+      out += "; ";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+enum class Verdict { Usable, Damaged, Unavailable };
 
 bool isDamageCode(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// Decides whether an existing file can serve as the settings database. On `usable` the table
+// Decides whether an existing file can serve as the settings database. On Usable the table
 // exists and `db` stays open; otherwise `db` is closed and `problem` says why.
-Verdict inspectExisting(const std::filesystem::path& file, sqlite3*& db, std::string& problem) {
+Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::string& problem) {
+  // close_v2 because a statement may still be live when a check fails; it closes once that
+  // statement is finalized instead of leaking the connection.
   auto fail = [&](Verdict verdict, std::string why) {
     problem = std::move(why);
-    sqlite3_close(db);
+    sqlite3_close_v2(db);
     db = nullptr;
     return verdict;
   };
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return fail(isDamageCode(rc) ? Verdict::damaged : Verdict::unavailable, why);
+    return fail(isDamageCode(rc) ? Verdict::Damaged : Verdict::Unavailable, why);
   }
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
@@ -72,15 +92,15 @@ Verdict inspectExisting(const std::filesystem::path& file, sqlite3*& db, std::st
     Statement check(db, "PRAGMA quick_check");
     if (!check.ok()) {
       const int code = check.prepareCode();
-      return fail(isDamageCode(code) ? Verdict::damaged : Verdict::unavailable, sqlite3_errmsg(db));
+      return fail(isDamageCode(code) ? Verdict::Damaged : Verdict::Unavailable, sqlite3_errmsg(db));
     }
     rc = sqlite3_step(check.get());
     if (rc != SQLITE_ROW) {
-      return fail(isDamageCode(rc) ? Verdict::damaged : Verdict::unavailable, sqlite3_errmsg(db));
+      return fail(isDamageCode(rc) ? Verdict::Damaged : Verdict::Unavailable, sqlite3_errmsg(db));
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-    std::string result = text ? text : "";
-    if (result != "ok") return fail(Verdict::damaged, "integrity check failed: " + result);
+    const std::string result = text ? text : "";
+    if (result != "ok") return fail(Verdict::Damaged, "integrity check failed: " + oneLine(result));
   }
 
   int columns = 0;
@@ -88,7 +108,7 @@ Verdict inspectExisting(const std::filesystem::path& file, sqlite3*& db, std::st
   bool valueOk = false;
   {
     Statement info(db, "PRAGMA table_info(settings)");
-    if (!info.ok()) return fail(Verdict::unavailable, sqlite3_errmsg(db));
+    if (!info.ok()) return fail(Verdict::Unavailable, sqlite3_errmsg(db));
     while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
       ++columns;
       auto column = [&](int i) {
@@ -104,14 +124,14 @@ Verdict inspectExisting(const std::filesystem::path& file, sqlite3*& db, std::st
       if (name == "value" && sqlite3_stricmp(type.c_str(), "INTEGER") == 0) valueOk = true;
     }
     if (rc != SQLITE_DONE) {
-      return fail(isDamageCode(rc) ? Verdict::damaged : Verdict::unavailable, sqlite3_errmsg(db));
+      return fail(isDamageCode(rc) ? Verdict::Damaged : Verdict::Unavailable, sqlite3_errmsg(db));
     }
   }
   if (columns > 0) {
     if (columns != 2 || !keyOk || !valueOk) {
-      return fail(Verdict::damaged, "the settings table has an unexpected layout");
+      return fail(Verdict::Damaged, "the settings table has an unexpected layout");
     }
-    return Verdict::usable;
+    return Verdict::Usable;
   }
 
   // No settings table: an empty database (e.g. a zero-byte file) is adopted, anything else
@@ -119,16 +139,16 @@ Verdict inspectExisting(const std::filesystem::path& file, sqlite3*& db, std::st
   {
     Statement count(db, "SELECT count(*) FROM sqlite_master");
     if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) {
-      return fail(Verdict::unavailable, sqlite3_errmsg(db));
+      return fail(Verdict::Unavailable, sqlite3_errmsg(db));
     }
     if (sqlite3_column_int(count.get(), 0) != 0) {
-      return fail(Verdict::damaged, "it holds other tables but no settings table");
+      return fail(Verdict::Damaged, "it holds other tables but no settings table");
     }
   }
   if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return fail(Verdict::unavailable, sqlite3_errmsg(db));
+    return fail(Verdict::Unavailable, sqlite3_errmsg(db));
   }
-  return Verdict::usable;
+  return Verdict::Usable;
 }
 
 std::string timeStamp() {
@@ -192,9 +212,9 @@ void SettingsStore::open() {
 
   if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
     std::string problem;
-    const Verdict verdict = inspectExisting(file_, db_, problem);
-    if (verdict == Verdict::usable) return;
-    if (verdict == Verdict::unavailable) {
+    const Verdict verdict = examineExisting(file_, db_, problem);
+    if (verdict == Verdict::Usable) return;
+    if (verdict == Verdict::Unavailable) {
       openProblem_ = "could not open it: " + problem;
       Log::print("Settings database ", file_, " unavailable: ", openProblem_);
       return;
@@ -228,7 +248,7 @@ void SettingsStore::open() {
 }
 
 void SettingsStore::close() {
-  sqlite3_close(db_);
+  sqlite3_close_v2(db_);
   db_ = nullptr;
 }
 
