@@ -18,7 +18,8 @@ bool parseNumber(const std::string& s, T& out) {
 }  // namespace
 
 const char* usageText() {
-  return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off] [--data-dir DIR]\n"
+  return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off] [--data-dir "
+         "DIR]\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE] [--trace Node.Component.field[,...]]\n"
          "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n";
@@ -66,7 +67,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.seconds = s;
     } else if (a == "--frames") {
       long long n = 0;
-      if (!value(v) || !parseNumber(v, n) || n < 1) return fail("--frames takes a whole number above 0");
+      if (!value(v) || !parseNumber(v, n) || n < 1)
+        return fail("--frames takes a whole number above 0");
       o.frames = n;
     } else if (a == "--fps") {
       double f = 0;
@@ -75,20 +77,26 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.fps = f;
     } else if (a == "--seed") {
       uint32_t n = 0;
-      if (!value(v) || !parseNumber(v, n)) return fail("--seed takes a whole number from 0 to 4294967295");
+      if (!value(v) || !parseNumber(v, n))
+        return fail("--seed takes a whole number from 0 to 4294967295");
       o.seed = n;
     } else if (a == "--input" || a == "--record" || a == "--scene" || a == "--data-dir") {
       if (!value(v) || v.empty()) return fail(a + " takes a file or folder");
-      (a == "--input" ? o.inputFile : a == "--record" ? o.recordFile : a == "--scene" ? o.sceneFile : o.dataDir) = v;
+      (a == "--input"    ? o.inputFile
+       : a == "--record" ? o.recordFile
+       : a == "--scene"  ? o.sceneFile
+                         : o.dataDir) = v;
     } else if (a == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace takes Node.Component.field[,...]");
       size_t start = 0;
       while (start <= v.size()) {
         size_t comma = v.find(',', start);
-        std::string item = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        std::string item =
+            v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         size_t lastDot = item.rfind('.');
-        size_t compDot = lastDot == std::string::npos || lastDot == 0 ? std::string::npos
-                                                                     : item.rfind('.', lastDot - 1);
+        size_t compDot = lastDot == std::string::npos || lastDot == 0
+                             ? std::string::npos
+                             : item.rfind('.', lastDot - 1);
         if (compDot == std::string::npos || compDot == 0 || lastDot == compDot + 1 ||
             lastDot + 1 == item.size())
           return fail("--trace: \"" + item + "\" is not Node.Component.field");
@@ -101,7 +109,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (!o.headless) {
-    for (const char* headlessOnly : {"--seconds/--frames", "--input", "--trace"}) (void)headlessOnly;
+    for (const char* headlessOnly : {"--seconds/--frames", "--input", "--trace"})
+      (void)headlessOnly;
     if (o.seconds || o.frames || !o.inputFile.empty() || !o.trace.empty() || o.summary)
       return fail("--seconds, --frames, --input, --trace and --summary go with --headless");
   }

@@ -1,4 +1,23 @@
 // Entry point of the game: the window or, with --headless, the headless runner.
-int main() {
-  return 0;
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessRunner.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  app::ParseResult parsed = app::parseCommandLine(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "getaway: " << parsed.error << '\n' << app::usageText();
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::cout << app::usageText();
+    return 0;
+  }
+  if (parsed.options.headless) return app::runHeadless(parsed.options, std::cout, std::cerr);
+  std::cerr << "getaway: the game window is not part of this build yet; run getaway --headless\n";
+  return 1;
 }

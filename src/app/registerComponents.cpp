@@ -1,9 +1,22 @@
-// Registers every game and service component type with the engine's component registry,
-// so that scene content can name them. Called once by the application and by tests.
+// Registers every engine, game and service component type with the component registry, so
+// that scene content can name them, and sets the execution-order table.
 #include "app/registerComponents.h"
+
+#include <nlohmann/json.hpp>
+
+#include "app/DemoWanderer.h"
+#include "engine/scene/ComponentRegistry.h"
 
 namespace app {
 
-void registerGameComponents() {}
+void registerGameComponents() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  auto& registry = engine::ComponentRegistry::global();
+  registry.add<DemoWanderer>();
+}
+
+void fillRunSummary(engine::Engine&, nlohmann::ordered_json&) {}
 
 }  // namespace app

@@ -15,8 +15,8 @@ namespace {
 struct EventSyntax {
   const char* name;
   InputEvent::Type type;
-  int numbers;   // numeric arguments
-  bool keyArg;   // takes a key name
+  int numbers;  // numeric arguments
+  bool keyArg;  // takes a key name
 };
 
 constexpr EventSyntax kEvents[] = {
@@ -117,8 +117,9 @@ std::vector<ScriptedEvent> parseInputScript(std::istream& in, const std::string&
     events.push_back({frame, ev});
   }
   if (!problems.empty()) throw InputScriptError(problems);
-  std::stable_sort(events.begin(), events.end(),
-                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
+  std::stable_sort(
+      events.begin(), events.end(),
+      [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
   return events;
 }
 

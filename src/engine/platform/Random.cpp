@@ -3,6 +3,7 @@
 #include "engine/platform/Random.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 
 namespace engine {
@@ -12,6 +13,7 @@ namespace {
 struct RandomState {
   uint32_t seed = 0;
   std::mt19937 engine{0};
+  std::optional<uint32_t> override;
 };
 
 RandomState& state() {
@@ -29,8 +31,14 @@ float unitDraw() {
 }  // namespace
 
 void Random::setSeed(uint32_t seed) {
+  if (state().override) seed = *state().override;
   state().seed = seed;
   state().engine.seed(seed);
+}
+
+void Random::setSeedOverride(std::optional<uint32_t> seed) {
+  state().override = seed;
+  if (seed) setSeed(*seed);
 }
 
 uint32_t Random::seed() {

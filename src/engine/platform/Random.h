@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace engine {
 
@@ -11,6 +12,9 @@ class Random {
  public:
   // Restarts the sequence; the same seed always gives the same draws.
   static void setSeed(uint32_t seed);
+  // From now on every setSeed uses `seed` instead of its own argument (a fixed seed for
+  // replays, in place of the game's local-clock seed); also seeds at once. nullopt ends it.
+  static void setSeedOverride(std::optional<uint32_t> seed);
   // The seed last given to setSeed (0 before any call).
   static uint32_t seed();
 

@@ -178,6 +178,7 @@ void Scene::collectDestroy(SceneNode& node, std::vector<Component*>& out) {
 }
 
 void Scene::destroyComponents(std::vector<Component*>& doomed) {
+  ++destroyGeneration_;
   for (Component* c : doomed) {
     if (c->destroyed_) continue;
     c->destroyed_ = true;

@@ -59,6 +59,9 @@ class Scene {
   void requestReload() { reloadRequested_ = true; }
   bool reloadRequested() const { return reloadRequested_; }
 
+  // Grows whenever components are destroyed; holders of raw pointers re-resolve on a change.
+  uint64_t destroyGeneration() const { return destroyGeneration_; }
+
   // Every live component in frame order (execution-order table, then creation order).
   const std::vector<Component*>& orderedComponents() const { return ordered_; }
   // Calls `fn` for every component that should get frame hooks now.
@@ -96,6 +99,7 @@ class Scene {
   // Work lists reused by the start and create passes.
   std::vector<Component*> ready_, waiting_, startBatch_, createBatch_;
   uint64_t nextSequence_ = 1;
+  uint64_t destroyGeneration_ = 0;
   bool reloadRequested_ = false;
 };
 
