@@ -30,6 +30,9 @@ int Scheduler::pendingCount(const Component* owner, const char* name) const {
 }
 
 void Scheduler::runDue(double now) {
+  // Delays come in as float seconds; forgive their rounding so that a call due on a frame's
+  // time runs in that frame.
+  now += 1e-6;
   const uint64_t passStart = nextSequence_;
   for (;;) {
     size_t best = calls_.size();

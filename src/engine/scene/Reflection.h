@@ -186,6 +186,19 @@ ComponentType makeComponentType(const char* name) {
                                                          \
  private:
 
+// The same, with the type defined in the class body: for small components kept in a header.
+#define ENGINE_COMPONENT_INLINE(T)                                                  \
+ public:                                                                            \
+  static const ::engine::ComponentType& staticType() {                              \
+    static const ::engine::ComponentType type = ::engine::makeComponentType<T>(#T); \
+    return type;                                                                    \
+  }                                                                                 \
+  const ::engine::ComponentType& type() const override {                            \
+    return T::staticType();                                                         \
+  }                                                                                 \
+                                                                                    \
+ private:
+
 // In the component's .cpp file: defines its reflected type under the class name.
 #define ENGINE_DEFINE_COMPONENT(T)                                                  \
   const ::engine::ComponentType& T::staticType() {                                  \

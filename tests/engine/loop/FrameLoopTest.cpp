@@ -1,0 +1,221 @@
+// The frame loop as components see it: hook order, fixed steps, delayed calls, end-of-frame
+// routines, deferred destroys and reloads.
+#include <gtest/gtest.h>
+
+#include "engine/loop/Engine.h"
+#include "support/EngineFixture.h"
+
+using testing_support::EarlyProbe;
+using testing_support::journal;
+using testing_support::Probe;
+
+namespace {
+
+struct FrameLoop : testing_support::EngineFixture {
+  Probe& probe(const std::string& node) { return *scene().find(node)->getComponent<Probe>(); }
+};
+
+TEST_F(FrameLoop, CreateRunsAtLoadAndStartBeforeTheFirstStepInTableOrder) {
+  loadScene(R"({"nodes": [
+    {"name": "A", "components": [{"type": "Probe", "tag": "a"}]},
+    {"name": "B", "components": [{"type": "EarlyProbe", "tag": "b"}, {"type": "Probe", "tag": "c"}]}
+  ]})");
+  // On-create runs inside the load, before any frame.
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a:create", "c:create"}));
+  journal().clear();
+  Probe::journalFrames = true;
+  frames(2);  // 1/60 s: no step in the first frame, one in the second
+  EXPECT_EQ(journal(), (std::vector<std::string>{"b:start", "a:start", "c:start",  // table order
+                                                 "b:frame", "a:frame", "c:frame",  // frame 0
+                                                 "a:step", "c:step",               // frame 1
+                                                 "b:frame", "a:frame", "c:frame"}));
+}
+
+TEST_F(FrameLoop, SixtyFramesASecondRunExactlyFiftyStepsOfTwoHundredths) {
+  loadScene(R"({"nodes": [{"name": "A", "components": [{"type": "Probe"}]}]})");
+  Probe& p = probe("A");
+  int lastSteps = 0;
+  for (int f = 0; f < 600; ++f) {
+    frames(1);
+    int stepsThisFrame = p.steps - lastSteps;
+    lastSteps = p.steps;
+    ASSERT_TRUE(stepsThisFrame == 0 || stepsThisFrame == 1) << "frame " << f;
+    if ((f + 1) % 60 == 0) {
+      ASSERT_EQ(p.steps, (f + 1) / 60 * 50) << "after second " << (f + 1) / 60;
+    }
+  }
+  EXPECT_EQ(p.frames, 600);
+  EXPECT_NEAR(engine->clock().time(), 10.0f, 1e-4f);
+}
+
+TEST_F(FrameLoop, ASlowFrameRunsAtMostTheCapAndDropsTheRest) {
+  loadScene(R"({"nodes": [{"name": "A", "components": [{"type": "Probe"}]}]})");
+  engine->clock().setMaxStepsPerFrame(8);
+  frames(1, 1.0);  // a one-second hitch would want 50 steps
+  EXPECT_EQ(probe("A").steps, 8);
+  frames(1, 0.02);  // and the backlog does not come back
+  EXPECT_EQ(probe("A").steps, 9);
+}
+
+TEST_F(FrameLoop, InsideAStepTheClockReportsTheStep) {
+  struct Clocked : engine::Component {
+    ENGINE_COMPONENT_INLINE(Clocked)
+   public:
+    float stepDt = 0, frameDt = 0;
+    void fixedUpdate() override { stepDt = engine().clock().deltaTime(); }
+    void update() override { frameDt = engine().clock().deltaTime(); }
+  };
+  auto& c = scene().createNode("C").addComponent<Clocked>();
+  frames(3);
+  EXPECT_FLOAT_EQ(c.stepDt, 0.02f);
+  EXPECT_FLOAT_EQ(c.frameDt, 1.0f / 60.0f);
+}
+
+struct Delayed : engine::Component {
+  ENGINE_COMPONENT_INLINE(Delayed)
+ public:
+  std::vector<std::string> calls;
+  void schedule(const char* name, float delay) {
+    invoke(name, delay, [this, name] {
+      calls.push_back(std::string(name) + "@" + std::to_string(engine().clock().frameCount()));
+    });
+  }
+};
+
+TEST_F(FrameLoop, DelayedCallsRunInDueOrderOnGameTimeAndCanBeCancelled) {
+  auto& d = scene().createNode("D").addComponent<Delayed>();
+  frames(1);
+  d.schedule("late", 0.5f);   // due at 0.5167 s: frame 30 (31/60 s) is the first at or past it
+  d.schedule("early", 0.1f);  // due at 0.1167: frame 6 (7/60)
+  frames(40);
+  EXPECT_EQ(d.calls, (std::vector<std::string>{"early@6", "late@30"}));
+
+  d.calls.clear();
+  d.schedule("cancelled", 0.1f);
+  d.schedule("also", 0.2f);
+  EXPECT_EQ(engine->scheduler().pendingCount(&d), 2);
+  d.cancelInvokes();
+  frames(30);
+  EXPECT_TRUE(d.calls.empty());
+}
+
+TEST_F(FrameLoop, DelayedCallsKeepRunningWhileTheComponentIsDisabledButDieWithIt) {
+  auto& node = scene().createNode("D");
+  auto& d = node.addComponent<Delayed>();
+  frames(1);
+  d.schedule("x", 0.05f);
+  d.setEnabled(false);
+  frames(5);
+  EXPECT_EQ(d.calls.size(), 1u);
+  d.schedule("y", 0.05f);
+  scene().destroy(node);
+  frames(10);  // purged with its owner: nothing runs on a dead component
+  EXPECT_EQ(engine->scheduler().pendingCount(&d), 0);
+}
+
+TEST_F(FrameLoop, EndOfFrameRoutinesRunAfterTheFrameInQueueOrder) {
+  struct Routines : engine::Component {
+    ENGINE_COMPONENT_INLINE(Routines)
+   public:
+    std::vector<std::string> log;
+    void update() override {
+      log.push_back("frame");
+      runAtEndOfFrame([this] { log.push_back("first"); });
+      runAtEndOfFrame([this] {
+        log.push_back("second");
+        // Queued at the end of the frame: waits for the next frame's end.
+        runAtEndOfFrame([this] { log.push_back("next"); });
+      });
+    }
+  };
+  auto& r = scene().createNode("R").addComponent<Routines>();
+  frames(2);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"frame", "first", "second", "frame", "next", "first",
+                                             "second"}));
+}
+
+TEST_F(FrameLoop, DestroyWaitsForTheEndOfTheFrame) {
+  loadScene(R"({"nodes": [
+    {"name": "Parent", "components": [{"type": "Probe", "tag": "p"}],
+     "children": [{"name": "Child", "components": [{"type": "Probe", "tag": "c"}]}]},
+    {"name": "Other", "components": [{"type": "Probe", "tag": "o"}]}
+  ]})");
+  frames(1);
+  struct Destroyer : engine::Component {
+    ENGINE_COMPONENT_INLINE(Destroyer)
+   public:
+    bool stillThere = false;
+    void update() override {
+      if (auto* p = scene().find("Parent")) {
+        scene().destroy(*p);
+        stillThere = scene().find("Parent/Child") != nullptr;
+      }
+    }
+  };
+  auto& d = scene().find("Other")->addComponent<Destroyer>();
+  journal().clear();
+  frames(1);  // Destroyer starts and destroys in this frame
+  EXPECT_TRUE(d.stillThere);
+  EXPECT_EQ(scene().find("Parent"), nullptr);
+  EXPECT_EQ(scene().findPath("Parent/Child"), nullptr);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"p:destroy", "c:destroy"}));
+  frames(3);  // the destroyed components never run again
+  EXPECT_EQ(probe("Other").frames, 5);
+}
+
+TEST_F(FrameLoop, AReloadKeepsSurvivorsAndRecreatesTheRest) {
+  loadScene(R"({"nodes": [
+    {"name": "Services", "keepAcrossLoads": true, "components": [{"type": "Probe", "tag": "s"}]},
+    {"name": "Level", "components": [{"type": "Probe", "tag": "l", "value": 1}]}
+  ]})");
+  frames(3);
+  Probe* survivor = &probe("Services");
+  probe("Level").value = 42;      // changed during the run: must not survive
+  scene().createNode("Spawned");  // made at run time: gone after the reload
+  journal().clear();
+  scene().requestReload();
+  frames(1);  // carried out after this frame
+  // The kept node's twin in the file is created again, as a second load of any kept node is.
+  EXPECT_EQ(journal(), (std::vector<std::string>{"l:destroy", "s:create", "l:create"}));
+  EXPECT_EQ(&probe("Services"), survivor);
+  EXPECT_EQ(survivor->frames, 4);
+  EXPECT_FLOAT_EQ(probe("Level").value, 1.0f);
+  EXPECT_EQ(scene().find("Spawned"), nullptr);
+  frames(1);
+  EXPECT_EQ(journal().back(), "l:start");
+  EXPECT_EQ(scene().rootCount(), 3u);
+}
+
+TEST_F(FrameLoop, ApplicationPauseAndQuitReachActiveComponents) {
+  loadScene(R"({"nodes": [
+    {"name": "On", "components": [{"type": "Probe", "tag": "on"}]},
+    {"name": "Off", "active": false, "components": [{"type": "Probe", "tag": "off"}]}
+  ]})");
+  frames(1);
+  journal().clear();
+  engine->setApplicationPaused(true);
+  engine->setApplicationPaused(false);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"on:pause", "on:resume"}));
+  // While paused by the application, the game clock keeps running.
+  engine->setApplicationPaused(true);
+  float before = engine->clock().time();
+  frames(6);
+  EXPECT_GT(engine->clock().time(), before);
+}
+
+TEST_F(FrameLoop, InactiveAndDisabledComponentsGetNoFrameHooksAndStartOnlyWhenActive) {
+  loadScene(R"({"nodes": [
+    {"name": "Off", "active": false, "components": [{"type": "Probe", "tag": "off"}]},
+    {"name": "Disabled", "components": [{"type": "Probe", "tag": "dis", "enabled": false}]}
+  ]})");
+  frames(5);
+  EXPECT_EQ(scene().findPath("Off")->getComponent<Probe>()->frames, 0);
+  EXPECT_EQ(probe("Disabled").frames, 0);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"off:create", "dis:create"}));
+  scene().findPath("Off")->setActive(true);
+  frames(1);
+  EXPECT_EQ(journal().back(), "off:start");
+  EXPECT_EQ(probe("Off").frames, 1);
+}
+
+}  // namespace

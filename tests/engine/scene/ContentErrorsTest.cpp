@@ -1,0 +1,132 @@
+// Bad content is reported once at load, each problem with its file and JSON path, and nothing
+// of a file that failed reaches the scene.
+#include <gtest/gtest.h>
+
+#include "engine/platform/Log.h"
+#include "support/EngineFixture.h"
+
+using testing_support::journal;
+
+namespace {
+
+struct BadContent {
+  const char* label;
+  const char* scene;
+  std::vector<std::string> expected;  // each must appear in the message
+};
+
+class ContentErrors : public testing_support::EngineFixture,
+                      public ::testing::WithParamInterface<BadContent> {};
+
+TEST_P(ContentErrors, AreReportedWithFileAndJsonPathAndLoadNothing) {
+  dir.write("templates/Good.json", R"({"name": "Good"})");
+  dir.write("templates/Broken.json",
+            R"({"name": "Broken", "components": [{"type": "Probe", "value": "x"}]})");
+  dir.write("templates/Loop.json",
+            R"({"name": "Loop", "components": [{"type": "Probe", "prefab": "Loop"}]})");
+  const BadContent& c = GetParam();
+  std::string file = (dir.path() / "scene.json").string();
+  try {
+    loadScene(c.scene);
+    FAIL() << "loaded without complaint";
+  } catch (const engine::ContentError& e) {
+    std::string what = e.what();
+    EXPECT_NE(what.find(file), std::string::npos) << what;
+    for (const std::string& part : c.expected)
+      EXPECT_NE(what.find(part), std::string::npos) << what;
+  }
+  EXPECT_EQ(scene().rootCount(), 0u);
+  EXPECT_TRUE(journal().empty()) << "a component of the failed file ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ContentErrors,
+    ::testing::Values(
+        BadContent{"Syntax", R"({"nodes": [ {"name": "A",, } ]})", {"line 1"}},
+        BadContent{"NotAnObject", R"([1, 2])", {": /: expected a scene object, got array"}},
+        BadContent{"NoNodes",
+                   R"({"nodez": []})",
+                   {"/nodez: unknown scene key", "/nodes: expected an array"}},
+        BadContent{"UnknownComponent",
+                   R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                   {"/nodes/0/components/0/type: unknown component type \"Nope\""}},
+        BadContent{"UnknownField",
+                   R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "vaule": 1}]}]})",
+                   {"/nodes/0/components/0/vaule: unknown field \"vaule\" of Probe"}},
+        BadContent{
+            "WrongType",
+            R"({"nodes": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "value": "fast"}]}]}]})",
+            {"/nodes/0/children/0/components/0/value: expected number, got string"}},
+        BadContent{
+            "WrongListElement",
+            R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "numbers": [1, true, 3]}]}]})",
+            {"/nodes/0/components/0/numbers: expected list of number"}},
+        BadContent{
+            "IntOutOfRange",
+            R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "frames": 1.5}]}]})",
+            {"/nodes/0/components/0/frames: expected integer, got number"}},
+        BadContent{"BadVector",
+                   R"({"nodes": [{"name": "A", "position": [1, 2]}]})",
+                   {"/nodes/0/position: expected [x, y, z]"}},
+        BadContent{"BadLayer",
+                   R"({"nodes": [{"name": "A", "layer": 32}]})",
+                   {"/nodes/0/layer: expected an integer layer from 0 to 31"}},
+        BadContent{"MissingName",
+                   R"({"nodes": [{"position": [0, 0, 0]}]})",
+                   {"/nodes/0/name: expected a non-empty name"}},
+        BadContent{
+            "MissingTemplate",
+            R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "prefab": "Gone"}]}]})",
+            {"/nodes/0/components/0/prefab", "template \"Gone\" not found"}},
+        BadContent{
+            "TemplateOutsideTheFolder",
+            R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "prefab": "../secret"}]}]})",
+            {"\"../secret\" is not a template path"}},
+        BadContent{"BrokenTemplate",
+                   R"({"nodes": [{"template": "Broken"}]})",
+                   {"template \"Broken\" has problems",
+                    "Broken.json: /components/0/value: expected number"}},
+        BadContent{"TemplateContainingItself",
+                   R"({"nodes": [{"template": "Loop"}]})",
+                   {"template \"Loop\" contains itself"}},
+        BadContent{
+            "DanglingNodePath",
+            R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "target": "/B/C"}]}, {"name": "B"}]})",
+            {"/nodes/0/components/0/target: node path \"/B/C\" resolves to nothing"}},
+        BadContent{
+            "EveryProblemAtOnce",
+            R"({"nodes": [{"name": "A", "layer": -1, "components": [{"type": "Nope"}, {"type": "Probe", "value": []}]}]})",
+            {"/nodes/0/layer", "/nodes/0/components/0/type", "/nodes/0/components/1/value"}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ContentErrorsMissingFile, ReportsTheFile) {
+  testing_support::registerProbes();
+  engine::ContentLibrary lib("/nonexistent/templates");
+  try {
+    lib.readScene("/nonexistent/scene.json");
+    FAIL();
+  } catch (const engine::ContentError& e) {
+    EXPECT_STREQ(e.what(), "/nonexistent/scene.json: cannot be read");
+  }
+}
+
+struct LoadAtRuntime : testing_support::EngineFixture {};
+
+TEST_F(LoadAtRuntime, AMissingTemplateAtRunTimeIsLoggedNotThrown) {
+  engine::CaptureLog log;
+  EXPECT_EQ(scene().loadTemplate("NoxHUD/CustomPopup"), nullptr);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("NoxHUD/CustomPopup"), std::string::npos);
+}
+
+TEST_F(LoadAtRuntime, AFailedLoadLeavesTheRunningSceneAlone) {
+  loadScene(R"({"nodes": [{"name": "Keep", "components": [{"type": "Probe"}]}]})");
+  frames(2);
+  EXPECT_THROW(loadScene(R"({"nodes": [{"name": "X", "components": [{"type": "Nope"}]}]})"),
+               engine::ContentError);
+  ASSERT_NE(scene().find("Keep"), nullptr);
+  frames(1);
+  EXPECT_EQ(scene().find("Keep")->getComponent<testing_support::Probe>()->frames, 3);
+}
+
+}  // namespace
