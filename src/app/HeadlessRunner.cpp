@@ -25,9 +25,12 @@ std::string defaultSceneFile() {
 
 int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
   registerGameComponents();
-  if (!o.dataDir.empty()) engine::DataPaths::setDataDir(o.dataDir);
+  if (o.dataDir.empty())
+    engine::DataPaths::reset();
+  else
+    engine::DataPaths::setDataDir(o.dataDir);
   engine::SettingsStore::resetGlobal();
-  if (o.seed) engine::Random::setSeedOverride(*o.seed);
+  engine::Random::setSeedOverride(o.seed);
 
   std::vector<engine::ScriptedEvent> script;
   if (!o.inputFile.empty()) {

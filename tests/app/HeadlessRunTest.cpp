@@ -1,0 +1,162 @@
+// The headless runner end to end: options, exit codes, traces, the summary line and
+// bit-for-bit repeatable runs for the same seed and input script.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/HeadlessRunner.h"
+#include "engine/platform/SettingsStore.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+const std::string kDemo = std::string(GETAWAY_SOURCE_DIR) + "/tests/fixtures/demo.json";
+
+struct RunResult {
+  int code;
+  std::string out, err;
+};
+
+RunResult run(std::vector<std::string> args) {
+  args.insert(args.begin(), "--headless");
+  app::ParseResult p = app::parseCommandLine(args);
+  if (!p.error.empty()) return {2, "", p.error};
+  std::ostringstream out, err;
+  int code = app::runHeadless(p.options, out, err);
+  return {code, out.str(), err.str()};
+}
+
+struct HeadlessRun : ::testing::Test {
+  testing_support::TempDir dir;
+  std::vector<std::string> base() {
+    return {"--scene", kDemo, "--data-dir", dir.path().string()};
+  }
+  std::vector<std::string> with(std::vector<std::string> more) {
+    auto a = base();
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+  }
+};
+
+TEST_F(HeadlessRun, TracesEveryStepAndEndsWithASummary) {
+  RunResult r = run(with({"--seconds", "2", "--trace", "Wanderer.DemoWanderer.fTravelled", "--summary"}));
+  ASSERT_EQ(r.code, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::vector<nlohmann::json> parsed;
+  for (std::string l; std::getline(lines, l);) parsed.push_back(nlohmann::json::parse(l));
+  ASSERT_EQ(parsed.size(), 101u);  // 100 steps in 2 s, then the summary
+  EXPECT_EQ(parsed[0]["step"], 1);
+  EXPECT_EQ(parsed[0]["frame"], 1);
+  EXPECT_DOUBLE_EQ(parsed[0]["time"].get<double>(), 0.02);
+  EXPECT_EQ(parsed[99]["step"], 100);
+  EXPECT_NEAR(parsed[99]["fields"]["Wanderer.DemoWanderer.fTravelled"].get<double>(), 20.0, 1e-3);
+  const auto& s = parsed.back()["summary"];
+  EXPECT_DOUBLE_EQ(s["time"].get<double>(), 2.0);
+  EXPECT_EQ(s["ended"], "running");
+  // The line format keeps its key order.
+  EXPECT_EQ(r.out.rfind("{\"frame\":1,\"step\":1,\"time\":0.02,\"fields\":{", 0), 0u);
+}
+
+TEST_F(HeadlessRun, TheSameSeedAndInputGiveTheSameRunBitForBit) {
+  auto script = dir.path() / "input.txt";
+  std::ofstream(script) << "0 screen 1080 1920\n30 down 540 300\n45 up 540 300\n";
+  auto args = with({"--frames", "120", "--seed", "7", "--input", script.string(), "--trace",
+                    "Wanderer.DemoWanderer.v3Position,Wanderer.DemoWanderer.iTurns"});
+  RunResult a = run(args);
+  RunResult b = run(args);
+  ASSERT_EQ(a.code, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out.find("\"Wanderer.DemoWanderer.iTurns\":1"), std::string::npos);
+  // Another seed wanders elsewhere.
+  args[args.size() - 5] = "8";
+  EXPECT_NE(run(args).out, a.out);
+}
+
+TEST_F(HeadlessRun, ARecordedRunReplaysToTheSameTrace) {
+  auto script = dir.path() / "input.txt";
+  auto recorded = dir.path() / "recorded.txt";
+  std::ofstream(script) << "10 down 1 2\n20 move 3 4\n25 up 3 4\n";
+  RunResult first = run(with({"--frames", "60", "--seed", "1", "--input", script.string(), "--record",
+                        recorded.string(), "--trace", "Wanderer.DemoWanderer.v3Position"}));
+  RunResult replay = run(with({"--frames", "60", "--seed", "1", "--input", recorded.string(), "--trace",
+                         "Wanderer.DemoWanderer.v3Position"}));
+  ASSERT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(first.out, replay.out);
+}
+
+TEST_F(HeadlessRun, StartRunWritesTheReplayFlagBeforeTheSceneStarts) {
+  ASSERT_EQ(run(with({"--frames", "1", "--start-run"})).code, 0);
+  engine::SettingsStore store(dir.path() / "settings.db");
+  EXPECT_EQ(store.getInt("Replay"), 1);
+}
+
+struct Failure {
+  const char* label;
+  std::vector<std::string> args;
+  int code;
+  const char* message;
+};
+
+class HeadlessFailures : public HeadlessRun, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(HeadlessFailures, SayWhatIsWrongWithTheRightExitCode) {
+  auto bad = dir.write("bad.json", R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  auto badScript = dir.write("bad.txt", "0 fly\n");
+  std::vector<std::string> args;
+  for (std::string a : GetParam().args) {
+    if (a == "BAD_SCENE") a = bad.string();
+    if (a == "BAD_SCRIPT") a = badScript.string();
+    if (a == "DEMO") a = kDemo;
+    args.push_back(a);
+  }
+  RunResult r = run(args);
+  EXPECT_EQ(r.code, GetParam().code);
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HeadlessFailures,
+    ::testing::Values(
+        Failure{"UnknownOption", {"--fast"}, 2, "unknown option \"--fast\""},
+        Failure{"MissingValue", {"--seconds"}, 2, "--seconds takes"},
+        Failure{"BadNumber", {"--frames", "ten"}, 2, "--frames takes"},
+        Failure{"NegativeSeconds", {"--seconds", "-1"}, 2, "--seconds takes"},
+        Failure{"BadFps", {"--fps", "0"}, 2, "--fps takes"},
+        Failure{"BadSeed", {"--seed", "-4"}, 2, "--seed takes"},
+        Failure{"BadTraceSpec", {"--trace", "Player.fSpeed"}, 2, "is not Node.Component.field"},
+        Failure{"TraceNoNode", {"--scene", "DEMO", "--frames", "1", "--trace", "Ghost.DemoWanderer.fSpeed"}, 2, "no node \"Ghost\""},
+        Failure{"TraceNoComponent", {"--scene", "DEMO", "--frames", "1", "--trace", "Wanderer.Probe.x"}, 2, "has no Probe"},
+        Failure{"TraceNoField", {"--scene", "DEMO", "--frames", "1", "--trace", "Wanderer.DemoWanderer.fSped"}, 2, "has no field \"fSped\""},
+        Failure{"BadContent", {"--scene", "BAD_SCENE", "--frames", "1"}, 1, "unknown component type \"Nope\""},
+        Failure{"MissingScene", {"--scene", "/nonexistent.json", "--frames", "1"}, 1, "/nonexistent.json: cannot be read"},
+        Failure{"BadScript", {"--scene", "DEMO", "--input", "BAD_SCRIPT"}, 1, "bad.txt:1: unknown event \"fly\""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
+  app::ParseResult p = app::parseCommandLine({"--width", "800", "--height", "600", "--fullscreen", "--vsync", "off"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.width, 800);
+  EXPECT_FALSE(p.options.vsync);
+  EXPECT_TRUE(p.options.fullscreen);
+  EXPECT_NE(app::parseCommandLine({"--seconds", "3"}).error, "");
+}
+
+TEST(GameBinary, BadOptionsPrintUsageAndExitTwo) {
+  std::string cmd = std::string(GETAWAY_BUILD_DIR) + "/getaway --headless --bogus 2>&1";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buf[256];
+  while (fgets(buf, sizeof buf, pipe)) text += buf;
+  int status = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(text.find("unknown option \"--bogus\""), std::string::npos);
+  EXPECT_NE(text.find("usage: getaway"), std::string::npos);
+}
+
+}  // namespace
