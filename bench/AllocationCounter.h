@@ -8,7 +8,9 @@
 
 namespace bench {
 inline std::atomic<long long> gAllocations{0};
-inline long long allocations() { return gAllocations.load(std::memory_order_relaxed); }
+inline long long allocations() {
+  return gAllocations.load(std::memory_order_relaxed);
+}
 }  // namespace bench
 
 // The replacements pair malloc with free themselves; the compiler cannot see that.
@@ -19,9 +21,19 @@ void* operator new(std::size_t n) {
   if (void* p = std::malloc(n ? n : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new[](std::size_t n) {
+  return operator new(n);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}
 #pragma GCC diagnostic pop

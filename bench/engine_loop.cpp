@@ -61,7 +61,8 @@ void BM_HeadlessFrame(benchmark::State& state) {
   long long allocated = bench::allocations() - before;
   state.counters["nodes"] = 1000;
   state.counters["components"] = 2000;
-  state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   state.counters["allocations_per_frame"] =
       frames ? static_cast<double>(allocated) / static_cast<double>(frames) : 0.0;
 }

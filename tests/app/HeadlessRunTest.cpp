@@ -32,9 +32,7 @@ RunResult run(std::vector<std::string> args) {
 
 struct HeadlessRun : ::testing::Test {
   testing_support::TempDir dir;
-  std::vector<std::string> base() {
-    return {"--scene", kDemo, "--data-dir", dir.path().string()};
-  }
+  std::vector<std::string> base() { return {"--scene", kDemo, "--data-dir", dir.path().string()}; }
   std::vector<std::string> with(std::vector<std::string> more) {
     auto a = base();
     a.insert(a.end(), more.begin(), more.end());
@@ -43,7 +41,8 @@ struct HeadlessRun : ::testing::Test {
 };
 
 TEST_F(HeadlessRun, TracesEveryStepAndEndsWithASummary) {
-  RunResult r = run(with({"--seconds", "2", "--trace", "Wanderer.DemoWanderer.fTravelled", "--summary"}));
+  RunResult r =
+      run(with({"--seconds", "2", "--trace", "Wanderer.DemoWanderer.fTravelled", "--summary"}));
   ASSERT_EQ(r.code, 0) << r.err;
   std::istringstream lines(r.out);
   std::vector<nlohmann::json> parsed;
@@ -80,10 +79,11 @@ TEST_F(HeadlessRun, ARecordedRunReplaysToTheSameTrace) {
   auto script = dir.path() / "input.txt";
   auto recorded = dir.path() / "recorded.txt";
   std::ofstream(script) << "10 down 1 2\n20 move 3 4\n25 up 3 4\n";
-  RunResult first = run(with({"--frames", "60", "--seed", "1", "--input", script.string(), "--record",
-                        recorded.string(), "--trace", "Wanderer.DemoWanderer.v3Position"}));
-  RunResult replay = run(with({"--frames", "60", "--seed", "1", "--input", recorded.string(), "--trace",
-                         "Wanderer.DemoWanderer.v3Position"}));
+  RunResult first =
+      run(with({"--frames", "60", "--seed", "1", "--input", script.string(), "--record",
+                recorded.string(), "--trace", "Wanderer.DemoWanderer.v3Position"}));
+  RunResult replay = run(with({"--frames", "60", "--seed", "1", "--input", recorded.string(),
+                               "--trace", "Wanderer.DemoWanderer.v3Position"}));
   ASSERT_EQ(first.code, 0) << first.err;
   EXPECT_EQ(first.out, replay.out);
 }
@@ -104,7 +104,8 @@ struct Failure {
 class HeadlessFailures : public HeadlessRun, public ::testing::WithParamInterface<Failure> {};
 
 TEST_P(HeadlessFailures, SayWhatIsWrongWithTheRightExitCode) {
-  auto bad = dir.write("bad.json", R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+  auto bad =
+      dir.write("bad.json", R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})");
   auto badScript = dir.write("bad.txt", "0 fly\n");
   std::vector<std::string> args;
   for (std::string a : GetParam().args) {
@@ -129,16 +130,35 @@ INSTANTIATE_TEST_SUITE_P(
         Failure{"BadFps", {"--fps", "0"}, 2, "--fps takes"},
         Failure{"BadSeed", {"--seed", "-4"}, 2, "--seed takes"},
         Failure{"BadTraceSpec", {"--trace", "Player.fSpeed"}, 2, "is not Node.Component.field"},
-        Failure{"TraceNoNode", {"--scene", "DEMO", "--frames", "1", "--trace", "Ghost.DemoWanderer.fSpeed"}, 2, "no node \"Ghost\""},
-        Failure{"TraceNoComponent", {"--scene", "DEMO", "--frames", "1", "--trace", "Wanderer.Probe.x"}, 2, "has no Probe"},
-        Failure{"TraceNoField", {"--scene", "DEMO", "--frames", "1", "--trace", "Wanderer.DemoWanderer.fSped"}, 2, "has no field \"fSped\""},
-        Failure{"BadContent", {"--scene", "BAD_SCENE", "--frames", "1"}, 1, "unknown component type \"Nope\""},
-        Failure{"MissingScene", {"--scene", "/nonexistent.json", "--frames", "1"}, 1, "/nonexistent.json: cannot be read"},
-        Failure{"BadScript", {"--scene", "DEMO", "--input", "BAD_SCRIPT"}, 1, "bad.txt:1: unknown event \"fly\""}),
+        Failure{"TraceNoNode",
+                {"--scene", "DEMO", "--frames", "1", "--trace", "Ghost.DemoWanderer.fSpeed"},
+                2,
+                "no node \"Ghost\""},
+        Failure{"TraceNoComponent",
+                {"--scene", "DEMO", "--frames", "1", "--trace", "Wanderer.Probe.x"},
+                2,
+                "has no Probe"},
+        Failure{"TraceNoField",
+                {"--scene", "DEMO", "--frames", "1", "--trace", "Wanderer.DemoWanderer.fSped"},
+                2,
+                "has no field \"fSped\""},
+        Failure{"BadContent",
+                {"--scene", "BAD_SCENE", "--frames", "1"},
+                1,
+                "unknown component type \"Nope\""},
+        Failure{"MissingScene",
+                {"--scene", "/nonexistent.json", "--frames", "1"},
+                1,
+                "/nonexistent.json: cannot be read"},
+        Failure{"BadScript",
+                {"--scene", "DEMO", "--input", "BAD_SCRIPT"},
+                1,
+                "bad.txt:1: unknown event \"fly\""}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
-  app::ParseResult p = app::parseCommandLine({"--width", "800", "--height", "600", "--fullscreen", "--vsync", "off"});
+  app::ParseResult p = app::parseCommandLine(
+      {"--width", "800", "--height", "600", "--fullscreen", "--vsync", "off"});
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.options.width, 800);
   EXPECT_FALSE(p.options.vsync);

@@ -106,7 +106,8 @@ struct Delivery : testing_support::EngineFixture {
 };
 
 TEST_F(Delivery, EdgesLastOneFrameAndAKeyTapIsHeldForOneFrame) {
-  engine::ScriptedInput device(parse("1 down 10 20\n3 up 12 22\n4 key W\n6 keydown W\n8 keyup W\n"));
+  engine::ScriptedInput device(
+      parse("1 down 10 20\n3 up 12 22\n4 key W\n6 keydown W\n8 keyup W\n"));
   engine->setInputDevice(&device);
   auto& w = scene().createNode("W").addComponent<Watcher>();
   frames(10);
@@ -127,9 +128,10 @@ TEST_F(Delivery, PauseAndResumeLinesReachTheComponents) {
 }
 
 TEST_F(Delivery, TheRecorderWritesAScriptThatReplaysTheSameEvents) {
-  const std::string script = "0 screen 1920 1080\n1 down 10.5 20\n2 move 11 21\n3 up 11 21\n"
-                             "4 key Space\n5 keydown Left\n7 keyup Left\n8 accel 0.25 -1 0\n"
-                             "9 pause\n10 resume\n";
+  const std::string script =
+      "0 screen 1920 1080\n1 down 10.5 20\n2 move 11 21\n3 up 11 21\n"
+      "4 key Space\n5 keydown Left\n7 keyup Left\n8 accel 0.25 -1 0\n"
+      "9 pause\n10 resume\n";
   engine::ScriptedInput device(parse(script));
   std::ostringstream recorded;
   engine::InputRecorder recorder(recorded);
