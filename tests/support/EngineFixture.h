@@ -35,6 +35,7 @@ class Probe : public engine::Component {
   engine::SceneNode* target = nullptr;
   std::vector<float> numbers;
   const engine::Template* prefab = nullptr;
+  Probe* buddy = nullptr;
 
   static void describe(engine::TypeBuilder<Probe>& t) {
     t.field<&Probe::tag>("tag")
@@ -42,6 +43,7 @@ class Probe : public engine::Component {
         .field<&Probe::target>("target")
         .field<&Probe::numbers>("numbers")
         .field<&Probe::prefab>("prefab")
+        .field<&Probe::buddy>("buddy")
         .field<&Probe::frames>("frames")
         .field<&Probe::steps>("steps");
   }

@@ -117,7 +117,13 @@ const Template* FieldReadContext::resolveTemplate(std::string_view resourcePath)
 }
 
 void FieldReadContext::deferNode(SceneNode** slot, std::string path) {
-  pending_.push_back(PendingNode{slot, std::move(path), owner_, jsonPath_});
+  pending_.push_back(PendingNode{slot, std::move(path), owner_, nullptr, "", jsonPath_});
+}
+
+void FieldReadContext::deferComponent(std::string path, std::function<bool(SceneNode*)> assign,
+                                      std::string wanted) {
+  pending_.push_back(PendingNode{nullptr, std::move(path), owner_, std::move(assign),
+                                 std::move(wanted), jsonPath_});
 }
 
 void FieldReadContext::resolveNodes(const std::vector<SceneNode*>& tops) {

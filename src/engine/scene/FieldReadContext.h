@@ -2,6 +2,7 @@
 // report a problem, how to get a template, and node paths to resolve once the tree is built.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,9 @@ class FieldReadContext {
   // `slot` receives the node at `path` once the whole tree is built: "/Top/Child" from the top
   // of the file, "Child/Grandchild" below the field's own node.
   void deferNode(SceneNode** slot, std::string path);
+  // The same for a reference to a component of the node at `path`: `assign` takes the node
+  // and returns false when it has no component of the wanted kind, `wanted` names that kind.
+  void deferComponent(std::string path, std::function<bool(SceneNode*)> assign, std::string wanted);
   // Resolves every deferred path against the file's top nodes; reports the ones that miss.
   void resolveNodes(const std::vector<SceneNode*>& tops);
   // Set by a codec that reported its own problem, so that no "expected ..." follows.
@@ -51,6 +55,8 @@ class FieldReadContext {
     SceneNode** slot;
     std::string path;
     SceneNode* owner;
+    std::function<bool(SceneNode*)> assign;  // set for component references
+    std::string wanted;
     std::string jsonPath;
   };
   ContentLibrary& library_;

@@ -6,6 +6,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/Component.h"
 #include "engine/scene/FieldReadContext.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/Template.h"
@@ -190,6 +191,23 @@ const FieldCodec& listCodec() {
 }  // namespace
 
 namespace detail {
+bool readComponentPath(const json& v, FieldReadContext& ctx, std::string wanted,
+                       std::function<bool(SceneNode*)> assign) {
+  if (v.is_null()) return true;
+  if (!v.is_string()) return false;
+  ctx.deferComponent(v.get<std::string>(), std::move(assign), std::move(wanted));
+  return true;
+}
+void writeComponentPath(const Component* c, json& out) {
+  out = c ? json(nodeOf(c)->path()) : json(nullptr);
+}
+SceneNode* remapNode(SceneNode* node, const NodeRemap& remap) {
+  return remap.map(node);
+}
+SceneNode* nodeOf(const Component* c) {
+  return &c->node();
+}
+
 bool readEnumValue(const json& value, long long& out) {
   if (!value.is_number_integer()) return false;
   out = value.get<long long>();

@@ -2,6 +2,7 @@
 // type). The content loader, the tracer and the inspector read and write fields through it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -119,6 +120,51 @@ struct FieldCodecFor<E> {
                                   [](const void* from, void* to, const NodeRemap&) {
                                     *static_cast<E*>(to) = *static_cast<const E*>(from);
                                   }};
+    return codec;
+  }
+};
+
+// The first component of type U on `n` (null for a null node); defined with SceneNode.
+template <class U>
+U* componentOn(SceneNode* n);
+
+namespace detail {
+// Component references are node paths in content; these do the parts that need the scene types.
+bool readComponentPath(const nlohmann::json& value, FieldReadContext& ctx, std::string wanted,
+                       std::function<bool(SceneNode*)> assign);
+void writeComponentPath(const Component* c, nlohmann::json& out);
+// The copy's node for `node`, or `node` itself outside the copied tree.
+SceneNode* remapNode(SceneNode* node, const NodeRemap& remap);
+SceneNode* nodeOf(const Component* c);
+}  // namespace detail
+
+// A reference to another component, given in content as the path of its node. In a copied
+// tree it follows the copy's component of the same type.
+template <class T>
+requires std::is_base_of_v<Component, T>
+struct FieldCodecFor<T*> {
+  static const FieldCodec& get() {
+    // T's own type may still be being described (a component that refers to its own kind), so
+    // its name is asked for only while reading.
+    static const FieldCodec codec{
+        "node path (string or null) to a node with the component",
+        [](const nlohmann::json& v, void* f, FieldReadContext& ctx) {
+          T** slot = static_cast<T**>(f);
+          *slot = nullptr;
+          return detail::readComponentPath(v, ctx, T::staticType().name(), [slot](SceneNode* n) {
+            *slot = componentOn<T>(n);
+            return *slot != nullptr;
+          });
+        },
+        [](const void* f, nlohmann::json& out) {
+          detail::writeComponentPath(*static_cast<T* const*>(f), out);
+        },
+        [](const void* from, void* to, const NodeRemap& remap) {
+          T* src = *static_cast<T* const*>(from);
+          SceneNode* node = src ? detail::nodeOf(src) : nullptr;
+          SceneNode* mapped = node ? detail::remapNode(node, remap) : nullptr;
+          *static_cast<T**>(to) = mapped == node ? src : componentOn<T>(mapped);
+        }};
     return codec;
   }
 };

@@ -138,6 +138,10 @@ T* SceneNode::getComponent() const {
     if (auto* t = dynamic_cast<T*>(c.get())) return t;
   return nullptr;
 }
+template <class U>
+U* componentOn(SceneNode* n) {
+  return n ? n->getComponent<U>() : nullptr;
+}
 template <class T>
 T* SceneNode::getComponentInChildren() const {
   if (T* t = getComponent<T>()) return t;

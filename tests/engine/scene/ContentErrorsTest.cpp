@@ -15,6 +15,10 @@ struct BadContent {
   std::vector<std::string> expected;  // each must appear in the message
 };
 
+void PrintTo(const BadContent& c, std::ostream* os) {
+  *os << c.label;
+}
+
 class ContentErrors : public testing_support::EngineFixture,
                       public ::testing::WithParamInterface<BadContent> {};
 

@@ -109,6 +109,21 @@ TEST_F(SceneGraph, TemplateCopiesShareNothingWithTheirTemplateOrEachOther) {
   EXPECT_EQ(t->getComponent<Probe>()->frames, 0);  // a template's own components never run
 }
 
+TEST_F(SceneGraph, ComponentReferencesFollowTheCopy) {
+  dir.write("templates/Pair.json",
+            R"({"name": "Pair", "components": [{"type": "Probe", "buddy": "Other"}],
+    "children": [{"name": "Other", "components": [{"type": "Probe", "tag": "other"}]}]})");
+  loadScene(R"({"nodes": [{"name": "Outside", "components": [{"type": "Probe", "tag": "outside"}]},
+    {"name": "Holder", "components": [{"type": "Probe", "buddy": "/Outside"}]}]})");
+  const engine::Template* t = scene().loadTemplate("Pair");
+  ASSERT_NE(t, nullptr);
+  engine::SceneNode& copy = scene().instantiate(*t);
+  EXPECT_EQ(copy.getComponent<Probe>()->buddy, copy.child("Other")->getComponent<Probe>());
+  EXPECT_EQ(t->getComponent<Probe>()->buddy, t->root().child("Other")->getComponent<Probe>());
+  // A reference out of the copied tree stays where it was.
+  EXPECT_EQ(scene().find("Holder")->getComponent<Probe>()->buddy->tag, "outside");
+}
+
 TEST_F(SceneGraph, FindComponentAndTemplateFieldsInTheScene) {
   dir.write("templates/Coin.json", R"({"name": "Coin"})");
   loadScene(R"({"nodes": [
