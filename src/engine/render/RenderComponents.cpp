@@ -1,0 +1,18 @@
+// Registration of the drawing components with the global component registry.
+#include "engine/render/RenderComponents.h"
+
+#include "engine/render/Camera.h"
+#include "engine/render/ScreenTextLabel.h"
+#include "engine/render/TextLabel.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace engine {
+
+void registerRenderComponents() {
+  ComponentRegistry& r = ComponentRegistry::global();
+  r.add<Camera>();
+  r.add<TextLabel>();
+  r.add<ScreenTextLabel>();
+}
+
+}  // namespace engine

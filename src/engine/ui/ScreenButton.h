@@ -1,0 +1,54 @@
+// A button control: a labelled rectangle that runs its click handlers when clicked. Popups and
+// app cards add and remove handlers; the control drawer calls click() on a press released over
+// the button.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "engine/ui/ScreenControl.h"
+
+namespace engine {
+
+class ScreenButton : public ScreenControl {
+  ENGINE_COMPONENT(ScreenButton)
+
+ public:
+  static void describe(TypeBuilder<ScreenButton>& t);
+
+  const std::string& label() const { return label_; }
+  void setLabel(std::string label) { label_ = std::move(label); }
+  // A button that is not interactable ignores clicks (the drawer greys it out).
+  bool interactable() const { return interactable_; }
+  void setInteractable(bool interactable) { interactable_ = interactable; }
+
+  // Returns an id for removeClickHandler; ids are never reused by the same button.
+  int addClickHandler(std::function<void()> handler);
+  // False when no handler has that id (already removed, or never added).
+  bool removeClickHandler(int id);
+  void removeAllClickHandlers();
+  size_t clickHandlerCount() const { return live_; }
+
+  // Calls every handler in the order added. Handlers may add and remove handlers: one removed
+  // during the click does not run if it has not run yet, and one added runs from the next click.
+  void click();
+
+ private:
+  struct Handler {
+    int id;
+    std::function<void()> call;
+    bool removed;
+  };
+  void compact();
+
+  std::string label_;
+  bool interactable_ = true;
+  // A deque keeps a running handler in place while others are added behind it.
+  std::deque<Handler> handlers_;
+  size_t live_ = 0;
+  int nextId_ = 1;
+  int clickDepth_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// The base of the screen controls (text, image, button, scroll view): a rectangle laid out in
+// pixels of a 1080 × 1920 reference screen, and a visible flag. The control drawer reads them and
+// turns pointer presses into clicks; services build popups and lists from them.
+//
+// Layout: the rectangle hangs from the nearest ancestor node that carries a screen control (its
+// child area; a scroll view's is its scrolled content), or from the whole screen. `anchor` picks
+// a point of that area as fractions (0, 0 lower left, 1, 1 upper right); `position` offsets the
+// control's `pivot` point (fractions of its own size) from there. The reference pixels become
+// screen pixels by one factor, min(screenW ÷ 1080, screenH ÷ 1920), so that a layout made for the
+// reference screen fits on any screen.
+#pragma once
+
+#include "engine/math/Vec3.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/ui/ScreenRect.h"
+
+namespace engine {
+
+class ScreenControl : public Component {
+ public:
+  static constexpr float kReferenceWidth = 1080.0f;
+  static constexpr float kReferenceHeight = 1920.0f;
+  // Screen pixels per reference pixel on a screen of that size.
+  static float layoutScale(int screenW, int screenH);
+
+  Vec2 anchor() const { return anchor_; }
+  void setAnchor(Vec2 fractions) { anchor_ = fractions; }
+  Vec2 pivot() const { return pivot_; }
+  void setPivot(Vec2 fractions) { pivot_ = fractions; }
+  // Reference pixels, +y up.
+  Vec2 position() const { return position_; }
+  void setPosition(Vec2 referencePixels) { position_ = referencePixels; }
+  // Reference pixels; negative parts are taken as 0.
+  Vec2 size() const { return size_; }
+  void setSize(Vec2 referencePixels);
+  bool visible() const { return visible_; }
+  void setVisible(bool visible) { visible_ = visible; }
+  // Visible itself, with every control above it visible and the node active.
+  bool shownInHierarchy() const;
+
+  // Where the control lies on a screen of that size, in screen pixels from the lower left.
+  ScreenRect screenRect(int screenW, int screenH) const;
+  // The same on the engine's current screen size; only for controls in a scene.
+  ScreenRect screenRect() const;
+  // The area the controls on child nodes are laid out in.
+  virtual ScreenRect childArea(int screenW, int screenH) const;
+
+  void onCreate() override;
+
+ protected:
+  // Lists the rectangle fields in a derived control's own describe.
+  template <class T>
+  static void describeControl(TypeBuilder<T>& t) {
+    t.template field<&ScreenControl::anchor_>("anchor")
+        .template field<&ScreenControl::pivot_>("pivot")
+        .template field<&ScreenControl::position_>("position")
+        .template field<&ScreenControl::size_>("size")
+        .template field<&ScreenControl::visible_>("visible");
+  }
+  // One log line "<Type> on '<node path>': <parts>", for bad content values.
+  template <class... Parts>
+  void reportProblem(const Parts&... parts) const {
+    Log::print(type().name(), " on '", node().path(), "': ", parts...);
+  }
+
+ private:
+  const ScreenControl* parentControl() const;
+
+  Vec2 anchor_{0.5f, 0.5f};
+  Vec2 pivot_{0.5f, 0.5f};
+  Vec2 position_{0, 0};
+  Vec2 size_{100, 100};
+  bool visible_ = true;
+};
+
+}  // namespace engine
