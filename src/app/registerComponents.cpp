@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DemoWanderer.h"
+#include "engine/render/RenderComponents.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/ui/UiComponents.h"
 
 namespace app {
 
@@ -14,6 +16,8 @@ void registerGameComponents() {
   if (done) return;
   done = true;
   auto& registry = engine::ComponentRegistry::global();
+  engine::registerRenderComponents();
+  engine::registerUiComponents();
   registry.add<DemoWanderer>();
 }
 

@@ -141,8 +141,12 @@ void FieldReadContext::resolveNodes(const std::vector<SceneNode*>& tops) {
     } else if (p.owner) {
       hit = p.owner->find(p.path);
     }
-    if (!hit) problemAt(p.jsonPath, "node path \"" + p.path + "\" resolves to nothing");
-    *p.slot = hit;
+    if (!hit) {
+      problemAt(p.jsonPath, "node path \"" + p.path + "\" resolves to nothing");
+    } else if (p.assign && !p.assign(hit)) {
+      problemAt(p.jsonPath, "node \"" + p.path + "\" has no " + p.wanted);
+    }
+    if (p.slot) *p.slot = hit;
   }
   pending_.clear();
 }

@@ -15,6 +15,10 @@ namespace engine {
 
 using nlohmann::json;
 
+std::unique_ptr<Component> ComponentType::create() const {
+  return create_();
+}
+
 const FieldInfo* ComponentType::findField(std::string_view name) const {
   for (const FieldInfo& f : fields_)
     if (f.name == name) return &f;

@@ -183,7 +183,7 @@ class ComponentType {
   ComponentType(std::string name, Factory create) : name_(std::move(name)), create_(create) {}
 
   const std::string& name() const { return name_; }
-  std::unique_ptr<Component> create() const { return create_(); }
+  std::unique_ptr<Component> create() const;
   const std::vector<FieldInfo>& fields() const { return fields_; }
   const FieldInfo* findField(std::string_view name) const;
   void addField(FieldInfo f) { fields_.push_back(std::move(f)); }
@@ -222,7 +222,8 @@ ComponentType makeComponentType(const char* name) {
 
 }  // namespace engine
 
-// In a component's class body: declares its reflected type.
+// In a component's class body: declares its reflected type. The component's
+// `static void describe(TypeBuilder<T>&)`, which lists its fields, must be public.
 #define ENGINE_COMPONENT(T)                              \
  public:                                                 \
   static const ::engine::ComponentType& staticType();    \
