@@ -1,0 +1,148 @@
+// Requests are recorded in the status fields and acted on in the next frame, one step per
+// field per frame, so a death takes two frames: power-ups off, then the game-over menu.
+#include "game/run/InGameScript.h"
+
+#include "engine/animation/Animator.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
+#include "game/chase/CameraController.h"
+#include "game/pickups/PowerupsMainController.h"
+#include "game/player/ControllerScript.h"
+#include "game/presentation/MenuScript.h"
+#include "game/presentation/SoundManager.h"
+
+namespace game {
+
+ENGINE_DEFINE_COMPONENT(InGameScript)
+
+void InGameScript::describe(engine::TypeBuilder<InGameScript>& t) {
+  t.field<&InGameScript::CurrentEnergy>("CurrentEnergy")
+      .field<&InGameScript::iLevelScore>("iLevelScore")
+      .field<&InGameScript::iPauseStatus>("iPauseStatus")
+      .field<&InGameScript::iDeathStatus>("iDeathStatus")
+      .field<&InGameScript::iMenuStatus>("iMenuStatus")
+      .field<&InGameScript::bGamePaused>("bGamePaused")
+      .field<&InGameScript::Enemyenimator>("Enemyenimator");
+}
+
+void InGameScript::start() {
+  engine().renderSettings().targetFrameRate = 60;
+  engine().renderSettings().fog = true;
+
+  hSoundManager = scene().find("SoundManager")->getComponent<SoundManager>();
+  hMenuScript = scene().find("MenuGroup")->getComponent<MenuScript>();
+  hControllerScript = getComponent<ControllerScript>();
+  hPowerupsMainController = getComponent<PowerupsMainController>();
+  hCameraController = scene().find("Main Camera")->getComponent<CameraController>();
+
+  CurrentEnergy = 100;
+  iPauseStatus = 0;
+  iMenuStatus = 1;
+  bGamePaused = true;
+}
+
+void InGameScript::update() {
+  if (iMenuStatus == 1) {
+    hMenuScript->setMenuScriptStatus(true);
+    setChaserAnimation(false);
+    iMenuStatus = 2;
+    bGamePaused = true;
+  }
+
+  if (iPauseStatus == 3) {
+    bGamePaused = false;
+    hMenuScript->setMenuScriptStatus(false);
+    setChaserAnimation(true);
+    iPauseStatus = 0;
+  } else if (iPauseStatus == 1) {
+    hMenuScript->setMenuScriptStatus(true);
+    hMenuScript->displayPauseMenu();
+    iPauseStatus = 2;
+  }
+
+  if (iDeathStatus == 2) {
+    hMenuScript->setMenuScriptStatus(true);
+    hMenuScript->displayGameOverMenu();
+    iDeathStatus = 0;
+  } else if (iDeathStatus == 1) {
+    hPowerupsMainController->deactivateAllPowerups();
+    iDeathStatus = 2;
+  }
+}
+
+void InGameScript::pauseGame() {
+  hControllerScript->togglePlayerAnimation(false);
+  iPauseStatus = 1;
+  bGamePaused = true;
+  setChaserAnimation(false);
+  hSoundManager->stopAllSounds();
+}
+
+void InGameScript::launchGame() {
+  setChaserAnimation(true);
+  bGamePaused = false;
+  iMenuStatus = 0;
+  hMenuScript->showHUDElements();
+  hControllerScript->launchGame();
+  hCameraController->launchGame();
+}
+
+void InGameScript::setupDeathMenu() {
+  iDeathStatus = 1;
+  bGamePaused = true;
+}
+
+void InGameScript::processClicksPauseMenu(PauseMenuEvents index) {
+  if (index == PauseMenuEvents::Resume) {
+    hMenuScript->showHUDElements();
+    hControllerScript->togglePlayerAnimation(true);
+    iPauseStatus = 3;
+  } else if (index == PauseMenuEvents::MainMenu) {
+    // The reload happens after this frame; the calls below still reach the current scene.
+    scene().requestReload();
+    hMenuScript->ShowMenu(static_cast<int>(MenuIDs::MainMenu));
+    iMenuStatus = 1;
+  }
+}
+
+void InGameScript::procesClicksDeathMenu(GameOverMenuEvents index) {
+  if (index == GameOverMenuEvents::Back) {
+    scene().requestReload();
+    hMenuScript->ShowMenu(static_cast<int>(MenuIDs::MainMenu));
+    iMenuStatus = 1;
+  } else if (index == GameOverMenuEvents::Play) {
+    hMenuScript->showHUDElements();
+    scene().requestReload();
+    launchGame();
+  }
+}
+
+void InGameScript::collidedWithObstacle() {
+  decrementEnergy(100);
+  hCameraController->setCameraShakeImpulseValue(5);
+}
+
+void InGameScript::onApplicationPause(bool pause) {
+  engine::Log::print("Application Paused : ", pause);
+  // Coming back to a running game shows the pause menu; going away changes nothing.
+  if (!engine::Application::isEditor() && !bGamePaused && !pause) pauseGame();
+}
+
+bool InGameScript::isGamePaused() const { return bGamePaused; }
+
+int32_t InGameScript::getLevelScore() const { return iLevelScore; }
+
+void InGameScript::incrementLevelScore(int32_t iValue) { iLevelScore += iValue; }
+
+int32_t InGameScript::getCurrentEnergy() const { return CurrentEnergy; }
+
+bool InGameScript::isEnergyZero() const { return CurrentEnergy <= 0; }
+
+void InGameScript::decrementEnergy(int32_t iValue) { CurrentEnergy -= iValue; }
+
+void InGameScript::setChaserAnimation(bool on) {
+  if (Enemyenimator) Enemyenimator->setEnabled(on);
+}
+
+}  // namespace game

@@ -1,0 +1,13 @@
+// The enumerations the menus and the run controller share: which menu, and what the pause and
+// game-over menus' buttons ask for.
+#pragma once
+
+#include <cstdint>
+
+namespace game {
+
+enum class MenuIDs : int32_t { MainMenu = 0, PauseMenu = 1, GameOverMenu = 2, InstructionsMenu = 3 };
+enum class PauseMenuEvents : int32_t { Resume = 0, MainMenu = 1 };
+enum class GameOverMenuEvents : int32_t { Back = 0, Play = 1 };
+
+}  // namespace game
