@@ -109,7 +109,7 @@ float Animator::normalizedTime() const {
   return time_ / controller_->clipOf(current_).length;
 }
 
-void Animator::advance(int& state, float& time, float animatorSeconds, bool followNext) const {
+void Animator::advance(int& state, float& time, float animatorSeconds, bool followNext) {
   const std::vector<AnimatorState>& states = controller_->states();
   // Each pass enters one next state; a chain longer than the state count is a cycle of
   // states shorter than one frame, which stops on its last state.
@@ -134,7 +134,10 @@ void Animator::advance(int& state, float& time, float animatorSeconds, bool foll
       time = length;
       return;
     }
-    // The part of the frame after the clip's end belongs to the next state, at its own speed.
+    // The clip's last pose first, for the nodes the next state leaves alone; the part of the
+    // frame after the clip's end belongs to the next state, at its own speed.
+    fading_ = false;
+    writeClipPose(state, length);
     animatorSeconds = (time - length) / s.speed;
     state = s.next;
     time = 0.0f;
@@ -151,9 +154,7 @@ void Animator::update() {
     if (fadeSource_ >= 0) advance(fadeSource_, fadeSourceTime_, seconds, false);
     if (fadeElapsed_ >= fadeDuration_) fading_ = false;
   }
-  const int before = current_;
   advance(current_, time_, seconds, true);
-  if (current_ != before) fading_ = false;
   applyPose();
 }
 
@@ -231,6 +232,12 @@ void Animator::sampleClip(int state, float time, std::vector<BindingValue>& out)
   }
 }
 
+void Animator::writeClipPose(int state, float time) {
+  std::fill(touched_.begin(), touched_.end(), uint8_t{0});
+  sampleClip(state, time, toPose_);
+  writeTouched(1.0f);
+}
+
 void Animator::applyPose() {
   std::fill(touched_.begin(), touched_.end(), uint8_t{0});
   float weight = 1.0f;
@@ -242,21 +249,24 @@ void Animator::applyPose() {
     weight = clamp01(fadeElapsed_ / fadeDuration_);
   }
   sampleClip(current_, time_, toPose_);
+  writeTouched(weight);
+}
+
+void Animator::writeTouched(float weight) {
+  const bool blend = weight < 1.0f;
   for (size_t b = 0; b < bindings_.size(); ++b) {
     if (!touched_[b]) continue;
     SceneNode& n = *bindings_[b].node;
     const BindingValue& to = toPose_[b];
     switch (bindings_[b].property) {
       case AnimatedProperty::Position:
-        n.setLocalPosition(fading_ ? Vec3::lerp(fromPose_[b].vector, to.vector, weight)
-                                   : to.vector);
+        n.setLocalPosition(blend ? Vec3::lerp(fromPose_[b].vector, to.vector, weight) : to.vector);
         break;
       case AnimatedProperty::Rotation:
-        n.setLocalRotation(fading_ ? slerp(fromPose_[b].rotation, to.rotation, weight)
-                                   : to.rotation);
+        n.setLocalRotation(blend ? slerp(fromPose_[b].rotation, to.rotation, weight) : to.rotation);
         break;
       case AnimatedProperty::Scale:
-        n.setLocalScale(fading_ ? Vec3::lerp(fromPose_[b].vector, to.vector, weight) : to.vector);
+        n.setLocalScale(blend ? Vec3::lerp(fromPose_[b].vector, to.vector, weight) : to.vector);
         break;
     }
   }

@@ -68,10 +68,16 @@ class Animator : public Component {
   void resolveBindings();
   void readPose(std::vector<BindingValue>& out) const;
   void sampleClip(int state, float time, std::vector<BindingValue>& out);
+  // The current pose (blended during a fade) onto the nodes.
   void applyPose();
+  // One state's pose at `time`, unblended, onto the nodes.
+  void writeClipPose(int state, float time);
+  // toPose_ (blended from fromPose_ by `weight` below 1) onto every touched binding's node.
+  void writeTouched(float weight);
   // Moves `time` on by `animatorSeconds` in `state` (its own speed applied): wraps, holds, or,
-  // with `followNext`, goes on to next states, updating `state` and carrying the rest.
-  void advance(int& state, float& time, float animatorSeconds, bool followNext) const;
+  // with `followNext`, goes on to next states, updating `state` and carrying the rest. A state
+  // left that way has its last pose written first and ends any fade.
+  void advance(int& state, float& time, float animatorSeconds, bool followNext);
 
   std::shared_ptr<const AnimatorController> controller_;
   float speed_ = 1.0f;

@@ -22,7 +22,7 @@ using nlohmann::json;
 
 namespace {
 
-std::string formatNumber(double v) {
+std::string formatNumber(float v) {
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
   return std::string(buffer, result.ptr);
