@@ -3,6 +3,7 @@
 // content reported with its JSON path.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,7 +55,8 @@ class AnimatorTest : public ::testing::Test {
     std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
     for (char& c : name)
       if (c == '/') c = '_';
-    dir_ = fs::temp_directory_path() / ("getaway_animation_" + name);
+    dir_ = fs::temp_directory_path() /
+           ("getaway_animation_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "templates");
     fs::create_directories(dir_ / "animations");
@@ -370,6 +372,27 @@ TEST_F(AnimatorTest, GoodControllerLoadsInlineAndFromAFile) {
   EXPECT_NO_THROW(loadRunner(goodController()));
   EXPECT_NO_THROW(loadRunner("animations/good.json"));
   EXPECT_NO_THROW(loadRunner(nullptr));
+}
+
+TEST_F(AnimatorTest, ControllerFileIsReadOncePerPathAndAfreshWhenEdited) {
+  writeFile("animations/good.json", goodController().dump());
+  json chaser = runnerNode("animations/good.json");
+  chaser["name"] = "Chaser";
+  json scene = {{"nodes", json::array({runnerNode("animations/good.json"), chaser})}};
+  writeFile("scene.json", scene.dump());
+  engine_->loadScene(dir_ / "scene.json");
+  const Animator& chaserAnimator = *engine_->scene().findPath("Chaser")->getComponent<Animator>();
+  EXPECT_EQ(animator().controller().get(), chaserAnimator.controller().get());
+  EXPECT_TRUE(animator().isInState("run"));
+
+  // The scene still holds the first version while the edited file is read.
+  json edited = goodController();
+  edited["default"] = "jump";
+  writeFile("animations/good.json", edited.dump());
+  fs::last_write_time(dir_ / "animations/good.json",
+                      fs::last_write_time(dir_ / "animations/good.json") + std::chrono::seconds(2));
+  engine_->loadScene(dir_ / "scene.json");
+  EXPECT_TRUE(animator().isInState("jump"));
 }
 
 TEST_P(BadControllerTest, IsReportedWithItsJsonPath) {
