@@ -254,7 +254,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(const json& 
     return nullptr;
   }
   p.checkKeys(value, "", {"clips", "states", "default", "triggers"}, "controller");
-  auto c = std::make_shared<AnimatorController>();
+  std::shared_ptr<AnimatorController> c(new AnimatorController);
   c->sourcePath_ = std::move(sourcePath);
 
   // Clip names first, then states, whose references may point forward.

@@ -57,6 +57,9 @@ class AnimatorController {
   void toJson(nlohmann::json& out) const;
 
  private:
+  // Only parse() makes controllers, so that every one has been checked.
+  AnimatorController() = default;
+
   std::vector<AnimationClip> clips_;
   std::vector<AnimatorState> states_;
   std::vector<AnimatorTrigger> triggers_;
