@@ -21,6 +21,8 @@ struct VoiceId {
   explicit operator bool() const { return generation != 0; }
 };
 
+// A device must outlive the engine it is set on (sources give their voices back when the scene
+// goes), or be taken off it with setAudio(nullptr) first.
 class AudioDevice : public EngineSystem {
  public:
   AudioDevice();

@@ -68,7 +68,11 @@ TEST_P(OneShot, StopsWhenTheClipEndsAtItsPitch) {
 
 INSTANTIATE_TEST_SUITE_P(Pitches, OneShot,
                          ::testing::Values(PitchCase{1.0f, 28, 31}, PitchCase{2.0f, 13, 16},
-                                           PitchCase{0.5f, 58, 61}));
+                                           PitchCase{0.5f, 58, 61}),
+                         [](const auto& info) {
+                           return "pitch_" +
+                                  std::to_string(static_cast<int>(info.param.pitch * 10));
+                         });
 
 TEST(VirtualAudio, LoopedSoundKeepsPlayingAndWraps) {
   World w;
