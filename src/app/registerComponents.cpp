@@ -5,9 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include "app/DemoWanderer.h"
-#include "engine/render/RenderComponents.h"
+#include "engine/EngineComponents.h"
 #include "engine/scene/ComponentRegistry.h"
-#include "engine/ui/UiComponents.h"
+#include "game/chase/CameraController.h"
+#include "game/pickups/PowerupsMainController.h"
+#include "game/player/ControllerScript.h"
+#include "game/presentation/MenuScript.h"
+#include "game/presentation/SoundManager.h"
+#include "game/run/InGameScript.h"
+#include "game/track/ElementsGenerator.h"
 
 namespace app {
 
@@ -15,10 +21,24 @@ void registerGameComponents() {
   static bool done = false;
   if (done) return;
   done = true;
+  engine::registerEngineComponents();
   auto& registry = engine::ComponentRegistry::global();
-  engine::registerRenderComponents();
-  engine::registerUiComponents();
   registry.add<DemoWanderer>();
+  registry.add<game::InGameScript>();
+  registry.add<game::MenuScript>();
+  registry.add<game::SoundManager>();
+  registry.add<game::ControllerScript>();
+  registry.add<game::CameraController>();
+  registry.add<game::PowerupsMainController>();
+  registry.add<game::ElementsGenerator>();
+
+  // Start and frame order: the run controller before the menus, which may launch a run at
+  // start; the path geometry before the patch sequencer before the element generator.
+  registry.setExecutionOrder("InGameScript", -100);
+  registry.setExecutionOrder("MenuScript", -90);
+  registry.setExecutionOrder("CheckPointsMain", -60);
+  registry.setExecutionOrder("PatchesRandomizer", -50);
+  registry.setExecutionOrder("ElementsGenerator", -40);
 }
 
 void fillRunSummary(engine::Engine&, nlohmann::ordered_json&) {}

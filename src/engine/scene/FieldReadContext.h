@@ -43,6 +43,8 @@ class FieldReadContext {
   void deferComponent(std::string path, std::function<bool(SceneNode*)> assign, std::string wanted);
   // Resolves every deferred path against the file's top nodes; reports the ones that miss.
   void resolveNodes(const std::vector<SceneNode*>& tops);
+  // A codec that reported its own problem says so, so that no "expected ..." follows.
+  void markReported() { reported_ = true; }
   // Set by a codec that reported its own problem, so that no "expected ..." follows.
   bool consumeReported() {
     bool r = reported_;

@@ -129,17 +129,29 @@ void InGameScript::onApplicationPause(bool pause) {
   if (!engine::Application::isEditor() && !bGamePaused && !pause) pauseGame();
 }
 
-bool InGameScript::isGamePaused() const { return bGamePaused; }
+bool InGameScript::isGamePaused() const {
+  return bGamePaused;
+}
 
-int32_t InGameScript::getLevelScore() const { return iLevelScore; }
+int32_t InGameScript::getLevelScore() const {
+  return iLevelScore;
+}
 
-void InGameScript::incrementLevelScore(int32_t iValue) { iLevelScore += iValue; }
+void InGameScript::incrementLevelScore(int32_t iValue) {
+  iLevelScore += iValue;
+}
 
-int32_t InGameScript::getCurrentEnergy() const { return CurrentEnergy; }
+int32_t InGameScript::getCurrentEnergy() const {
+  return CurrentEnergy;
+}
 
-bool InGameScript::isEnergyZero() const { return CurrentEnergy <= 0; }
+bool InGameScript::isEnergyZero() const {
+  return CurrentEnergy <= 0;
+}
 
-void InGameScript::decrementEnergy(int32_t iValue) { CurrentEnergy -= iValue; }
+void InGameScript::decrementEnergy(int32_t iValue) {
+  CurrentEnergy -= iValue;
+}
 
 void InGameScript::setChaserAnimation(bool on) {
   if (Enemyenimator) Enemyenimator->setEnabled(on);

@@ -1,0 +1,18 @@
+// One call for all engine facilities.
+#include "engine/EngineComponents.h"
+
+#include "engine/animation/AnimationComponents.h"
+#include "engine/audio/AudioComponents.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UiComponents.h"
+
+namespace engine {
+
+void registerEngineComponents() {
+  registerAnimationComponents();
+  registerAudioComponents();
+  registerRenderComponents();
+  registerUiComponents();
+}
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+// Player operations as the run controller sees them.
+#include "game/player/ControllerScript.h"
+
+namespace game {
+
+ENGINE_DEFINE_COMPONENT(ControllerScript)
+
+void ControllerScript::launchGame() {}
+void ControllerScript::togglePlayerAnimation(bool) {}
+
+}  // namespace game

@@ -1,0 +1,19 @@
+// The runner's controller on "Player". Declared here with the operations the run controller
+// calls; running, lanes, jumps and hazards come with the player.
+#pragma once
+
+#include "engine/scene/Component.h"
+
+namespace game {
+
+class ControllerScript : public engine::Component {
+  ENGINE_COMPONENT(ControllerScript)
+
+ public:
+  // The runner starts to run and the chaser starts.
+  virtual void launchGame();
+  // Stops (false) or continues (true) the runner's animation.
+  virtual void togglePlayerAnimation(bool bValue);
+};
+
+}  // namespace game
