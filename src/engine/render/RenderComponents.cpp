@@ -2,6 +2,7 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/ScreenTextLabel.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -12,6 +13,7 @@ void registerRenderComponents() {
   ComponentRegistry& r = ComponentRegistry::global();
   r.add<Camera>();
   r.add<TextLabel>();
+  r.add<MeshRenderer>();
   r.add<ScreenTextLabel>();
 }
 

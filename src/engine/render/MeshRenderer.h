@@ -1,0 +1,50 @@
+// What a node looks like: one of the content primitives (box, cylinder, sphere, plane) or a
+// triangle mesh given by its vertices (track strips, ramps), with a colour. The renderer reads
+// it; the engine builds and caches the GPU meshes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/math/Vec3.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+
+enum class MeshShape : int32_t {
+  Box = 0,       // unit cube centred on the node
+  Cylinder = 1,  // unit diameter, unit height along y, centred
+  Sphere = 2,    // unit diameter
+  Plane = 3,     // 1 × 1 in x and z, facing +y
+  Triangles = 4  // the `vertices` and `indices` of this component, in the node's space
+};
+
+class MeshRenderer : public Component {
+  ENGINE_COMPONENT(MeshRenderer)
+
+ public:
+  MeshShape shape = MeshShape::Box;
+  Vec3 color{0.8f, 0.8f, 0.8f};  // RGB, each 0..1
+  bool visible = true;
+  // 0 matte to 1 shiny; the renderer's specular amount.
+  float shininess = 0.1f;
+  // For Triangles: positions in the node's space, and 3 indices a triangle, counter-clockwise
+  // seen from the front.
+  std::vector<Vec3> vertices;
+  std::vector<int> indices;
+
+  static void describe(TypeBuilder<MeshRenderer>& t);
+  void onCreate() override;
+  // Replaces the triangle mesh (shape becomes Triangles); false, with one log line, when an
+  // index is out of range or the count is not a multiple of 3.
+  bool setMesh(std::vector<Vec3> positions, std::vector<int> triangleIndices);
+  // Grows whenever the triangle mesh changes, so the renderer rebuilds its copy.
+  uint32_t meshVersion() const { return meshVersion_; }
+
+ private:
+  bool checkMesh() const;
+  uint32_t meshVersion_ = 0;
+};
+
+}  // namespace engine
