@@ -10,6 +10,7 @@
 #include "game/chase/CameraController.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
+#include "game/player/SwipeControls.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
@@ -28,6 +29,7 @@ void registerGameComponents() {
   registry.add<game::MenuScript>();
   registry.add<game::SoundManager>();
   registry.add<game::ControllerScript>();
+  registry.add<game::SwipeControls>();
   registry.add<game::CameraController>();
   registry.add<game::PowerupsMainController>();
   registry.add<game::ElementsGenerator>();
