@@ -11,8 +11,10 @@
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
 #include "game/player/SwipeControls.h"
+#include "game/presentation/BackPress.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/SoundManager.h"
+#include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
 #include "game/track/ElementsGenerator.h"
 
@@ -28,6 +30,8 @@ void registerGameComponents() {
   registry.add<game::InGameScript>();
   registry.add<game::MenuScript>();
   registry.add<game::SoundManager>();
+  registry.add<game::framespersecond>();
+  registry.add<game::BackPress>();
   registry.add<game::ControllerScript>();
   registry.add<game::SwipeControls>();
   registry.add<game::CameraController>();
