@@ -31,6 +31,12 @@ constexpr float kBoxMargin = 0.04f;
 constexpr float kMinExtent = 1e-5f;
 // A collider that has not moved for this many steps counts as resting again (one second).
 constexpr uint64_t kRecentSyncs = 50;
+// After this many colliders entered the world (a scene load, a patch of track), the
+// broadphase tree is rebuilt balanced: built by insertion along a track it is a long chain
+// that makes every cast slow. The rebuild waits until the broadphase has moved resting
+// objects to its fixed tree, which it does two steps after they last moved.
+constexpr int kEntriesBeforeRebuild = 64;
+constexpr int kStepsBeforeRebuild = 3;
 
 btVector3 toBt(Vec3 v) {
   return {v.x, v.y, v.z};
@@ -46,9 +52,12 @@ bool finite(Vec3 v) {
 // The node's world scale along its own axes, sign kept; exact without skew (a scaled parent
 // with a rotated child), the closest axis-aligned reading otherwise.
 Vec3 lossyScale(const Mat4& m, const Quat& r) {
-  auto column = [&m](int c) { return Vec3{m.m[c * 4], m.m[c * 4 + 1], m.m[c * 4 + 2]}; };
-  return {Vec3::dot(r * Vec3::right(), column(0)), Vec3::dot(r * Vec3::up(), column(1)),
-          Vec3::dot(r * Vec3::forward(), column(2))};
+  Mat4 axes = Mat4::trs({}, r, {1, 1, 1});
+  auto along = [&](int c) {
+    return axes.m[c * 4] * m.m[c * 4] + axes.m[c * 4 + 1] * m.m[c * 4 + 1] +
+           axes.m[c * 4 + 2] * m.m[c * 4 + 2];
+  };
+  return {along(0), along(1), along(2)};
 }
 
 float keepAwayFromZero(float s) {
@@ -137,6 +146,8 @@ struct PhysicsWorld::Impl {
   Engine* engine = nullptr;
   SyncStamp lastSync;
   size_t inWorldCount = 0;
+  int entriesSinceRebuild = 0;
+  int stepsUntilRebuild = -1;  // -1: none due
 
   bool collide(int a, int b) const { return (layerRows[a] >> b) & 1u; }
   SyncStamp now() const;
@@ -409,6 +420,7 @@ bool PhysicsWorld::Impl::syncBody(Body& b) {
 
 void PhysicsWorld::Impl::enter(Body& b) {
   world.addCollisionObject(&b.object);
+  ++entriesSinceRebuild;
   b.inWorld = true;
   b.moved = true;
   ++inWorldCount;
@@ -565,6 +577,11 @@ void PhysicsWorld::afterPhysicsStep(Engine& engine) {
   w.world.computeOverlappingPairs();
   w.dispatcher.dispatchAllCollisionPairs(w.broadphase.getOverlappingPairCache(),
                                          w.world.getDispatchInfo(), &w.dispatcher);
+  if (w.entriesSinceRebuild >= kEntriesBeforeRebuild) {
+    w.entriesSinceRebuild = 0;
+    w.stepsUntilRebuild = kStepsBeforeRebuild;
+  }
+  if (w.stepsUntilRebuild >= 0 && w.stepsUntilRebuild-- == 0) w.broadphase.optimize();
   for (auto& b : w.bodies) b->moved = false;
   w.forceNarrowphase = false;
   w.collectTouching();

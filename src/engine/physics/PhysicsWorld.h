@@ -43,9 +43,10 @@ class PhysicsWorld : public EngineSystem {
                uint32_t layerMask = kAllLayers);
 
   // Brings every collider to its node's current transform, activity and layer now. Casts do
-  // this themselves the first time they run in a new step or frame phase, and always for
-  // colliders created or reshaped since; call it when a collider moved earlier in the same
-  // phase and a cast must already see it there.
+  // this themselves the first time they run in a new physics step or frame phase; within one
+  // phase they re-read only colliders created or reshaped since, and those that moved during
+  // the last second (sensors, the chaser). Call it when a resting collider was moved earlier
+  // in the same phase and a cast must already see it there.
   void syncTransforms();
 
   // Layers 0 to 31. Symmetric; every layer touches every layer until told otherwise.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,7 @@ struct MatrixCase {
   const char* message;  // part of the logged line
   int a, b;
   bool touch;  // layers a and b afterwards
+  friend void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadMatrix : public PhysicsTest, public ::testing::WithParamInterface<MatrixCase> {};

@@ -3,6 +3,7 @@
 // touch strips.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct StripCase {
   Vec3 position;
   Vec3 euler;
   Vec3 scale;
+  friend void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SlopedStrip : public PhysicsTest, public ::testing::WithParamInterface<StripCase> {};
@@ -99,6 +101,7 @@ struct BadMeshCase {
   const char* name;
   const char* indices;
   const char* message;
+  friend void PrintTo(const BadMeshCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BadMesh : public PhysicsTest, public ::testing::WithParamInterface<BadMeshCase> {};

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "PhysicsTestScene.h"
 #include "engine/scene/Scene.h"
@@ -72,6 +75,7 @@ struct FaceCase {
   Vec3 point;
   Vec3 normal;
   float distance;
+  friend void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BoxFaces : public PhysicsTest, public ::testing::WithParamInterface<FaceCase> {};
@@ -117,6 +121,7 @@ struct ScaleCase {
   Vec3 center;
   float top;    // expected world height of the top face at x = 0
   float sideX;  // expected world x of the +x face
+  friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ScaledBox : public PhysicsTest, public ::testing::WithParamInterface<ScaleCase> {};
@@ -214,6 +219,20 @@ TEST_F(RayCast, CastsSeeNodesWhereTheyAreNow) {
   box.setPosition({70, 0, 0});
   EXPECT_TRUE(castDown(70, 0));
   EXPECT_FALSE(castDown(60, 0));
+}
+
+TEST_F(RayCast, ManyCollidersStayFindableAcrossBroadphaseRebuilds) {
+  // Enough boxes along a track to make the world rebalance its broadphase tree.
+  std::vector<engine::SceneNode*> boxes;
+  for (int i = 0; i < 150; ++i)
+    boxes.push_back(&addBox("Box" + std::to_string(i), {.position = {i * 2.0f, 0, 0}}));
+  steps(6);
+  for (int i = 0; i < 150; i += 7) EXPECT_EQ(castDown(i * 2.0f, 0).node, boxes[i]) << i;
+  EXPECT_FALSE(castDown(1.0f, 0)) << "between two boxes";
+  boxes[70]->setPosition({1.0f, 0, 0});
+  step();
+  EXPECT_EQ(castDown(1.0f, 0).node, boxes[70]);
+  EXPECT_FALSE(castDown(140.0f, 0));
 }
 
 TEST_F(RayCast, DegenerateRequestsMiss) {
