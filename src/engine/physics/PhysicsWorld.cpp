@@ -86,8 +86,6 @@ struct SyncStamp {
   bool operator==(const SyncStamp&) const = default;
 };
 
-}  // namespace
-
 // One registered collider and its Bullet object. Kept at a fixed address (Bullet holds
 // pointers to the object and shapes) and reused for later colliders once its slot is free.
 struct Body {
@@ -114,6 +112,8 @@ struct Body {
   bool inRecent = false;
   uint64_t lastMovedSync = 0;  // full-sync count when it last moved
 };
+
+}  // namespace
 
 struct PhysicsWorld::Impl {
   // Bullet's dispatcher with a way back to the world for the near callback.
