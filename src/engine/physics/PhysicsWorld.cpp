@@ -4,6 +4,8 @@
 // Nothing here allocates once the scene runs, except when colliders come, go or change shape.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <LinearMath/btAlignedAllocator.h>
+
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
@@ -711,6 +713,19 @@ size_t PhysicsWorld::collidersInWorld() const {
 
 size_t PhysicsWorld::touchingPairCount() const {
   return impl_->touching.size();
+}
+
+namespace {
+void* allocateThroughNew(size_t size) {
+  return ::operator new(size);
+}
+void freeThroughDelete(void* p) {
+  ::operator delete(p);
+}
+}  // namespace
+
+void PhysicsWorld::routeAllocationsThroughNew() {
+  btAlignedAllocSetCustom(allocateThroughNew, freeThroughDelete);
 }
 
 }  // namespace engine
