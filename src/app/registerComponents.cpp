@@ -8,6 +8,7 @@
 #include "engine/EngineComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/chase/CameraController.h"
+#include "game/pickups/PowerupScript.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
 #include "game/player/SwipeControls.h"
@@ -36,6 +37,7 @@ void registerGameComponents() {
   registry.add<game::SwipeControls>();
   registry.add<game::CameraController>();
   registry.add<game::PowerupsMainController>();
+  registry.add<game::PowerupScript>();
   registry.add<game::ElementsGenerator>();
 
   // Start and frame order: the run controller before the menus, which may launch a run at
