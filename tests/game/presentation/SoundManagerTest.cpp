@@ -29,6 +29,14 @@ struct Runner : game::ControllerScript {
   float getCurrentForwardSpeed() const override { return speed; }
 };
 
+// The power-ups play no part here: a stand-in without the HUD meter.
+struct NoPowerups : game::PowerupsMainController {
+  ENGINE_COMPONENT_INLINE(NoPowerups)
+ public:
+  void start() override {}
+  void fixedUpdate() override {}
+};
+
 struct Sound : testing_support::EngineFixture {
   engine::VirtualAudioDevice device;
   game::SoundManager* sound = nullptr;
@@ -50,7 +58,7 @@ struct Sound : testing_support::EngineFixture {
     engine->setAudio(&device);
     auto& player = scene().createNode("Player");
     runner = &player.addComponent<Runner>();
-    player.addComponent<game::PowerupsMainController>();
+    player.addComponent<NoPowerups>();
     scene().createNode("MenuGroup").addComponent<game::MenuScript>();
     scene().createNode("Main Camera").addComponent<game::CameraController>();
     auto& node = scene().createNode("SoundManager");
