@@ -13,6 +13,7 @@
 #include "game/player/ControllerScript.h"
 #include "game/player/SwipeControls.h"
 #include "game/presentation/BackPress.h"
+#include "game/presentation/HUDController.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/framespersecond.h"
@@ -32,6 +33,7 @@ void registerGameComponents() {
   registry.add<game::MenuScript>();
   registry.add<game::SoundManager>();
   registry.add<game::framespersecond>();
+  registry.add<game::HUDController>();
   registry.add<game::BackPress>();
   registry.add<game::ControllerScript>();
   registry.add<game::SwipeControls>();
