@@ -30,4 +30,20 @@ struct QuietPowerups : game::PowerupsMainController {
   void deactivateAllPowerups() override {}
 };
 
+struct QuietSound : game::SoundManager {
+  ENGINE_COMPONENT_INLINE(QuietSound)
+ public:
+  void start() override {}
+  void update() override {}
+  void playSound(game::CharacterSounds) override {}
+  void playSound(game::PowerupSounds) override {}
+  void playSound(game::MenuSounds) override {}
+  void playSound(game::EnemySounds) override {}
+  void stopSound(game::CharacterSounds) override {}
+  void stopSound(game::PowerupSounds) override {}
+  void stopSound(game::MenuSounds) override {}
+  void stopSound(game::EnemySounds) override {}
+  void stopAllSounds() override {}
+};
+
 }  // namespace testing_support
