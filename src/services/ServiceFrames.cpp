@@ -1,5 +1,5 @@
 // Posted calls change hands once per frame, so a call posted during frame N (even by a call
-// running in frame()) waits at least until frame N + 1.
+// running in frame()) runs in frame N + 1.
 #include "services/ServiceFrames.h"
 
 #include <algorithm>
@@ -51,10 +51,11 @@ void ServiceFrames::removeTicker(int id) {
 
 void ServiceFrames::frame(double gameTime) {
   now_ = gameTime;
-  due_.swap(posted_);
-  // Calls may post more; those land in posted_ for the next frame.
+  // Only calls posted before this frame run now; the ones posted during it (also by the calls
+  // below) move up and run in the next frame.
   for (size_t i = 0; i < due_.size(); ++i) due_[i]();
   due_.clear();
+  due_.swap(posted_);
   // A tick may remove tickers (its own included); walk a copy.
   ticking_.clear();
   for (const Ticker& t : tickers_) ticking_.push_back(t.id);

@@ -29,7 +29,7 @@ class ServiceFrames {
 
   // Game time (seconds) of the last frame seen; 0 before the first.
   double now() const { return now_; }
-  // One frame: the posted calls of earlier frames, then the tickers.
+  // One frame: the calls posted during the last frame, then the tickers.
   void frame(double gameTime);
 
   // Takes part in the engine's frames from now on; attaching twice has no extra effect.
@@ -44,8 +44,8 @@ class ServiceFrames {
   };
   class System;
 
-  std::vector<std::function<void()>> posted_;  // in this frame, run in the next
-  std::vector<std::function<void()>> due_;     // run by the current frame()
+  std::vector<std::function<void()>> posted_;  // during this frame: run in the next
+  std::vector<std::function<void()>> due_;     // during the last frame: run in this one
   std::vector<Ticker> tickers_;
   std::vector<int> ticking_;  // ids of the tickers of the running frame
   System* system_;
