@@ -8,6 +8,7 @@
 
 #include "ServicesFixture.h"
 #include "services/GameServiceManager.h"
+#include "services/MenuServiceButtons.h"
 #include "services/ScriptedGameServices.h"
 
 namespace {
@@ -155,6 +156,25 @@ TEST_F(GameServices, UnlockingLogsItsOutcomeWithoutASignInCheck) {
   platform.succeedAt(0);
   platform.fail(Kind::Unlock, "Unknown achievement");
   EXPECT_EQ(lines(), (Lines{"Achievement Unlocked", "failed to Unlocked"}));
+}
+
+TEST_F(GameServices, TheMenuButtonsReachTheScreensUntilTheManagerIsGone) {
+  platform.state = PlayerState::SignedIn;
+  EXPECT_TRUE(services::showLeaderboardsFromMenu(scene()));
+  EXPECT_TRUE(services::showAchievementsFromMenu(scene()));
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 1u);
+  EXPECT_EQ(platform.achievementScreens, 1);
+
+  frames(1);
+  scene().destroy(manager->node());
+  frames(1);
+  log->clear();
+  EXPECT_FALSE(services::showLeaderboardsFromMenu(scene()));
+  EXPECT_FALSE(services::showAchievementsFromMenu(scene()));
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 1u);
+  EXPECT_EQ(lines(),
+            (Lines{"GameServiceManager unavailable: the leaderboards screen is not shown",
+                   "GameServiceManager unavailable: the achievements screen is not shown"}));
 }
 
 }  // namespace
