@@ -19,6 +19,12 @@
 #include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
 #include "game/track/ElementsGenerator.h"
+#include "services/AdsManager.h"
+#include "services/ConformationPopup.h"
+#include "services/GameOverScoreSubmitter.h"
+#include "services/GameServiceManager.h"
+#include "services/Nox_HUD.h"
+#include "services/Nox_Popup.h"
 
 namespace app {
 
@@ -41,6 +47,14 @@ void registerGameComponents() {
   registry.add<game::PowerupsMainController>();
   registry.add<game::PowerupScript>();
   registry.add<game::ElementsGenerator>();
+
+  // Services.
+  registry.add<services::AdsManager>();
+  registry.add<services::GameServiceManager>();
+  registry.add<services::Nox_Popup>();
+  registry.add<services::Nox_HUD>();
+  registry.add<services::ConformationPopup>();
+  registry.add<services::GameOverScoreSubmitter>();
 
   // Start and frame order: the run controller before the menus, which may launch a run at
   // start; the path geometry before the patch sequencer before the element generator.
