@@ -13,6 +13,7 @@
 #include "services/GameOverScoreSubmitter.h"
 #include "services/LocalGameServices.h"
 #include "services/ScriptedGameServices.h"
+#include "support/GameStandIns.h"
 
 namespace {
 
@@ -20,10 +21,7 @@ using services::GameOverScoreSubmitter;
 using services::ScriptedGameServices;
 using Kind = ScriptedGameServices::Kind;
 
-// Quiet stand-ins for the controllers the run controller drives.
-struct QuietMenus : game::MenuScript {
-  ENGINE_COMPONENT_INLINE(QuietMenus)
-};
+// Quiet stand-ins for the player and camera the run controller drives.
 struct QuietPlayer : game::ControllerScript {
   ENGINE_COMPONENT_INLINE(QuietPlayer)
  public:
@@ -36,17 +34,6 @@ struct QuietCamera : game::CameraController {
   void launchGame() override {}
   void setCameraShakeImpulseValue(int) override {}
 };
-struct QuietSound : game::SoundManager {
-  ENGINE_COMPONENT_INLINE(QuietSound)
- public:
-  void stopAllSounds() override {}
-};
-struct QuietPowerups : game::PowerupsMainController {
-  ENGINE_COMPONENT_INLINE(QuietPowerups)
- public:
-  void deactivateAllPowerups() override {}
-};
-
 struct GameOver : services_test::ServicesFixture {
   game::InGameScript* run = nullptr;
 
@@ -54,9 +41,9 @@ struct GameOver : services_test::ServicesFixture {
     ServicesFixture::SetUp();
     auto& player = scene().createNode("Player");
     player.addComponent<QuietPlayer>();
-    player.addComponent<QuietPowerups>();
-    scene().createNode("MenuGroup").addComponent<QuietMenus>();
-    scene().createNode("SoundManager").addComponent<QuietSound>();
+    player.addComponent<testing_support::QuietPowerups>();
+    scene().createNode("MenuGroup").addComponent<testing_support::QuietMenus>();
+    scene().createNode("SoundManager").addComponent<testing_support::QuietSound>();
     scene().createNode("Main Camera").addComponent<QuietCamera>();
     run = &player.addComponent<game::InGameScript>();
     scene().createNode("GameOverScore").addComponent<GameOverScoreSubmitter>();

@@ -14,6 +14,7 @@
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "game/run/MenuEvents.h"
+#include "services/MenuAdsStartup.h"
 
 namespace game {
 
@@ -108,6 +109,8 @@ void MenuScript::start() {
     hInGameScript->launchGame();
     setMenuScriptStatus(false);
   }
+  // Advertising starts at every scene start; nothing here waits for it.
+  services::initAdsFromMenus(scene());
 }
 
 void MenuScript::displayPauseMenu() {
