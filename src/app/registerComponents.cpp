@@ -14,6 +14,11 @@
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "game/track/ElementsGenerator.h"
+#include "services/AppCard.h"
+#include "services/AppCardColumn.h"
+#include "services/AppCardPool.h"
+#include "services/MoreApps.h"
+#include "services/MoreAppsButton.h"
 
 namespace app {
 
@@ -31,6 +36,12 @@ void registerGameComponents() {
   registry.add<game::CameraController>();
   registry.add<game::PowerupsMainController>();
   registry.add<game::ElementsGenerator>();
+  // More-apps catalogue.
+  registry.add<services::MoreApps>();
+  registry.add<services::AppCardPool>();
+  registry.add<services::AppCard>();
+  registry.add<services::AppCardColumn>();
+  registry.add<services::MoreAppsButton>();
 
   // Start and frame order: the run controller before the menus, which may launch a run at
   // start; the path geometry before the patch sequencer before the element generator.
