@@ -498,6 +498,10 @@ struct InstallCase {
   const char* opened;  // null: refused
 };
 
+void PrintTo(const InstallCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class InstallButtonTest : public testing_support::EngineFixture,
                           public ::testing::WithParamInterface<InstallCase> {};
 
