@@ -236,26 +236,30 @@ TEST_F(MoreAppsTest, IconsOfAnEarlierFetchDoNotCountForTheNextOne) {
   serveCatalogue({record("A1", server.url("/a1.bmp")), record("A2", server.url("/a2.bmp"))});
   MoreApps& apps = start();
   ASSERT_TRUE(runUntil([&] { return server.count("/a2.bmp") == 1; }));
+  server.release("/a1.bmp");
+  ASSERT_TRUE(runUntil([&] { return apps.index == 1; }));
+
+  // A new fetch while the first one's second icon is still out.
   serveCatalogue({record("B1", server.url("/b1.bmp")), record("B2", server.url("/b2.bmp")),
                   record("B3", server.url("/b3.bmp"))});
   apps.GetMoreApps();
   ASSERT_TRUE(runUntil([&] { return server.count("/b3.bmp") == 1; }));
-  ASSERT_TRUE(runUntil([&] { return apps.FreshData.output.size() == 3; }));
   EXPECT_EQ(apps.index, 0) << "the count restarts with the new batch";
 
-  server.release("/a1.bmp");
   server.release("/a2.bmp");
   server.release("/b1.bmp");
-  ASSERT_TRUE(runUntil([&] { return apps.index == 1; }));
+  server.release("/b2.bmp");
+  ASSERT_TRUE(runUntil([&] { return apps.index == 2; }));
   for (int i = 0; i < 10; ++i) eng->runFrame(1.0 / 60);
-  EXPECT_EQ(apps.index, 1);
+  EXPECT_EQ(apps.index, 2) << "the first fetch's late icon is not counted";
   EXPECT_FALSE(MoreApps::isMoreAppReady) << "ready only when this fetch's icons are in";
   EXPECT_FALSE(buttonShown());
+  EXPECT_TRUE(shownCards().empty());
 
-  server.release("/b2.bmp");
   server.release("/b3.bmp");
   ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
   EXPECT_EQ(shownCards().size(), 3u);
+  EXPECT_EQ(apps.index, 3);
 }
 
 TEST_F(MoreAppsTest, FirstStartStoresTheIdAndClearsTheCacheAfterTheRequestWasSent) {
