@@ -20,9 +20,14 @@
 #include "game/run/InGameScript.h"
 #include "game/track/ElementsGenerator.h"
 #include "services/AdsManager.h"
+#include "services/AppCard.h"
+#include "services/AppCardColumn.h"
+#include "services/AppCardPool.h"
 #include "services/ConformationPopup.h"
 #include "services/GameOverScoreSubmitter.h"
 #include "services/GameServiceManager.h"
+#include "services/MoreApps.h"
+#include "services/MoreAppsButton.h"
 #include "services/Nox_HUD.h"
 #include "services/Nox_Popup.h"
 
@@ -47,6 +52,12 @@ void registerGameComponents() {
   registry.add<game::PowerupsMainController>();
   registry.add<game::PowerupScript>();
   registry.add<game::ElementsGenerator>();
+  // More-apps catalogue.
+  registry.add<services::MoreApps>();
+  registry.add<services::AppCardPool>();
+  registry.add<services::AppCard>();
+  registry.add<services::AppCardColumn>();
+  registry.add<services::MoreAppsButton>();
 
   // Services.
   registry.add<services::AdsManager>();
