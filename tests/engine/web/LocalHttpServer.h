@@ -1,14 +1,9 @@
-// A small HTTP/1.1 server on 127.0.0.1 (an ephemeral port) for the web loader and more-apps
-// tests: answers by path, records what it was asked, can hold an answer until the test
-// releases it (to choose the order in which answers arrive) and can answer late. One request
-// per connection. Started by the constructor, stopped by stop() or the destructor.
+// The local HTTP server of the web loader and more-apps tests, on cpp-httplib: 127.0.0.1 on
+// an ephemeral port, answers by path, records what it was asked, can hold an answer until the
+// test releases it (to choose the order in which answers arrive) and can answer late.
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <httplib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,7 +11,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -47,29 +41,19 @@ class LocalHttpServer {
   using Handler = std::function<Response(const Request&)>;
 
   LocalHttpServer() {
-    listenFd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    int yes = 1;
-    ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = 0;
-    if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::listen(listenFd_, 64) != 0) {
-      ::close(listenFd_);
-      listenFd_ = -1;
-      return;
-    }
-    socklen_t len = sizeof addr;
-    ::getsockname(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len);
-    port_ = ntohs(addr.sin_port);
-    acceptor_ = std::thread([this] { acceptLoop(); });
+    auto serve = [this](const httplib::Request& in, httplib::Response& out) { answer(in, out); };
+    server_.Get(".*", serve);
+    server_.Post(".*", serve);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) return;
+    // Bound and listening already: connections wait in the queue until the loop accepts.
+    listener_ = std::thread([this] { server_.listen_after_bind(); });
   }
   ~LocalHttpServer() { stop(); }
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
 
-  bool running() const { return listenFd_ >= 0 && !stopping_; }
+  bool running() const { return port_ > 0 && !stopping_; }
   int port() const { return port_; }
   std::string url(const std::string& path = "") const {
     return "http://127.0.0.1:" + std::to_string(port_) + path;
@@ -116,14 +100,8 @@ class LocalHttpServer {
   void stop() {
     if (stopping_.exchange(true)) return;
     changed_.notify_all();
-    if (acceptor_.joinable()) acceptor_.join();
-    if (listenFd_ >= 0) ::close(listenFd_);
-    std::vector<std::thread> workers;
-    {
-      std::lock_guard lock(mutex_);
-      workers.swap(workers_);
-    }
-    for (std::thread& t : workers) t.join();
+    server_.stop();
+    if (listener_.joinable()) listener_.join();
   }
 
  private:
@@ -132,70 +110,13 @@ class LocalHttpServer {
                                              [&](const Request& r) { return r.path == path; }));
   }
 
-  void acceptLoop() {
-    while (!stopping_) {
-      pollfd p{listenFd_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const int fd = ::accept(listenFd_, nullptr, nullptr);
-      if (fd < 0) continue;
-      std::lock_guard lock(mutex_);
-      workers_.emplace_back([this, fd] {
-        serve(fd);
-        ::close(fd);
-      });
+  void answer(const httplib::Request& in, httplib::Response& out) {
+    Request r{in.method, in.path, in.body, {}};
+    for (const auto& [name, value] : in.headers) {
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      r.headers[lower] = value;
     }
-  }
-
-  // Reads one request; false when the peer went away or sent nonsense.
-  bool readRequest(int fd, Request& r) {
-    std::string data;
-    char buffer[4096];
-    size_t headerEnd = std::string::npos;
-    size_t contentLength = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    for (;;) {
-      if (headerEnd != std::string::npos && data.size() >= headerEnd + 4 + contentLength) break;
-      if (stopping_ || std::chrono::steady_clock::now() > deadline) return false;
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return false;
-      data.append(buffer, static_cast<size_t>(n));
-      if (headerEnd == std::string::npos) {
-        headerEnd = data.find("\r\n\r\n");
-        if (headerEnd == std::string::npos) continue;
-        size_t lineEnd = data.find("\r\n");
-        const std::string requestLine = data.substr(0, lineEnd);
-        const size_t sp1 = requestLine.find(' ');
-        const size_t sp2 = requestLine.find(' ', sp1 + 1);
-        if (sp1 == std::string::npos || sp2 == std::string::npos) return false;
-        r.method = requestLine.substr(0, sp1);
-        std::string target = requestLine.substr(sp1 + 1, sp2 - sp1 - 1);
-        r.path = target.substr(0, target.find('?'));
-        size_t at = lineEnd + 2;
-        while (at < headerEnd) {
-          size_t end = data.find("\r\n", at);
-          std::string line = data.substr(at, end - at);
-          at = end + 2;
-          const size_t colon = line.find(':');
-          if (colon == std::string::npos) continue;
-          std::string name = line.substr(0, colon);
-          for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-          std::string value = line.substr(colon + 1);
-          while (!value.empty() && value.front() == ' ') value.erase(value.begin());
-          r.headers[name] = value;
-        }
-        if (auto it = r.headers.find("content-length"); it != r.headers.end())
-          contentLength = std::stoul(it->second);
-      }
-    }
-    r.body = data.substr(headerEnd + 4, contentLength);
-    return true;
-  }
-
-  void serve(int fd) {
-    Request r;
-    if (!readRequest(fd, r)) return;
     Handler handler;
     {
       std::unique_lock lock(mutex_);
@@ -216,36 +137,20 @@ class LocalHttpServer {
       std::unique_lock lock(mutex_);
       if (changed_.wait_for(lock, res.delay, [&] { return stopping_.load(); })) return;
     }
-    std::string out = "HTTP/1.1 " + std::to_string(res.status) + " Status\r\n";
-    out += "Content-Type: " + res.contentType + "\r\n";
-    out += "Content-Length: " + std::to_string(res.body.size()) + "\r\n";
-    for (const auto& [name, value] : res.headers) out += name + ": " + value + "\r\n";
-    out += "Connection: close\r\n\r\n";
-    out += res.body;
-    size_t sent = 0;
-    while (sent < out.size()) {
-      const ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-      if (n <= 0) return;
-      sent += static_cast<size_t>(n);
-    }
-    ::shutdown(fd, SHUT_WR);
-    // Let the client read everything before the socket closes.
-    char sink[256];
-    pollfd p{fd, POLLIN, 0};
-    while (!stopping_ && ::poll(&p, 1, 200) > 0 && ::recv(fd, sink, sizeof sink, 0) > 0) {
-    }
+    out.status = res.status;
+    for (const auto& [name, value] : res.headers) out.set_header(name, value);
+    out.set_content(res.body, res.contentType);
   }
 
-  int listenFd_ = -1;
-  int port_ = 0;
+  httplib::Server server_;
+  int port_ = -1;
   std::atomic<bool> stopping_{false};
-  std::thread acceptor_;
+  std::thread listener_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::map<std::string, Handler> handlers_;
   std::set<std::string> held_;
   std::vector<Request> requests_;
-  std::vector<std::thread> workers_;
 };
 
 // An answer with a status, a content type and a body.
