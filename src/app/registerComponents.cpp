@@ -13,7 +13,10 @@
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
+#include "game/track/CheckPointsMain.h"
 #include "game/track/ElementsGenerator.h"
+#include "game/track/PatchesRandomizer.h"
+#include "game/track/PathLineDrawer.h"
 
 namespace app {
 
@@ -31,6 +34,9 @@ void registerGameComponents() {
   registry.add<game::CameraController>();
   registry.add<game::PowerupsMainController>();
   registry.add<game::ElementsGenerator>();
+  registry.add<game::CheckPointsMain>();
+  registry.add<game::PatchesRandomizer>();
+  registry.add<game::PathLineDrawer>();
 
   // Start and frame order: the run controller before the menus, which may launch a run at
   // start; the path geometry before the patch sequencer before the element generator.
