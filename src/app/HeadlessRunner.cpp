@@ -9,8 +9,10 @@
 
 #include "app/Tracer.h"
 #include "app/registerComponents.h"
+#include "engine/audio/VirtualAudioDevice.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/loop/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
@@ -52,7 +54,12 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
     }
   }
 
+  // The world and the sound device outlive the engine that uses them.
+  engine::PhysicsWorld physics;
+  engine::VirtualAudioDevice audio;
   engine::Engine eng;
+  eng.setPhysics(&physics);
+  eng.setAudio(&audio);
   engine::ScriptedInput input(std::move(script));
   eng.setInputDevice(&input);
 

@@ -8,10 +8,14 @@
 #include "engine/EngineComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/chase/CameraController.h"
+#include "game/pickups/PowerupScript.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
+#include "game/player/SwipeControls.h"
+#include "game/presentation/BackPress.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/SoundManager.h"
+#include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/ElementsGenerator.h"
@@ -30,9 +34,13 @@ void registerGameComponents() {
   registry.add<game::InGameScript>();
   registry.add<game::MenuScript>();
   registry.add<game::SoundManager>();
+  registry.add<game::framespersecond>();
+  registry.add<game::BackPress>();
   registry.add<game::ControllerScript>();
+  registry.add<game::SwipeControls>();
   registry.add<game::CameraController>();
   registry.add<game::PowerupsMainController>();
+  registry.add<game::PowerupScript>();
   registry.add<game::ElementsGenerator>();
   registry.add<game::CheckPointsMain>();
   registry.add<game::PatchesRandomizer>();

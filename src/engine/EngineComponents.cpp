@@ -3,6 +3,7 @@
 
 #include "engine/animation/AnimationComponents.h"
 #include "engine/audio/AudioComponents.h"
+#include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UiComponents.h"
 
@@ -11,6 +12,7 @@ namespace engine {
 void registerEngineComponents() {
   registerAnimationComponents();
   registerAudioComponents();
+  registerPhysicsComponents();
   registerRenderComponents();
   registerUiComponents();
 }

@@ -1,13 +1,85 @@
-// The collision world of the scene: colliders, line and ray casts, contact-begin events.
+// The collision world of the scene: colliders, line and ray casts, contact-begin events and
+// the layer collision matrix. Colliders register themselves; the engine calls it after every
+// physics step; game code casts through `engine().physics()`. Bullet stays in the .cpp file.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string_view>
+
 #include "engine/loop/Engine.h"
+#include "engine/math/Vec3.h"
+#include "engine/physics/RayHit.h"
 
 namespace engine {
 
+class Collider;
+
 class PhysicsWorld : public EngineSystem {
  public:
-  ~PhysicsWorld() override = default;
+  static constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+  // Longest ray a rayCast follows, in world units; longer requests (infinity too) are cut.
+  static constexpr float kMaxRayDistance = 100000.0f;
+
+  // Sends the collision library's own heap blocks through the global operator new, so that
+  // an allocation counter (benchmarks) sees them. Call before any world exists.
+  static void routeAllocationsThroughNew();
+
+  PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+  // Colliders still registered are let go of; they do nothing from then on.
+  ~PhysicsWorld() override;
+
+  // Brings every collider to its node, finds the pairs that touch now and calls
+  // onContactBegin on every component of both nodes of each pair that did not touch before.
+  void afterPhysicsStep(Engine& engine) override;
+  // Applies settings["layerCollisionMatrix"] when present (see applyLayerCollisionMatrix).
+  void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
+
+  // Closest collider hit on the segment from `from` to `to` among nodes whose layer bit is in
+  // `layerMask`. On a miss `hit` is cleared and the result is false.
+  bool lineCast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask = kAllLayers);
+  // The same along `direction` (any length above zero) up to `maxDistance` world units.
+  bool rayCast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
+               uint32_t layerMask = kAllLayers);
+
+  // Brings every collider to its node's current transform, activity and layer now. Casts do
+  // this themselves the first time they run in a new physics step or frame phase; within one
+  // phase they re-read only colliders created or reshaped since, and those that moved during
+  // the last second (sensors, the chaser). Call it when a resting collider was moved earlier
+  // in the same phase and a cast must already see it there.
+  void syncTransforms();
+
+  // Layers 0 to 31. Symmetric; every layer touches every layer until told otherwise.
+  void setLayersCollide(int a, int b, bool collide);
+  bool layersCollide(int a, int b) const;
+  void resetLayerCollisions();
+  // `matrix`: {"2": [10], "10": [2, 0], ...}: layer number (as text) to the layers it touches.
+  // Listed layers touch only what they list (both sides must list each other); unlisted
+  // layers touch every layer that does not exclude them. Bad entries are logged with
+  // `where` and ignored.
+  void applyLayerCollisionMatrix(const nlohmann::json& matrix, std::string_view where);
+
+  // Room for this many colliders and touching pairs before any allocation (load time).
+  void reserve(size_t colliders, size_t pairs);
+  // Registered colliders, and those of them that currently take part in the world.
+  size_t colliderCount() const;
+  size_t collidersInWorld() const;
+  // Pairs found touching by the last step.
+  size_t touchingPairCount() const;
+
+ private:
+  friend class Collider;
+  void addCollider(Collider& collider);
+  void removeCollider(Collider& collider);
+  // The collider's shape data changed; it is rebuilt before the next cast or step.
+  void colliderChanged(Collider& collider);
+
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ namespace {
 
 struct ApplicationState {
   RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+  bool inEditor = false;
   std::atomic<bool> quitRequested{false};
   std::function<bool(const std::string&)> launcher;
   // Set by the default launcher so openUrl can say why a launch failed.
@@ -134,6 +135,15 @@ void Application::setPlatformForTesting(RuntimePlatform platform) {
 
 void Application::resetPlatform() {
   state().platform = RuntimePlatform::LinuxPlayer;
+  state().inEditor = false;
+}
+
+bool Application::isEditor() {
+  return state().inEditor;
+}
+
+void Application::setEditorForTesting(bool inEditor) {
+  state().inEditor = inEditor;
 }
 
 void Application::quit() {

@@ -18,8 +18,9 @@ class Application {
   static void setPlatformForTesting(RuntimePlatform platform);
   static void resetPlatform();
 
-  // Always false: there is no editor around the game.
-  static bool isEditor() { return false; }
+  // False: there is no editor around the game; tests can pretend there is.
+  static bool isEditor();
+  static void setEditorForTesting(bool inEditor);
 
   // Asks the main loop to end after the current frame.
   static void quit();

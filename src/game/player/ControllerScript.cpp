@@ -7,5 +7,11 @@ ENGINE_DEFINE_COMPONENT(ControllerScript)
 
 void ControllerScript::launchGame() {}
 void ControllerScript::togglePlayerAnimation(bool) {}
+float ControllerScript::getCurrentForwardSpeed() const {
+  return 0.0f;
+}
+bool ControllerScript::isInAir() const {
+  return false;
+}
 
 }  // namespace game

@@ -14,6 +14,10 @@ class ControllerScript : public engine::Component {
   virtual void launchGame();
   // Stops (false) or continues (true) the runner's animation.
   virtual void togglePlayerAnimation(bool bValue);
+  // Forward speed in units per physics step.
+  virtual float getCurrentForwardSpeed() const;
+  // Jumping or diving.
+  virtual bool isInAir() const;
 };
 
 }  // namespace game

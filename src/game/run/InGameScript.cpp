@@ -26,15 +26,24 @@ void InGameScript::describe(engine::TypeBuilder<InGameScript>& t) {
       .field<&InGameScript::Enemyenimator>("Enemyenimator");
 }
 
-void InGameScript::start() {
-  engine().renderSettings().targetFrameRate = 60;
-  engine().renderSettings().fog = true;
-
+void InGameScript::findCollaborators() {
   hSoundManager = scene().find("SoundManager")->getComponent<SoundManager>();
   hMenuScript = scene().find("MenuGroup")->getComponent<MenuScript>();
   hControllerScript = getComponent<ControllerScript>();
   hPowerupsMainController = getComponent<PowerupsMainController>();
   hCameraController = scene().find("Main Camera")->getComponent<CameraController>();
+}
+
+void InGameScript::onCreate() {
+  // Found already here so that a launch that reaches this component before its start-up
+  // (which then puts the game back into the menu state) has somebody to call.
+  findCollaborators();
+}
+
+void InGameScript::start() {
+  engine().renderSettings().targetFrameRate = 60;
+  engine().renderSettings().fog = true;
+  findCollaborators();
 
   CurrentEnergy = 100;
   iPauseStatus = 0;

@@ -45,6 +45,7 @@ class InGameScript : public engine::Component {
 
   static void describe(engine::TypeBuilder<InGameScript>& t);
 
+  void onCreate() override;
   void start() override;
   void update() override;
   virtual void pauseGame();
@@ -63,6 +64,7 @@ class InGameScript : public engine::Component {
 
  private:
   void setChaserAnimation(bool on);
+  void findCollaborators();
 };
 
 }  // namespace game

@@ -1,0 +1,734 @@
+// The collision world on Bullet's btCollisionWorld (no dynamics). Each registered collider owns
+// one Bullet object whose transform and shape are brought to its node before every step and
+// cast; contacts come from the narrowphase's contact points, never from bounding boxes alone.
+// Nothing here allocates once the scene runs, except when colliders come, go or change shape.
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/HookGuard.h"
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <btBulletCollisionCommon.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/SceneNode.h"
+
+namespace engine {
+
+namespace {
+
+// Bullet keeps a collision margin around convex shapes; a box thinner than twice the margin
+// would get negative inner dimensions, so thin boxes use a thinner margin.
+constexpr float kBoxMargin = 0.04f;
+// Smallest half extent and mesh scale kept, so that zero scale gives a tiny shape, not NaN.
+constexpr float kMinExtent = 1e-5f;
+// A collider that has not moved for this many steps counts as resting again (one second).
+constexpr uint64_t kRecentSyncs = 50;
+// After this many colliders entered the world (a scene load, a patch of track), the
+// broadphase tree is rebuilt balanced: built by insertion along a track it is a long chain
+// that makes every cast slow. The rebuild waits until the broadphase has moved resting
+// objects to its fixed tree, which it does two steps after they last moved.
+constexpr int kEntriesBeforeRebuild = 64;
+constexpr int kStepsBeforeRebuild = 3;
+
+btVector3 toBt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 fromBt(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+
+bool finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The node's world scale along its own axes, sign kept; exact without skew (a scaled parent
+// with a rotated child), the closest axis-aligned reading otherwise.
+Vec3 lossyScale(const Mat4& m, const Quat& r) {
+  Mat4 axes = Mat4::trs({}, r, {1, 1, 1});
+  auto along = [&](int c) {
+    return axes.m[c * 4] * m.m[c * 4] + axes.m[c * 4 + 1] * m.m[c * 4 + 1] +
+           axes.m[c * 4 + 2] * m.m[c * 4 + 2];
+  };
+  return {along(0), along(1), along(2)};
+}
+
+float keepAwayFromZero(float s) {
+  if (std::fabs(s) >= kMinExtent) return s;
+  return s < 0 ? -kMinExtent : kMinExtent;
+}
+
+uint64_t pairKey(int a, int b) {
+  uint32_t lo = static_cast<uint32_t>(std::min(a, b));
+  uint32_t hi = static_cast<uint32_t>(std::max(a, b));
+  return (static_cast<uint64_t>(lo) << 32) | hi;
+}
+int pairFirst(uint64_t key) {
+  return static_cast<int>(key >> 32);
+}
+int pairSecond(uint64_t key) {
+  return static_cast<int>(key & 0xFFFFFFFFu);
+}
+
+// Which point of the loop a sync belongs to: nodes only move between these points as far as
+// casts are concerned (see syncTransforms).
+struct SyncStamp {
+  uint64_t frame = ~0ull;
+  uint64_t step = ~0ull;
+  bool inStep = false;
+  bool operator==(const SyncStamp&) const = default;
+};
+
+// One registered collider and its Bullet object. Kept at a fixed address (Bullet holds
+// pointers to the object and shapes) and reused for later colliders once its slot is free.
+struct Body {
+  Collider* collider = nullptr;
+  int slot = -1;
+  btCollisionObject object;
+  btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
+  // The mesh as Bullet sees it: copies, so that later edits of the fields cannot dangle.
+  std::vector<float> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+  std::unique_ptr<btBvhTriangleMeshShape> meshShape;
+  std::unique_ptr<btScaledBvhTriangleMeshShape> scaledMesh;
+  uint64_t builtMeshVersion = 0;
+  // Last applied placement, to tell whether anything moved.
+  Vec3 origin;
+  Quat rotation;
+  Vec3 extents;  // box: world half extents; mesh: world scale
+  int layer = 0;
+  bool inWorld = false;
+  // Placement, shape or layer changed since the last narrowphase.
+  bool moved = true;
+  // In the list of recently moved bodies that casts re-read every time.
+  bool inRecent = false;
+  uint64_t lastMovedSync = 0;  // full-sync count when it last moved
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+  // Bullet's dispatcher with a way back to the world for the near callback.
+  class Dispatcher : public btCollisionDispatcher {
+   public:
+    Dispatcher(btCollisionConfiguration* config, Impl* owner)
+        : btCollisionDispatcher(config), impl(owner) {}
+    Impl* impl;
+  };
+
+  Impl();
+  ~Impl();
+
+  btDefaultCollisionConfiguration config;
+  Dispatcher dispatcher{&config, this};
+  btDbvtBroadphase broadphase;
+  btCollisionWorld world{&dispatcher, &broadphase, &config};
+
+  std::vector<std::unique_ptr<Body>> bodies;  // by slot; a body with no collider is free
+  std::vector<int> freeSlots;
+  std::vector<int> pending;  // slots created or reshaped since the last full sync
+  // Slots that moved during the last kRecentSyncs full syncs: the colliders that move as the
+  // game runs (sensors, the chaser), which casts re-read even within one loop phase.
+  std::vector<int> recent;
+  uint64_t fullSyncs = 0;
+  // Sorted pair keys: touching after the last step, found this step, newly touching.
+  std::vector<uint64_t> touching, current, begun;
+  uint32_t layerRows[32];
+  bool forceNarrowphase = true;
+  Engine* engine = nullptr;
+  SyncStamp lastSync;
+  size_t inWorldCount = 0;
+  int entriesSinceRebuild = 0;
+  int stepsUntilRebuild = -1;  // -1: none due
+
+  bool collide(int a, int b) const { return (layerRows[a] >> b) & 1u; }
+  SyncStamp now() const;
+  void syncAll();
+  void prepareQuery();
+  // True when the collider was in the world and its node moved, turned or rescaled.
+  bool syncBody(Body& b);
+  bool buildMesh(Body& b, const MeshCollider& mesh);
+  void enter(Body& b);
+  void leave(Body& b, bool forgetPairs);
+  void forgetPairsOf(int slot);
+  void collectTouching();
+  void fireBegun();
+  bool cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask);
+
+  static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                           const btDispatcherInfo& info);
+};
+
+namespace {
+
+Body* bodyOf(const btCollisionObject* object) {
+  return static_cast<Body*>(object->getUserPointer());
+}
+
+// Closest hit among objects whose node layer is in the mask; filtering happens before any
+// narrowphase work, on the live layer of the node. Boxes are intersected here exactly:
+// Bullet's convex ray cast is an iterative GJK search that lands up to a centimetre off,
+// too far for ground heights. Meshes go through Bullet's exact triangle ray test.
+class LayerRayCallback : public btCollisionWorld::ClosestRayResultCallback {
+ public:
+  LayerRayCallback(const btVector3& from, const btVector3& to, uint32_t mask)
+      : ClosestRayResultCallback(from, to), mask_(mask) {
+    // Bullet's own group test reads these; needsCollision below replaces it, but keep them
+    // all-pass so that nothing is dropped by the default test either.
+    m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
+    m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    const Body* b = bodyOf(object);
+    if (!b || !b->collider || !b->inWorld || !((mask_ >> b->collider->node().layer()) & 1u))
+      return false;
+    if (b->scaledMesh) return true;
+    // The object is ours and not const; Bullet only hands it over through this const hook.
+    const_cast<LayerRayCallback*>(this)->intersectBox(*object, *b);
+    return false;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result,
+                           bool normalInWorldSpace) override {
+    btScalar f = ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+    const Body* b = bodyOf(m_collisionObject);
+    if (b && b->scaledMesh) {
+      // Bullet casts into the unscaled mesh and hands back that mesh's normal; under a
+      // non-uniform scale the surface normal is the inverse-scaled one.
+      const btMatrix3x3& basis = m_collisionObject->getWorldTransform().getBasis();
+      btVector3 local = basis.transpose() * m_hitNormalWorld;
+      local = local / b->scaledMesh->getLocalScaling();
+      m_hitNormalWorld = basis * local;
+    }
+    return f;
+  }
+
+ private:
+  // Slab test in the box's own frame. A ray that starts inside a box does not hit it.
+  void intersectBox(const btCollisionObject& object, const Body& b) {
+    const btTransform& t = object.getWorldTransform();
+    btVector3 o = t.getBasis().transpose() * (m_rayFromWorld - t.getOrigin());
+    btVector3 d = t.getBasis().transpose() * (m_rayToWorld - m_rayFromWorld);
+    const float h[3] = {b.extents.x, b.extents.y, b.extents.z};
+    float enter = -1e30f;
+    float exit = 1e30f;
+    int axis = -1;
+    float sign = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(d[i]) < 1e-12f) {
+        if (std::fabs(o[i]) > h[i]) return;
+        continue;
+      }
+      float t1 = (-h[i] - o[i]) / d[i];
+      float t2 = (h[i] - o[i]) / d[i];
+      float near = std::min(t1, t2);
+      float far = std::max(t1, t2);
+      if (near > enter) {
+        enter = near;
+        axis = i;
+        sign = d[i] > 0 ? -1.0f : 1.0f;
+      }
+      exit = std::min(exit, far);
+    }
+    if (axis < 0 || enter > exit || enter < 0 || enter >= m_closestHitFraction) return;
+    btVector3 normal(0, 0, 0);
+    normal[axis] = sign;
+    m_closestHitFraction = enter;
+    m_collisionObject = &object;
+    m_hitNormalWorld = t.getBasis() * normal;
+    m_hitPointWorld.setInterpolate3(m_rayFromWorld, m_rayToWorld, enter);
+  }
+
+ private:
+  uint32_t mask_;
+};
+
+}  // namespace
+
+PhysicsWorld::Impl::Impl() {
+  std::fill(std::begin(layerRows), std::end(layerRows), 0xFFFFFFFFu);
+  dispatcher.setNearCallback(&Impl::nearCallback);
+  bodies.reserve(256);
+  freeSlots.reserve(256);
+  pending.reserve(256);
+  recent.reserve(256);
+  touching.reserve(256);
+  current.reserve(256);
+  begun.reserve(256);
+}
+
+PhysicsWorld::Impl::~Impl() {
+  // The Bullet world must let go of the objects before they are freed.
+  for (auto& b : bodies) {
+    if (b->inWorld) world.removeCollisionObject(&b->object);
+    b->inWorld = false;
+  }
+}
+
+SyncStamp PhysicsWorld::Impl::now() const {
+  if (!engine) return {};
+  const Clock& c = engine->clock();
+  return {c.frameCount(), c.stepCount(), c.inPhysicsStep()};
+}
+
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                      const btDispatcherInfo& info) {
+  Impl& impl = *static_cast<Dispatcher&>(d).impl;
+  const Body* a = bodyOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
+  const Body* b = bodyOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
+  if (!a || !b || !a->collider || !b->collider) return;
+  if (!impl.collide(a->layer, b->layer)) return;
+  // Two static strips never report anything to each other.
+  if (a->scaledMesh && b->scaledMesh) return;
+  if (&a->collider->node() == &b->collider->node()) return;
+  // Nothing moved: the contact points found last time still hold.
+  if (pair.m_algorithm && !a->moved && !b->moved && !impl.forceNarrowphase) return;
+  btCollisionDispatcher::defaultNearCallback(pair, d, info);
+}
+
+void PhysicsWorld::Impl::syncAll() {
+  ++fullSyncs;
+  for (auto& b : bodies) {
+    if (!b->collider) continue;
+    if (syncBody(*b)) {
+      b->lastMovedSync = fullSyncs;
+      if (!b->inRecent) {
+        b->inRecent = true;
+        recent.push_back(b->slot);
+      }
+    }
+  }
+  std::erase_if(recent, [this](int slot) {
+    Body& b = *bodies[slot];
+    bool keep = b.collider && fullSyncs - b.lastMovedSync < kRecentSyncs;
+    b.inRecent = keep;
+    return !keep;
+  });
+  pending.clear();
+  lastSync = now();
+}
+
+void PhysicsWorld::Impl::prepareQuery() {
+  if (!engine || now() != lastSync) {
+    syncAll();
+    return;
+  }
+  for (int slot : pending)
+    if (bodies[slot]->collider) syncBody(*bodies[slot]);
+  pending.clear();
+  for (int slot : recent)
+    if (bodies[slot]->collider) syncBody(*bodies[slot]);
+}
+
+bool PhysicsWorld::Impl::buildMesh(Body& b, const MeshCollider& mesh) {
+  b.builtMeshVersion = mesh.meshVersion();
+  if (b.inWorld) leave(b, false);
+  b.object.setCollisionShape(&b.box);
+  b.scaledMesh.reset();
+  b.meshShape.reset();
+  b.meshArray.reset();
+  if (!mesh.hasMesh()) return false;
+  b.meshVertices.clear();
+  for (const Vec3& v : mesh.vertices) b.meshVertices.insert(b.meshVertices.end(), {v.x, v.y, v.z});
+  b.meshIndices = mesh.indices;
+  b.meshArray = std::make_unique<btTriangleIndexVertexArray>(
+      static_cast<int>(b.meshIndices.size() / 3), b.meshIndices.data(),
+      static_cast<int>(3 * sizeof(int)), static_cast<int>(mesh.vertices.size()),
+      b.meshVertices.data(), static_cast<int>(3 * sizeof(float)));
+  b.meshShape = std::make_unique<btBvhTriangleMeshShape>(b.meshArray.get(), true);
+  b.scaledMesh =
+      std::make_unique<btScaledBvhTriangleMeshShape>(b.meshShape.get(), btVector3(1, 1, 1));
+  b.object.setCollisionShape(b.scaledMesh.get());
+  b.extents = Vec3{1, 1, 1};
+  b.moved = true;
+  return true;
+}
+
+bool PhysicsWorld::Impl::syncBody(Body& b) {
+  Collider& c = *b.collider;
+  SceneNode& node = c.node();
+  bool wanted = c.enabled() && node.activeInHierarchy();
+  auto* mesh = c.shape() == Collider::Shape::Mesh ? static_cast<MeshCollider*>(&c) : nullptr;
+  if (mesh && mesh->meshVersion() != b.builtMeshVersion) buildMesh(b, *mesh);
+  if (mesh && !b.scaledMesh) wanted = false;
+  if (!wanted) {
+    if (b.inWorld) leave(b, true);
+    return false;
+  }
+
+  Mat4 m = node.localToWorld();
+  Quat rotation = node.rotation();
+  Vec3 scale = lossyScale(m, rotation);
+  Vec3 origin;
+  Vec3 extents;
+  if (mesh) {
+    origin = m.translation();
+    extents = {keepAwayFromZero(scale.x), keepAwayFromZero(scale.y), keepAwayFromZero(scale.z)};
+  } else {
+    auto& box = static_cast<BoxCollider&>(c);
+    origin = m.transformPoint(box.center);
+    Vec3 half = Vec3::scale(box.size, scale) * 0.5f;
+    extents = {std::max(std::fabs(half.x), kMinExtent), std::max(std::fabs(half.y), kMinExtent),
+               std::max(std::fabs(half.z), kMinExtent)};
+  }
+  if (!finite(origin) || !finite(extents)) {
+    // A node at NaN or infinity cannot be placed; keep it out rather than poison the tree.
+    if (b.inWorld) leave(b, true);
+    return false;
+  }
+
+  bool placed = origin == b.origin && rotation == b.rotation;
+  bool shaped = extents == b.extents;
+  if (!placed || !shaped || !b.inWorld) {
+    b.object.setWorldTransform(
+        btTransform(btQuaternion(rotation.x, rotation.y, rotation.z, rotation.w), toBt(origin)));
+    if (mesh) {
+      b.scaledMesh->setLocalScaling(toBt(extents));
+    } else {
+      float margin = std::min({kBoxMargin, extents.x, extents.y, extents.z});
+      b.box.setMargin(margin);
+      b.box.setImplicitShapeDimensions(toBt(extents) - btVector3(margin, margin, margin));
+    }
+    b.origin = origin;
+    b.rotation = rotation;
+    b.extents = extents;
+    b.moved = true;
+  }
+  if (node.layer() != b.layer) {
+    b.layer = node.layer();
+    b.moved = true;
+  }
+  if (!b.inWorld) {
+    enter(b);
+    return false;
+  }
+  if (placed && shaped) return false;
+  // The broadphase only knows where objects were when their box was last given to it.
+  world.updateSingleAabb(&b.object);
+  return true;
+}
+
+void PhysicsWorld::Impl::enter(Body& b) {
+  world.addCollisionObject(&b.object);
+  ++entriesSinceRebuild;
+  b.inWorld = true;
+  b.moved = true;
+  ++inWorldCount;
+}
+
+void PhysicsWorld::Impl::leave(Body& b, bool forgetPairs) {
+  world.removeCollisionObject(&b.object);
+  b.inWorld = false;
+  --inWorldCount;
+  // Gone from the world is no longer touching: coming back is a new contact. A shape rebuilt
+  // in place keeps its pairs, so a regenerated strip under a sensor begins nothing.
+  if (forgetPairs) forgetPairsOf(b.slot);
+}
+
+void PhysicsWorld::Impl::forgetPairsOf(int slot) {
+  std::erase_if(touching,
+                [slot](uint64_t k) { return pairFirst(k) == slot || pairSecond(k) == slot; });
+}
+
+void PhysicsWorld::Impl::collectTouching() {
+  current.clear();
+  int count = dispatcher.getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    bool touches = false;
+    for (int p = 0; p < m->getNumContacts() && !touches; ++p)
+      touches = m->getContactPoint(p).getDistance() <= 0;
+    if (!touches) continue;
+    const Body* a = bodyOf(m->getBody0());
+    const Body* b = bodyOf(m->getBody1());
+    if (!a || !b || !a->collider || !b->collider || !a->inWorld || !b->inWorld) continue;
+    if (!collide(a->layer, b->layer)) continue;
+    current.push_back(pairKey(a->slot, b->slot));
+  }
+  std::sort(current.begin(), current.end());
+  current.erase(std::unique(current.begin(), current.end()), current.end());
+}
+
+void PhysicsWorld::Impl::fireBegun() {
+  begun.clear();
+  std::set_difference(current.begin(), current.end(), touching.begin(), touching.end(),
+                      std::back_inserter(begun));
+  touching.swap(current);
+  auto tell = [](SceneNode& node, SceneNode& other) {
+    // By index: a hook may add components to its node.
+    for (size_t i = 0; i < node.components().size(); ++i) {
+      Component* c = node.components()[i].get();
+      guardHook(c, "contact", [c, &other] { c->onContactBegin(other); });
+    }
+  };
+  for (uint64_t key : begun) {
+    Body& a = *bodies[pairFirst(key)];
+    Body& b = *bodies[pairSecond(key)];
+    if (!a.collider || !b.collider) continue;
+    tell(a.collider->node(), b.collider->node());
+    // A hook that reloaded the scene has taken the colliders with it.
+    if (a.collider && b.collider) tell(b.collider->node(), a.collider->node());
+  }
+}
+
+bool PhysicsWorld::Impl::cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask) {
+  hit.clear();
+  if (!finite(from) || !finite(to) || from == to || layerMask == 0) return false;
+  prepareQuery();
+  btVector3 btFrom = toBt(from);
+  btVector3 btTo = toBt(to);
+  LayerRayCallback callback(btFrom, btTo, layerMask);
+  world.rayTest(btFrom, btTo, callback);
+  if (!callback.hasHit()) return false;
+  const Body* b = bodyOf(callback.m_collisionObject);
+  if (!b || !b->collider) return false;
+  hit.point = fromBt(callback.m_hitPointWorld);
+  hit.normal = fromBt(callback.m_hitNormalWorld).normalized();
+  hit.distance = static_cast<float>(callback.m_closestHitFraction) * Vec3::distance(from, to);
+  hit.node = &b->collider->node();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& b : impl_->bodies) {
+    if (!b->collider) continue;
+    b->collider->world_ = nullptr;
+    b->collider->slot_ = -1;
+    b->collider = nullptr;
+  }
+}
+
+void PhysicsWorld::addCollider(Collider& collider) {
+  if (collider.world_) return;
+  Impl& w = *impl_;
+  if (!w.engine) w.engine = &collider.engine();
+  int slot;
+  if (!w.freeSlots.empty()) {
+    slot = w.freeSlots.back();
+    w.freeSlots.pop_back();
+  } else {
+    slot = static_cast<int>(w.bodies.size());
+    w.bodies.push_back(std::make_unique<Body>());
+  }
+  Body& b = *w.bodies[slot];
+  b.collider = &collider;
+  b.slot = slot;
+  b.builtMeshVersion = 0;
+  b.inWorld = false;
+  b.moved = true;
+  b.inRecent = false;
+  b.extents = Vec3{};
+  b.object.setUserPointer(&b);
+  b.object.setCollisionShape(&b.box);
+  // Without dynamics nothing would wake an object that Bullet put to sleep.
+  b.object.forceActivationState(DISABLE_DEACTIVATION);
+  collider.world_ = this;
+  collider.slot_ = slot;
+  w.pending.push_back(slot);
+}
+
+void PhysicsWorld::removeCollider(Collider& collider) {
+  if (collider.world_ != this) return;
+  Impl& w = *impl_;
+  int slot = collider.slot_;
+  Body& b = *w.bodies[slot];
+  if (b.inWorld) w.leave(b, true);
+  w.forgetPairsOf(slot);
+  b.collider = nullptr;
+  b.object.setCollisionShape(&b.box);
+  b.scaledMesh.reset();
+  b.meshShape.reset();
+  b.meshArray.reset();
+  std::erase(w.pending, slot);
+  std::erase(w.recent, slot);
+  b.inRecent = false;
+  w.freeSlots.push_back(slot);
+  collider.world_ = nullptr;
+  collider.slot_ = -1;
+}
+
+void PhysicsWorld::colliderChanged(Collider& collider) {
+  if (collider.world_ != this) return;
+  impl_->pending.push_back(collider.slot_);
+}
+
+void PhysicsWorld::syncTransforms() {
+  impl_->syncAll();
+}
+
+void PhysicsWorld::afterPhysicsStep(Engine& engine) {
+  Impl& w = *impl_;
+  w.engine = &engine;
+  w.syncAll();
+  // performDiscreteCollisionDetection would recompute every bounding box; syncAll has already
+  // given the broadphase each one that changed, so only the pair search and narrowphase run.
+  w.world.computeOverlappingPairs();
+  w.dispatcher.dispatchAllCollisionPairs(w.broadphase.getOverlappingPairCache(),
+                                         w.world.getDispatchInfo(), &w.dispatcher);
+  if (w.entriesSinceRebuild >= kEntriesBeforeRebuild) {
+    w.entriesSinceRebuild = 0;
+    w.stepsUntilRebuild = kStepsBeforeRebuild;
+  }
+  if (w.stepsUntilRebuild >= 0 && w.stepsUntilRebuild-- == 0) w.broadphase.optimize();
+  for (auto& b : w.bodies) b->moved = false;
+  w.forceNarrowphase = false;
+  w.collectTouching();
+  w.fireBegun();
+}
+
+void PhysicsWorld::onSceneLoaded(Engine& engine, const nlohmann::json& settings) {
+  impl_->engine = &engine;
+  if (!settings.is_object()) return;
+  auto it = settings.find("layerCollisionMatrix");
+  if (it == settings.end()) return;
+  std::string where = engine.sceneFile().string() + ": settings.layerCollisionMatrix";
+  applyLayerCollisionMatrix(*it, where);
+}
+
+bool PhysicsWorld::lineCast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask) {
+  return impl_->cast(from, to, hit, layerMask);
+}
+
+bool PhysicsWorld::rayCast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
+                           uint32_t layerMask) {
+  Vec3 dir = direction.normalized();
+  if (!(maxDistance > 0) || dir == Vec3{}) {
+    hit.clear();
+    return false;
+  }
+  float length = std::min(maxDistance, kMaxRayDistance);
+  return impl_->cast(origin, origin + dir * length, hit, layerMask);
+}
+
+void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::print("PhysicsWorld::setLayersCollide: layers ", a, " and ", b,
+               " must both be 0 to 31; nothing changed");
+    return;
+  }
+  Impl& w = *impl_;
+  if (collide) {
+    w.layerRows[a] |= 1u << b;
+    w.layerRows[b] |= 1u << a;
+  } else {
+    w.layerRows[a] &= ~(1u << b);
+    w.layerRows[b] &= ~(1u << a);
+  }
+  w.forceNarrowphase = true;
+}
+
+bool PhysicsWorld::layersCollide(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return impl_->collide(a, b);
+}
+
+void PhysicsWorld::resetLayerCollisions() {
+  std::fill(std::begin(impl_->layerRows), std::end(impl_->layerRows), 0xFFFFFFFFu);
+  impl_->forceNarrowphase = true;
+}
+
+void PhysicsWorld::applyLayerCollisionMatrix(const nlohmann::json& matrix, std::string_view where) {
+  resetLayerCollisions();
+  if (!matrix.is_object()) {
+    Log::print(where,
+               ": expected an object from layer number to a list of layer numbers, like "
+               "{\"2\": [10]}; every layer touches every layer");
+    return;
+  }
+  uint32_t listed[32];
+  std::fill(std::begin(listed), std::end(listed), 0xFFFFFFFFu);
+  uint32_t listedLayers = 0;
+  for (auto it = matrix.begin(); it != matrix.end(); ++it) {
+    const std::string& key = it.key();
+    int layer = -1;
+    auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), layer);
+    if (ec != std::errc{} || end != key.data() + key.size() || layer < 0 || layer > 31) {
+      Log::print(where, ": key \"", key, "\" is not a layer number 0 to 31; entry ignored");
+      continue;
+    }
+    if (!it.value().is_array()) {
+      Log::print(where, ".\"", key, "\": expected a list of layer numbers 0 to 31, got ",
+                 it.value().dump(), "; entry ignored");
+      continue;
+    }
+    uint32_t row = 0;
+    const nlohmann::json& list = it.value();
+    for (size_t i = 0; i < list.size(); ++i) {
+      const nlohmann::json& v = list[i];
+      if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 31) {
+        Log::print(where, ".\"", key, "\"[", i, "]: expected a layer number 0 to 31, got ",
+                   v.dump(), "; value ignored");
+        continue;
+      }
+      row |= 1u << v.get<int>();
+    }
+    listed[layer] = row;
+    listedLayers |= 1u << layer;
+  }
+  for (int a = 0; a < 32; ++a)
+    for (int b = a + 1; b < 32; ++b) {
+      bool ab = (listed[a] >> b) & 1u;
+      bool ba = (listed[b] >> a) & 1u;
+      bool bothListed = ((listedLayers >> a) & 1u) && ((listedLayers >> b) & 1u);
+      if (bothListed && ab != ba)
+        Log::print(where, ": layer ", ab ? a : b, " lists layer ", ab ? b : a, " but layer ",
+                   ab ? b : a, " does not list layer ", ab ? a : b, "; the two do not touch");
+      setLayersCollide(a, b, ab && ba);
+    }
+  for (int a = 0; a < 32; ++a) setLayersCollide(a, a, (listed[a] >> a) & 1u);
+}
+
+void PhysicsWorld::reserve(size_t colliders, size_t pairs) {
+  Impl& w = *impl_;
+  w.bodies.reserve(colliders);
+  w.freeSlots.reserve(colliders);
+  w.pending.reserve(colliders);
+  w.recent.reserve(colliders);
+  w.touching.reserve(pairs);
+  w.current.reserve(pairs);
+  w.begun.reserve(pairs);
+}
+
+size_t PhysicsWorld::colliderCount() const {
+  return impl_->bodies.size() - impl_->freeSlots.size();
+}
+
+size_t PhysicsWorld::collidersInWorld() const {
+  return impl_->inWorldCount;
+}
+
+size_t PhysicsWorld::touchingPairCount() const {
+  return impl_->touching.size();
+}
+
+namespace {
+void* allocateThroughNew(size_t size) {
+  return ::operator new(size);
+}
+void freeThroughDelete(void* p) {
+  ::operator delete(p);
+}
+}  // namespace
+
+void PhysicsWorld::routeAllocationsThroughNew() {
+  btAlignedAllocSetCustom(allocateThroughNew, freeThroughDelete);
+}
+
+}  // namespace engine
