@@ -72,6 +72,8 @@ class CountingGenerator : public game::ElementsGenerator {
 
  public:
   int requests = 0;
+  void start() override {}
+  void update() override {}
   void generateElements() override { ++requests; }
 };
 
