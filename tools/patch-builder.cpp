@@ -137,8 +137,8 @@ Json boxNode(const std::string& name, Vec3 centre, Vec3 size, float yaw, Vec3 co
           {"position", vec3(centre)},
           {"euler", vec3({0.0f, yaw, 0.0f})},
           {"scale", vec3(size)},
-          {"components", Json::array({{{"type", "MeshRenderer"}, {"shape", 0},
-                                       {"color", vec3(colour)}}})}};
+          {"components",
+           Json::array({{{"type", "MeshRenderer"}, {"shape", 0}, {"color", vec3(colour)}}})}};
 }
 
 // One ground strip from parameter a to b: vertex pairs across world z at every segment.
@@ -160,15 +160,16 @@ Json stripNode(const std::string& name, const std::vector<Vec3>& record, float l
       for (int i : {r0, r1, l1, r0, l1, l0}) indices.push_back(i);
     }
   }
-  return {{"name", name},
-          {"layer", layer},
-          {"components",
-           Json::array({{{"type", "MeshRenderer"},
-                         {"shape", 4},
-                         {"color", vec3(colour)},
-                         {"vertices", vertices},
-                         {"indices", indices}},
-                        {{"type", "MeshCollider"}, {"vertices", vertices}, {"indices", indices}}})}};
+  return {
+      {"name", name},
+      {"layer", layer},
+      {"components",
+       Json::array({{{"type", "MeshRenderer"},
+                     {"shape", 4},
+                     {"color", vec3(colour)},
+                     {"vertices", vertices},
+                     {"indices", indices}},
+                    {{"type", "MeshCollider"}, {"vertices", vertices}, {"indices", indices}}})}};
 }
 
 std::string numbered(const std::string& prefix, int n) {
@@ -203,9 +204,9 @@ bool build(const Description& d, Json& out, std::string& error) {
   Json group = {{"name", "CheckPoints"}};
   Json points = Json::array();
   for (const Vec3& p : record) points.push_back(vec3(p));
-  group["components"] = Json::array(
-      {{{"type", "PathLineDrawer"}, {"Parameterized_CPPositions", points},
-        {"fPathLength", number(length)}}});
+  group["components"] = Json::array({{{"type", "PathLineDrawer"},
+                                      {"Parameterized_CPPositions", points},
+                                      {"fPathLength", number(length)}}});
   Json cps = Json::array();
   for (size_t i = 0; i < d.controlPoints.size(); ++i)
     cps.push_back({{"name", numbered("CP_", static_cast<int>(i) + 1)},
@@ -269,10 +270,11 @@ bool build(const Description& d, Json& out, std::string& error) {
                         random.between(24.0f, 40.0f)};
         const float offset = kHalfWidth + 8.0f + size.z / 2.0f + random.between(0.0f, 20.0f);
         const float shade = random.between(0.35f, 0.75f);
-        const Vec3 colour{shade, shade * random.between(0.8f, 1.0f), shade * random.between(0.7f, 1.0f)};
-        scenery["children"].push_back(
-            boxNode(numbered("Building_", ++n), {p.x, size.y / 2.0f, p.z + side * offset}, size,
-                    -path::signedHeading(dir), colour));
+        const Vec3 colour{shade, shade * random.between(0.8f, 1.0f),
+                          shade * random.between(0.7f, 1.0f)};
+        scenery["children"].push_back(boxNode(numbered("Building_", ++n),
+                                              {p.x, size.y / 2.0f, p.z + side * offset}, size,
+                                              -path::signedHeading(dir), colour));
       }
     }
   }
