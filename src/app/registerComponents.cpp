@@ -13,6 +13,7 @@
 #include "game/player/ControllerScript.h"
 #include "game/player/SwipeControls.h"
 #include "game/presentation/BackPress.h"
+#include "game/presentation/HUDController.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/framespersecond.h"
@@ -21,6 +22,12 @@
 #include "game/track/ElementsGenerator.h"
 #include "game/track/PatchesRandomizer.h"
 #include "game/track/PathLineDrawer.h"
+#include "services/AdsManager.h"
+#include "services/ConformationPopup.h"
+#include "services/GameOverScoreSubmitter.h"
+#include "services/GameServiceManager.h"
+#include "services/Nox_HUD.h"
+#include "services/Nox_Popup.h"
 
 namespace app {
 
@@ -35,6 +42,7 @@ void registerGameComponents() {
   registry.add<game::MenuScript>();
   registry.add<game::SoundManager>();
   registry.add<game::framespersecond>();
+  registry.add<game::HUDController>();
   registry.add<game::BackPress>();
   registry.add<game::ControllerScript>();
   registry.add<game::SwipeControls>();
@@ -45,6 +53,14 @@ void registerGameComponents() {
   registry.add<game::CheckPointsMain>();
   registry.add<game::PatchesRandomizer>();
   registry.add<game::PathLineDrawer>();
+
+  // Services.
+  registry.add<services::AdsManager>();
+  registry.add<services::GameServiceManager>();
+  registry.add<services::Nox_Popup>();
+  registry.add<services::Nox_HUD>();
+  registry.add<services::ConformationPopup>();
+  registry.add<services::GameOverScoreSubmitter>();
 
   // Start and frame order: the run controller before the menus, which may launch a run at
   // start; the path geometry before the patch sequencer before the element generator.

@@ -14,4 +14,8 @@ bool ControllerScript::isInAir() const {
   return false;
 }
 
+float ControllerScript::getCurrentMileage() const {
+  return 0.0f;
+}
+
 }  // namespace game

@@ -18,6 +18,8 @@ class ControllerScript : public engine::Component {
   virtual float getCurrentForwardSpeed() const;
   // Jumping or diving.
   virtual bool isInAir() const;
+  // Distance run so far in this run, in mileage units.
+  virtual float getCurrentMileage() const;
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "support/EngineFixture.h"
+#include "support/GameStandIns.h"
 
 using game::PowerUps;
 
@@ -40,7 +41,7 @@ struct Pickups : testing_support::EngineFixture {
     EngineFixture::SetUp();
     player = &scene().createNode("Player");
     player->addComponent<game::ControllerScript>();
-    scene().createNode("MenuGroup").addComponent<game::MenuScript>();
+    scene().createNode("MenuGroup").addComponent<testing_support::QuietMenus>();
     scene().createNode("Main Camera").addComponent<game::CameraController>();
     sound = &scene().createNode("SoundManager").addComponent<CountingSound>();
     auto& hud = scene().createNode("HUDMainGroup");

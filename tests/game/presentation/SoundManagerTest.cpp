@@ -12,6 +12,7 @@
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "support/EngineFixture.h"
+#include "support/GameStandIns.h"
 
 using game::CharacterSounds;
 using game::EnemySounds;
@@ -27,14 +28,6 @@ struct Runner : game::ControllerScript {
   float speed = 3.0f;
   bool isInAir() const override { return air; }
   float getCurrentForwardSpeed() const override { return speed; }
-};
-
-// The power-ups play no part here: a stand-in without the HUD meter.
-struct NoPowerups : game::PowerupsMainController {
-  ENGINE_COMPONENT_INLINE(NoPowerups)
- public:
-  void start() override {}
-  void fixedUpdate() override {}
 };
 
 struct Sound : testing_support::EngineFixture {
@@ -58,8 +51,8 @@ struct Sound : testing_support::EngineFixture {
     engine->setAudio(&device);
     auto& player = scene().createNode("Player");
     runner = &player.addComponent<Runner>();
-    player.addComponent<NoPowerups>();
-    scene().createNode("MenuGroup").addComponent<game::MenuScript>();
+    player.addComponent<testing_support::QuietPowerups>();
+    scene().createNode("MenuGroup").addComponent<testing_support::QuietMenus>();
     scene().createNode("Main Camera").addComponent<game::CameraController>();
     auto& node = scene().createNode("SoundManager");
     sound = &node.addComponent<game::SoundManager>();
