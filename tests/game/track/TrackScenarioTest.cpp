@@ -35,6 +35,27 @@ struct QuietPowerups : game::PowerupsMainController {
   void start() override {}
   void fixedUpdate() override {}
 };
+struct QuietMenus : game::MenuScript {
+  ENGINE_COMPONENT_INLINE(QuietMenus)
+ public:
+  void start() override {}
+  void fixedUpdate() override {}
+  void displayPauseMenu() override {}
+  void displayGameOverMenu() override {}
+  void ShowMenu(int) override {}
+  void hideHUDElements() override {}
+  void showHUDElements() override {}
+  void setMenuScriptStatus(bool) override {}
+};
+struct QuietCamera : game::CameraController {
+  ENGINE_COMPONENT_INLINE(QuietCamera)
+ public:
+  void start() override {}
+  void update() override {}
+  void fixedUpdate() override {}
+  void launchGame() override {}
+  void setCameraShakeImpulseValue(int) override {}
+};
 struct QuietController : game::ControllerScript {
   ENGINE_COMPONENT_INLINE(QuietController)
  public:
@@ -79,6 +100,8 @@ struct Scenario : track_test::TrackFixture {
     registry.add<QuietSound>();
     registry.add<QuietPowerups>();
     registry.add<QuietController>();
+    registry.add<QuietMenus>();
+    registry.add<QuietCamera>();
     registry.add<StandInRunner>();
   }
 };
@@ -93,8 +116,8 @@ TEST_F(Scenario, AMinuteOfRunningMakesAndDestroysPatchesAsTheChainSays) {
       {"templates", templates.string()},
       {"nodes",
        {{{"name", "SoundManager"}, {"components", {{{"type", "QuietSound"}}}}},
-        {{"name", "MenuGroup"}, {"components", {{{"type", "MenuScript"}}}}},
-        {{"name", "Main Camera"}, {"components", {{{"type", "CameraController"}}}}},
+        {{"name", "MenuGroup"}, {"components", {{{"type", "QuietMenus"}}}}},
+        {{"name", "Main Camera"}, {"components", {{{"type", "QuietCamera"}}}}},
         {{"name", "Player"},
          {"components",
           {{{"type", "InGameScript"}},
