@@ -18,7 +18,10 @@
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
+#include "game/track/CheckPointsMain.h"
 #include "game/track/ElementsGenerator.h"
+#include "game/track/PatchesRandomizer.h"
+#include "game/track/PathLineDrawer.h"
 #include "services/AdsManager.h"
 #include "services/AppCard.h"
 #include "services/AppCardColumn.h"
@@ -52,6 +55,9 @@ void registerGameComponents() {
   registry.add<game::PowerupsMainController>();
   registry.add<game::PowerupScript>();
   registry.add<game::ElementsGenerator>();
+  registry.add<game::CheckPointsMain>();
+  registry.add<game::PatchesRandomizer>();
+  registry.add<game::PathLineDrawer>();
   // More-apps catalogue.
   registry.add<services::MoreApps>();
   registry.add<services::AppCardPool>();
