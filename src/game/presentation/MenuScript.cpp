@@ -8,6 +8,7 @@ ENGINE_DEFINE_COMPONENT(MenuScript)
 void MenuScript::setMenuScriptStatus(bool) {}
 void MenuScript::displayPauseMenu() {}
 void MenuScript::displayGameOverMenu() {}
+void MenuScript::hideHUDElements() {}
 void MenuScript::showHUDElements() {}
 void MenuScript::ShowMenu(int) {}
 

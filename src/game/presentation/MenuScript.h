@@ -15,6 +15,8 @@ class MenuScript : public engine::Component {
   virtual void setMenuScriptStatus(bool flag);
   virtual void displayPauseMenu();
   virtual void displayGameOverMenu();
+  // Moves the in-run HUD group out of view.
+  virtual void hideHUDElements();
   virtual void showHUDElements();
   // Shows the menu of that MenuIDs value.
   virtual void ShowMenu(int index);
