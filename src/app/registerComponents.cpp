@@ -20,7 +20,10 @@
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
+#include "game/track/CheckPointsMain.h"
 #include "game/track/ElementsGenerator.h"
+#include "game/track/PatchesRandomizer.h"
+#include "game/track/PathLineDrawer.h"
 
 namespace app {
 
@@ -41,6 +44,9 @@ void registerGameComponents() {
   registry.add<game::CameraController>();
   registry.add<game::PowerupsMainController>();
   registry.add<game::ElementsGenerator>();
+  registry.add<game::CheckPointsMain>();
+  registry.add<game::PatchesRandomizer>();
+  registry.add<game::PathLineDrawer>();
   registry.add<game::PlayerFrontColliderScript>();
   registry.add<game::PlayerSidesColliderScript>();
   registry.add<game::PitsMainController>();
