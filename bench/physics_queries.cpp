@@ -4,7 +4,7 @@
 // Bullet's own allocator) and reported per iteration; the target is zero.
 #include <benchmark/benchmark.h>
 
-#include <bullet/LinearMath/btAlignedAllocator.h>
+#include "AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -19,79 +19,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
-
-namespace {
-
-std::atomic<long long> gAllocations{0};
-
-void* countedAlloc(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-
-void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  std::size_t a = static_cast<std::size_t>(align);
-  if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a)) return p;
-  throw std::bad_alloc();
-}
-
-// Bullet allocates through its own hook, not operator new.
-void* bulletAlloc(size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-void bulletFree(void* p) {
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-  return countedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-  return countedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t align) {
-  return countedAlignedAlloc(size, align);
-}
-void* operator new[](std::size_t size, std::align_val_t align) {
-  return countedAlignedAlloc(size, align);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-  std::free(p);
-}
 
 namespace {
 
@@ -199,12 +126,12 @@ Track& track() {
 
 void reportAllocations(benchmark::State& state, long long before) {
   state.counters["allocs_per_iter"] = benchmark::Counter(
-      static_cast<double>(gAllocations.load() - before), benchmark::Counter::kAvgIterations);
+      static_cast<double>(bench::allocations() - before), benchmark::Counter::kAvgIterations);
 }
 
 void BM_StepAndLineCasts(benchmark::State& state) {
   Track& t = track();
-  long long before = gAllocations.load();
+  long long before = bench::allocations();
   for (auto _ : state) {
     t.engine.runFrame(0.02);
     benchmark::DoNotOptimize(t.castAll());
@@ -216,7 +143,7 @@ BENCHMARK(BM_StepAndLineCasts)->Unit(benchmark::kMicrosecond);
 
 void BM_StepOnly(benchmark::State& state) {
   Track& t = track();
-  long long before = gAllocations.load();
+  long long before = bench::allocations();
   for (auto _ : state) t.engine.runFrame(0.02);
   reportAllocations(state, before);
 }
@@ -224,7 +151,7 @@ BENCHMARK(BM_StepOnly)->Unit(benchmark::kMicrosecond);
 
 void BM_LineCastsOnly(benchmark::State& state) {
   Track& t = track();
-  long long before = gAllocations.load();
+  long long before = bench::allocations();
   for (auto _ : state) benchmark::DoNotOptimize(t.castAll());
   reportAllocations(state, before);
   state.counters["casts_per_iter"] = kCasts;
@@ -234,8 +161,9 @@ BENCHMARK(BM_LineCastsOnly)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before anything in Bullet allocates, so that every block is freed by the matching hook.
-  btAlignedAllocSetCustom(bulletAlloc, bulletFree);
+  // Before anything in the collision library allocates, so that every block is counted and
+  // freed by the matching hook.
+  engine::PhysicsWorld::routeAllocationsThroughNew();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/chase/CameraController.h"
 #include "game/chase/EnemyController.h"
+#include "game/pickups/PowerupScript.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
 #include "game/player/PitsMainController.h"
@@ -43,6 +44,7 @@ void registerGameComponents() {
   registry.add<game::SwipeControls>();
   registry.add<game::CameraController>();
   registry.add<game::PowerupsMainController>();
+  registry.add<game::PowerupScript>();
   registry.add<game::ElementsGenerator>();
   registry.add<game::CheckPointsMain>();
   registry.add<game::PatchesRandomizer>();

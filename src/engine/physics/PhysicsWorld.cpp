@@ -3,6 +3,9 @@
 // cast; contacts come from the narrowphase's contact points, never from bounding boxes alone.
 // Nothing here allocates once the scene runs, except when colliders come, go or change shape.
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/HookGuard.h"
+
+#include <LinearMath/btAlignedAllocator.h>
 
 #include <btBulletCollisionCommon.h>
 
@@ -466,8 +469,10 @@ void PhysicsWorld::Impl::fireBegun() {
   touching.swap(current);
   auto tell = [](SceneNode& node, SceneNode& other) {
     // By index: a hook may add components to its node.
-    for (size_t i = 0; i < node.components().size(); ++i)
-      node.components()[i]->onContactBegin(other);
+    for (size_t i = 0; i < node.components().size(); ++i) {
+      Component* c = node.components()[i].get();
+      guardHook(c, "contact", [c, &other] { c->onContactBegin(other); });
+    }
   };
   for (uint64_t key : begun) {
     Body& a = *bodies[pairFirst(key)];
@@ -711,6 +716,19 @@ size_t PhysicsWorld::collidersInWorld() const {
 
 size_t PhysicsWorld::touchingPairCount() const {
   return impl_->touching.size();
+}
+
+namespace {
+void* allocateThroughNew(size_t size) {
+  return ::operator new(size);
+}
+void freeThroughDelete(void* p) {
+  ::operator delete(p);
+}
+}  // namespace
+
+void PhysicsWorld::routeAllocationsThroughNew() {
+  btAlignedAllocSetCustom(allocateThroughNew, freeThroughDelete);
 }
 
 }  // namespace engine

@@ -195,27 +195,27 @@ float ControllerScript::animationSpeed() const {
   return engine::clamp(fCurrentWalkSpeed / fStartingWalkSpeed / 1.1f, 0.8f, 1.2f);
 }
 
-float ControllerScript::getCurrentMileage() {
+float ControllerScript::getCurrentMileage() const {
   return fCurrentMileage;
 }
 
-float ControllerScript::getCurrentForwardSpeed() {
+float ControllerScript::getCurrentForwardSpeed() const {
   return fCurrentForwardSpeed;
 }
 
-int32_t ControllerScript::getCurrentLane() {
+int32_t ControllerScript::getCurrentLane() const {
   return iLanePosition;
 }
 
-float ControllerScript::getCurrentPlayerRotation() {
+float ControllerScript::getCurrentPlayerRotation() const {
   return tCurrentAngle;
 }
 
-float ControllerScript::getCurrentWalkSpeed() {
+float ControllerScript::getCurrentWalkSpeed() const {
   return fCurrentWalkSpeed;
 }
 
-bool ControllerScript::isInAir() {
+bool ControllerScript::isInAir() const {
   return bInAir || bJumpFlag || bInJump || bDiveFlag;
 }
 

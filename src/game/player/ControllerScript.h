@@ -140,12 +140,12 @@ class ControllerScript : public engine::Component {
   virtual bool isPlayingDuck();
   virtual void finishduck();
   virtual void strafePlayer(StrafeDirection strafeDirection);
-  virtual float getCurrentMileage();
-  virtual float getCurrentForwardSpeed();
-  virtual int32_t getCurrentLane();
-  virtual float getCurrentPlayerRotation();
-  virtual float getCurrentWalkSpeed();
-  virtual bool isInAir();
+  virtual float getCurrentMileage() const;
+  virtual float getCurrentForwardSpeed() const;
+  virtual int32_t getCurrentLane() const;
+  virtual float getCurrentPlayerRotation() const;
+  virtual float getCurrentWalkSpeed() const;
+  virtual bool isInAir() const;
   virtual void setCurrentDistanceOnPath(float iValue);
   virtual void setPitFallLerpValue(float iValue);
   virtual void setPitFallForwardSpeed(float iValue);

@@ -51,11 +51,15 @@ struct Camera : game::CameraController {
 struct Sound : game::SoundManager {
   ENGINE_COMPONENT_INLINE(Sound)
  public:
+  void start() override {}
+  void update() override {}
   void stopAllSounds() override { calls().push_back("stop sounds"); }
 };
 struct Powerups : game::PowerupsMainController {
   ENGINE_COMPONENT_INLINE(Powerups)
  public:
+  void start() override {}
+  void fixedUpdate() override {}
   void deactivateAllPowerups() override { calls().push_back("powerups off"); }
 };
 

@@ -12,8 +12,10 @@
 
 #include "app/registerComponents.h"
 #include "engine/math/Vec3.h"
+#include "engine/platform/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/track/CheckPointsMain.h"
+#include "game/track/ElementsGenerator.h"
 #include "game/track/PatchesRandomizer.h"
 #include "game/track/PathLineDrawer.h"
 #include "support/EngineFixture.h"
@@ -64,11 +66,22 @@ class RecordingCheckPoints : public game::CheckPointsMain {
   void handDistanceToController(float distance) override { handedOver.push_back(distance); }
 };
 
+// Element generator stand-in: counts the fills asked for.
+class CountingGenerator : public game::ElementsGenerator {
+  ENGINE_COMPONENT_INLINE(CountingGenerator)
+
+ public:
+  int requests = 0;
+  void generateElements() override { ++requests; }
+};
+
 inline void registerTrackTestTypes() {
   app::registerGameComponents();
   auto& registry = engine::ComponentRegistry::global();
   registry.add<RecordingCheckPoints>();
+  registry.add<CountingGenerator>();
   registry.setExecutionOrder("RecordingCheckPoints", -60);
+  registry.setExecutionOrder("CountingGenerator", -40);
 }
 
 struct TrackFixture : testing_support::EngineFixture {
@@ -81,17 +94,18 @@ struct TrackFixture : testing_support::EngineFixture {
   }
   // "Player" with the recording geometry and the sequencer over `templates`; started.
   void loadTrack(const std::vector<std::string>& templates) {
-    nlohmann::json content = {
-        {"nodes",
-         {{{"name", "Player"},
-           {"components",
-            {{{"type", "RecordingCheckPoints"}},
-             {{"type", "PatchesRandomizer"}, {"patchesPrefabs", templates}}}}}}}};
+    nlohmann::json content = {{"nodes",
+                               {{{"name", "Player"},
+                                 {"components",
+                                  {{{"type", "RecordingCheckPoints"}},
+                                   {{"type", "PatchesRandomizer"}, {"patchesPrefabs", templates}},
+                                   {{"type", "CountingGenerator"}}}}}}}};
     loadScene(content.dump());
     frames(1);
     player = scene().find("Player");
     geometry = player->getComponent<RecordingCheckPoints>();
     sequencer = player->getComponent<game::PatchesRandomizer>();
+    generator = player->getComponent<CountingGenerator>();
   }
   // The patches in the scene, by world x of their origins.
   std::vector<float> patchOrigins() {
@@ -106,6 +120,7 @@ struct TrackFixture : testing_support::EngineFixture {
   engine::SceneNode* player = nullptr;
   RecordingCheckPoints* geometry = nullptr;
   game::PatchesRandomizer* sequencer = nullptr;
+  CountingGenerator* generator = nullptr;
 };
 
 }  // namespace track_test
