@@ -3,10 +3,10 @@
 // and the shadow and sensors placed. Heap allocations per step are counted (target: 0).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include "AllocationCounter.h"
 #include "app/registerComponents.h"

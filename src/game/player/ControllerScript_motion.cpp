@@ -29,9 +29,8 @@ void ControllerScript::setForwardSpeed() {
     if (tPlayer->position().x > fPitPositionX)
       fCurrentForwardSpeed = 0.0f;
     else
-      fCurrentForwardSpeed =
-          engine::lerp(fPitFallForwardSpeed, 0.01f,
-                       (engine().clock().time() - fPitFallLerpValue) * 3.5f);
+      fCurrentForwardSpeed = engine::lerp(fPitFallForwardSpeed, 0.01f,
+                                          (engine().clock().time() - fPitFallLerpValue) * 3.5f);
     return;
   }
   if (hInGameScript->isEnergyZero()) {

@@ -32,8 +32,8 @@ TEST_F(Motion, StandsStillUntilLaunchThenEasesTowardTheWalkSpeed) {
     frame();
     EXPECT_NEAR(player->fCurrentForwardSpeed, expected, 1e-5f) << "step " << i;
   }
-  EXPECT_NEAR(player->fCurrentForwardSpeed, 0.5f + 2.5f * (1 - 0.96f * 0.96f * 0.96f * 0.96f * 0.96f),
-              1e-3f);
+  EXPECT_NEAR(player->fCurrentForwardSpeed,
+              0.5f + 2.5f * (1 - 0.96f * 0.96f * 0.96f * 0.96f * 0.96f), 1e-3f);
   frames(300);
   EXPECT_NEAR(player->fCurrentForwardSpeed, player->fCurrentWalkSpeed * 0.02f, 0.01f);
   // The runner stays on the ground 0.6 above it, in the middle lane.
@@ -52,8 +52,8 @@ TEST_F(Motion, InAJumpTheSpeedClosesTwoPercentTowardTheBoostedTarget) {
   for (int i = 0; i < 3; ++i) {
     const float w = player->fCurrentWalkSpeed;
     const float target = w * 0.02f * ((1.0f / w) * 50.0f + 1.0f);
-    const float expected = player->fCurrentForwardSpeed +
-                           (target - player->fCurrentForwardSpeed) * 0.02f;
+    const float expected =
+        player->fCurrentForwardSpeed + (target - player->fCurrentForwardSpeed) * 0.02f;
     frame();
     EXPECT_NEAR(player->fCurrentForwardSpeed, expected, 1e-5f);
     EXPECT_FLOAT_EQ(player->fForwardAccleration, 1.0f);

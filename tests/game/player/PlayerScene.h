@@ -136,8 +136,12 @@ struct PlayerScene : ::testing::Test {
     run = p->getComponent<game::InGameScript>();
     player = p->getComponent<game::ControllerScript>();
     pits = p->getComponent<game::PitsMainController>();
-    front = engine->scene().find("PlayerFrontCollider")->getComponent<game::PlayerFrontColliderScript>();
-    sides = engine->scene().find("PlayerSidesCollider")->getComponent<game::PlayerSidesColliderScript>();
+    front = engine->scene()
+                .find("PlayerFrontCollider")
+                ->getComponent<game::PlayerFrontColliderScript>();
+    sides = engine->scene()
+                .find("PlayerSidesCollider")
+                ->getComponent<game::PlayerSidesColliderScript>();
     frame();
     animator = player->aPlayer;
     chaser = &engine->scene().find("Enemy")->addComponent<TestChaser>();
