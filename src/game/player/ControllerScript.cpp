@@ -7,6 +7,7 @@
 
 #include "engine/animation/Animator.h"
 #include "engine/loop/Engine.h"
+#include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "game/chase/CameraController.h"
@@ -92,29 +93,49 @@ void ControllerScript::describe(engine::TypeBuilder<ControllerScript>& t) {
 
 void ControllerScript::start() {
   engine::Scene& s = scene();
-  hMenuScript = s.find("MenuGroup")->getComponent<MenuScript>();
+  // Scene content is outside input: a missing node is reported once and leaves the runner
+  // inert instead of failing at the first step that would use it.
+  sceneComplete_ = true;
+  auto need = [this](engine::SceneNode* n, const char* path) {
+    if (!n) {
+      engine::Log::print("ControllerScript on ", node().path(), ": the scene has no \"", path,
+                         "\"; the runner stays still");
+      sceneComplete_ = false;
+    }
+    return n;
+  };
+  engine::SceneNode* menus = need(s.find("MenuGroup"), "MenuGroup");
+  engine::SceneNode* sidesNode = need(s.find("PlayerSidesCollider"), "PlayerSidesCollider");
+  engine::SceneNode* frontNode = need(s.find("PlayerFrontCollider"), "PlayerFrontCollider");
+  engine::SceneNode* sound = need(s.find("SoundManager"), "SoundManager");
+  engine::SceneNode* enemy = need(s.find("Enemy"), "Enemy");
+  engine::SceneNode* mainCamera = need(s.find("Main Camera"), "Main Camera");
+  engine::SceneNode* prisoner =
+      need(node().find("PlayerRotation/PlayerMesh/Prisoner"), "PlayerRotation/PlayerMesh/Prisoner");
+  engine::SceneNode* hudCamera = need(s.find("HUDCamera"), "HUDCamera");
+  tPlayer = &node();
+  tPlayerRotation = need(tPlayer->find("PlayerRotation"), "PlayerRotation");
+  tBlobShadowPlane = need(tPlayer->find("BlobShadowPlane"), "BlobShadowPlane");
+  tHUDGroup = need(s.find("HUDMainGroup/HUDGroup"), "HUDMainGroup/HUDGroup");
+  tPauseButton = need(s.find("HUDMainGroup/HUDGroup/HUDPause"), "HUDMainGroup/HUDGroup/HUDPause");
+  if (!sceneComplete_) return;
+
+  hMenuScript = menus->getComponent<MenuScript>();
   hPatchesRandomizer = getComponent<PatchesRandomizer>();
-  hPlayerSidesColliderScript =
-      s.find("PlayerSidesCollider")->getComponent<PlayerSidesColliderScript>();
-  hPlayerFrontColliderScript =
-      s.find("PlayerFrontCollider")->getComponent<PlayerFrontColliderScript>();
-  hSoundManager = s.find("SoundManager")->getComponent<SoundManager>();
+  hPlayerSidesColliderScript = sidesNode->getComponent<PlayerSidesColliderScript>();
+  hPlayerFrontColliderScript = frontNode->getComponent<PlayerFrontColliderScript>();
+  hSoundManager = sound->getComponent<SoundManager>();
   hInGameScript = getComponent<InGameScript>();
   hPitsMainController = getComponent<PitsMainController>();
   hCheckPointsMain = getComponent<CheckPointsMain>();
-  hEnemyController = s.find("Enemy")->getComponent<EnemyController>();
-  hCameraController = s.find("Main Camera")->getComponent<CameraController>();
+  hEnemyController = enemy->getComponent<EnemyController>();
+  hCameraController = mainCamera->getComponent<CameraController>();
   swipeLogic = getComponent<SwipeControls>();
 
-  tPlayer = &node();
-  tPlayerRotation = tPlayer->find("PlayerRotation");
-  aPlayer = tPlayer->find("PlayerRotation/PlayerMesh/Prisoner")->getComponent<engine::Animator>();
-  tBlobShadowPlane = tPlayer->find("BlobShadowPlane");
-  tPlayerSidesCollider = s.find("PlayerSidesCollider");
-  tFrontCollider = s.find("PlayerFrontCollider");
-  tHUDGroup = s.find("HUDMainGroup/HUDGroup");
-  tPauseButton = s.find("HUDMainGroup/HUDGroup/HUDPause");
-  HUDCamera = s.find("HUDCamera")->getComponent<engine::Camera>();
+  aPlayer = prisoner->getComponent<engine::Animator>();
+  tPlayerSidesCollider = sidesNode;
+  tFrontCollider = frontNode;
+  HUDCamera = hudCamera->getComponent<engine::Camera>();
 
   v3BNCDefaultScale = tFrontCollider->localScale();
   v3BFCDefaultScale = tPlayerSidesCollider->localScale();
@@ -143,6 +164,7 @@ void ControllerScript::start() {
 }
 
 void ControllerScript::launchGame() {
+  if (!sceneComplete_) return;
   hEnemyController->launchEnemy();
   togglePlayerAnimation(true);
   aPlayer->setSpeed(animationSpeed());
@@ -151,14 +173,14 @@ void ControllerScript::launchGame() {
 }
 
 void ControllerScript::update() {
-  if (hInGameScript->isGamePaused()) return;
+  if (!sceneComplete_ || hInGameScript->isGamePaused()) return;
   if (hInGameScript->isEnergyZero() && DeathScene()) return;
   getClicks();
   if (bControlsEnabled) SwipeMovementControl();
 }
 
 void ControllerScript::fixedUpdate() {
-  if (hInGameScript->isGamePaused()) return;
+  if (!sceneComplete_ || hInGameScript->isGamePaused()) return;
   setForwardSpeed();
   SetTransform();
   setShadow();
@@ -232,6 +254,7 @@ void ControllerScript::setPitFallForwardSpeed(float iValue) {
 }
 
 void ControllerScript::togglePlayerAnimation(bool bValue) {
+  if (!sceneComplete_) return;
   aPlayer->setEnabled(bValue);
 }
 

@@ -172,6 +172,9 @@ class ControllerScript : public engine::Component {
   void changeLane(int step);
   void halveSensors();
   void restoreSensors();
+
+  // Every node the start-up looks for was there; otherwise the runner does nothing.
+  bool sceneComplete_ = false;
 };
 
 }  // namespace game
