@@ -8,9 +8,13 @@
 #include "engine/EngineComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/chase/CameraController.h"
+#include "game/chase/EnemyController.h"
 #include "game/pickups/PowerupScript.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
+#include "game/player/PitsMainController.h"
+#include "game/player/PlayerFrontColliderScript.h"
+#include "game/player/PlayerSidesColliderScript.h"
 #include "game/player/SwipeControls.h"
 #include "game/presentation/BackPress.h"
 #include "game/presentation/HUDController.h"
@@ -58,6 +62,10 @@ void registerGameComponents() {
   registry.add<game::CheckPointsMain>();
   registry.add<game::PatchesRandomizer>();
   registry.add<game::PathLineDrawer>();
+  registry.add<game::PlayerFrontColliderScript>();
+  registry.add<game::PlayerSidesColliderScript>();
+  registry.add<game::PitsMainController>();
+  registry.add<game::EnemyController>();
   // More-apps catalogue.
   registry.add<services::MoreApps>();
   registry.add<services::AppCardPool>();
@@ -76,6 +84,11 @@ void registerGameComponents() {
   // Start and frame order: the run controller before the menus, which may launch a run at
   // start; the path geometry before the patch sequencer before the element generator.
   registry.setExecutionOrder("InGameScript", -100);
+  // The player controller starts before the menus too, since a pending replay launches the
+  // run from the menus' start; the swipe recogniser runs before it in every frame, so that a
+  // swipe is read before the release that ends it could count as a pause tap.
+  registry.setExecutionOrder("SwipeControls", -96);
+  registry.setExecutionOrder("ControllerScript", -95);
   registry.setExecutionOrder("MenuScript", -90);
   registry.setExecutionOrder("CheckPointsMain", -60);
   registry.setExecutionOrder("PatchesRandomizer", -50);
