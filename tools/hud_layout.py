@@ -51,9 +51,14 @@ def button(name, text, z, width=34, color=ORANGE):
                          label("Label", text, 4.2, WHITE, [0, 0.8, 0])]}
 
 
+# Button rows. A button that leads to another menu never lies where that menu has one, so a
+# press still held when the next menu appears does not go on to press it.
+ROW_FIRST, ROW_SECOND, ROW_BACK = 4, -7, -18
+
+
 def menu(name, title, buttons, extra=()):
-    children = [plate("Backdrop", [80, 50], PANEL, [0, -2, 0]),
-                label("Title", title, 7, GOLD, [0, 1, 15])]
+    children = [plate("Backdrop", [80, 47], PANEL, [0, -2, -1]),
+                label("Title", title, 7, GOLD, [0, 1, 16])]
     children += list(extra)
     children.append({"name": "Buttons", "layer": 0, "children": buttons})
     return {"name": name, "layer": HUD, "position": [0, 1000, 0], "children": children}
@@ -65,7 +70,7 @@ def instructions_lines():
              "up: jump      down: duck",
              "down in the air: dive",
              "tap II, P or Esc: pause"]
-    return [label(f"Line{i}", t, 2.6, WHITE, [0, 1, 7 - 4.2 * i]) for i, t in enumerate(lines)]
+    return [label(f"Line{i}", t, 2.6, WHITE, [0, 1, 9 - 4 * i]) for i, t in enumerate(lines)]
 
 
 def menus():
@@ -73,17 +78,17 @@ def menus():
             "components": [{"type": "MenuScript"}],
             "children": [
                 menu("MainMenu", "GETAWAY",
-                     [button("Button_TapToPlay", "Tap to play", 2),
-                      button("Button_Instructions", "How to play", -10, color=TEAL)],
-                     [label("Subtitle", "Run. Don't get caught.", 3, WHITE, [0, 1, 9])]),
+                     [button("Button_TapToPlay", "Tap to play", ROW_FIRST),
+                      button("Button_Instructions", "How to play", ROW_SECOND, color=TEAL)],
+                     [label("Subtitle", "Run. Don't get caught.", 3, WHITE, [0, 1, 11])]),
                 menu("PauseMenu", "PAUSED",
-                     [button("Button_Back", "Main menu", -10, color=TEAL),
-                      button("Button_Resume", "Resume", 2)]),
+                     [button("Button_Back", "Main menu", ROW_BACK, color=TEAL),
+                      button("Button_Resume", "Resume", ROW_FIRST)]),
                 menu("GameOver", "BUSTED!",
-                     [button("Button_Back", "Main menu", -10, color=TEAL),
-                      button("Button_Play", "Play again", 2)]),
+                     [button("Button_Back", "Main menu", ROW_BACK, color=TEAL),
+                      button("Button_Play", "Play again", ROW_FIRST)]),
                 menu("Instructions", "HOW TO PLAY",
-                     [button("Button_Back", "Back", -17, width=24, color=TEAL)],
+                     [button("Button_Back", "Back", ROW_BACK, width=24, color=TEAL)],
                      instructions_lines()),
             ]}
 

@@ -2,8 +2,6 @@
 // that scene content can name them, and sets the execution-order table.
 #include "app/registerComponents.h"
 
-#include <nlohmann/json.hpp>
-
 #include "app/DemoWanderer.h"
 #include "engine/EngineComponents.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -94,7 +92,5 @@ void registerGameComponents() {
   registry.setExecutionOrder("PatchesRandomizer", -50);
   registry.setExecutionOrder("ElementsGenerator", -40);
 }
-
-void fillRunSummary(engine::Engine&, nlohmann::ordered_json&) {}
 
 }  // namespace app
