@@ -58,9 +58,11 @@ TEST_F(WholeRun, ThePauseButtonPausesAndResumeCountsDown) {
   // The pause button's square: its left and lower edges count, the right and upper do not.
   const engine::Vec2 c = pixelOf("HUDMainGroup/HUDGroup/HUDPause");
   const float half = static_cast<float>(kWidth / 6 / 2);
-  tap(engine::Vec2{c.x + half, c.y});  // the right edge
-  frames(6);
-  EXPECT_FALSE(run()->isGamePaused());
+  for (engine::Vec2 out : {engine::Vec2{c.x + half, c.y}, engine::Vec2{c.x, c.y + half}}) {
+    tap(out);  // the right and the upper edge
+    frames(6);
+    EXPECT_FALSE(run()->isGamePaused());
+  }
   tap(engine::Vec2{c.x - half, c.y - half});  // the lower left corner
   ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
   EXPECT_TRUE(run()->isGamePaused());
