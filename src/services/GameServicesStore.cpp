@@ -1,6 +1,7 @@
 // SQLite behind the local game service. Statements are prepared per call: these are button
 // presses, not per-frame work.
 #include "services/GameServicesStore.h"
+#include "engine/platform/SqlStatement.h"
 
 #include <sqlite3.h>
 
@@ -33,40 +34,6 @@ constexpr const char* kSchema =
     "  player_id TEXT NOT NULL,"
     "  unlocked_at INTEGER NOT NULL,"
     "  PRIMARY KEY (achievement, player_id));";
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) : db_(db) {
-    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return rc_ == SQLITE_OK && stmt_; }
-  Statement& text(int index, const std::string& value) {
-    if (ok())
-      sqlite3_bind_text64(stmt_, index, value.data(), value.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
-    return *this;
-  }
-  Statement& integer(int index, int64_t value) {
-    if (ok()) sqlite3_bind_int64(stmt_, index, value);
-    return *this;
-  }
-  // SQLITE_ROW, SQLITE_DONE or an error code.
-  int step() { return ok() ? sqlite3_step(stmt_) : rc_; }
-  int64_t column(int i) const { return sqlite3_column_int64(stmt_, i); }
-  std::string columnText(int i) const {
-    const unsigned char* t = sqlite3_column_text(stmt_, i);
-    return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
-  }
-  std::string error() const { return sqlite3_errmsg(db_); }
-
- private:
-  sqlite3* db_;
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
 
 }  // namespace
 
@@ -105,7 +72,8 @@ std::optional<GameServicesStore::Profile> GameServicesStore::profile() {
     fail("Game service storage unavailable: " + openProblem_);
     return std::nullopt;
   }
-  Statement s(db_, "SELECT player_id, display_name, signed_in FROM profile WHERE id = 1");
+  engine::SqlStatement s(db_,
+                         "SELECT player_id, display_name, signed_in FROM profile WHERE id = 1");
   int rc = s.step();
   if (rc == SQLITE_ROW) return Profile{s.columnText(0), s.columnText(1), s.column(2) != 0};
   if (rc != SQLITE_DONE) fail("Game service storage: " + s.error());
@@ -114,9 +82,10 @@ std::optional<GameServicesStore::Profile> GameServicesStore::profile() {
 
 bool GameServicesStore::signIn(const std::string& playerId, const std::string& displayName) {
   if (!db_) return fail("Game service storage unavailable: " + openProblem_);
-  Statement s(db_,
-              "INSERT INTO profile (id, player_id, display_name, signed_in) VALUES (1, ?1, ?2, 1) "
-              "ON CONFLICT (id) DO UPDATE SET signed_in = 1");
+  engine::SqlStatement s(
+      db_,
+      "INSERT INTO profile (id, player_id, display_name, signed_in) VALUES (1, ?1, ?2, 1) "
+      "ON CONFLICT (id) DO UPDATE SET signed_in = 1");
   s.text(1, playerId).text(2, displayName);
   if (s.step() != SQLITE_DONE) return fail("Game service storage: " + s.error());
   return true;
@@ -124,7 +93,7 @@ bool GameServicesStore::signIn(const std::string& playerId, const std::string& d
 
 bool GameServicesStore::signOut() {
   if (!db_) return fail("Game service storage unavailable: " + openProblem_);
-  Statement s(db_, "UPDATE profile SET signed_in = 0 WHERE id = 1");
+  engine::SqlStatement s(db_, "UPDATE profile SET signed_in = 0 WHERE id = 1");
   if (s.step() != SQLITE_DONE) return fail("Game service storage: " + s.error());
   return true;
 }
@@ -132,9 +101,10 @@ bool GameServicesStore::signOut() {
 bool GameServicesStore::addScore(const std::string& leaderboardId, const std::string& playerId,
                                  int64_t value, int32_t context, int64_t submittedAt) {
   if (!db_) return fail("Game service storage unavailable: " + openProblem_);
-  Statement s(db_,
-              "INSERT INTO scores (leaderboard, player_id, value, context, submitted_at) "
-              "VALUES (?1, ?2, ?3, ?4, ?5)");
+  engine::SqlStatement s(
+      db_,
+      "INSERT INTO scores (leaderboard, player_id, value, context, submitted_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)");
   s.text(1, leaderboardId).text(2, playerId).integer(3, value).integer(4, context);
   s.integer(5, submittedAt);
   if (s.step() != SQLITE_DONE) return fail("Game service storage: " + s.error());
@@ -148,10 +118,10 @@ std::optional<LeaderboardScore> GameServicesStore::bestScore(const std::string& 
     fail("Game service storage unavailable: " + openProblem_);
     return std::nullopt;
   }
-  Statement best(db_,
-                 "SELECT value, context FROM scores "
-                 "WHERE leaderboard = ?1 AND player_id = ?2 AND submitted_at >= ?3 "
-                 "ORDER BY value DESC, id ASC LIMIT 1");
+  engine::SqlStatement best(db_,
+                            "SELECT value, context FROM scores "
+                            "WHERE leaderboard = ?1 AND player_id = ?2 AND submitted_at >= ?3 "
+                            "ORDER BY value DESC, id ASC LIMIT 1");
   best.text(1, leaderboardId).text(2, playerId).integer(3, since);
   int rc = best.step();
   if (rc == SQLITE_DONE) {
@@ -165,10 +135,10 @@ std::optional<LeaderboardScore> GameServicesStore::bestScore(const std::string& 
   LeaderboardScore score;
   score.value = best.column(0);
   score.context = static_cast<int32_t>(best.column(1));
-  Statement ahead(db_,
-                  "SELECT COUNT(*) FROM (SELECT MAX(value) AS top FROM scores "
-                  "WHERE leaderboard = ?1 AND submitted_at >= ?2 GROUP BY player_id) "
-                  "WHERE top > ?3");
+  engine::SqlStatement ahead(db_,
+                             "SELECT COUNT(*) FROM (SELECT MAX(value) AS top FROM scores "
+                             "WHERE leaderboard = ?1 AND submitted_at >= ?2 GROUP BY player_id) "
+                             "WHERE top > ?3");
   ahead.text(1, leaderboardId).integer(2, since).integer(3, score.value);
   if (ahead.step() != SQLITE_ROW) {
     fail("Game service storage: " + ahead.error());
@@ -180,7 +150,7 @@ std::optional<LeaderboardScore> GameServicesStore::bestScore(const std::string& 
 
 int64_t GameServicesStore::scoreCount(const std::string& leaderboardId) {
   if (!db_) return 0;
-  Statement s(db_, "SELECT COUNT(*) FROM scores WHERE leaderboard = ?1");
+  engine::SqlStatement s(db_, "SELECT COUNT(*) FROM scores WHERE leaderboard = ?1");
   s.text(1, leaderboardId);
   return s.step() == SQLITE_ROW ? s.column(0) : 0;
 }
@@ -188,7 +158,7 @@ int64_t GameServicesStore::scoreCount(const std::string& leaderboardId) {
 std::vector<std::string> GameServicesStore::leaderboards() {
   std::vector<std::string> out;
   if (!db_) return out;
-  Statement s(db_, "SELECT DISTINCT leaderboard FROM scores ORDER BY leaderboard");
+  engine::SqlStatement s(db_, "SELECT DISTINCT leaderboard FROM scores ORDER BY leaderboard");
   while (s.step() == SQLITE_ROW) out.push_back(s.columnText(0));
   return out;
 }
@@ -197,11 +167,12 @@ std::vector<GameServicesStore::BoardEntry> GameServicesStore::ranking(
     const std::string& leaderboardId, int limit) {
   std::vector<BoardEntry> out;
   if (!db_) return out;
-  Statement s(db_,
-              "SELECT b.player_id, COALESCE(p.display_name, b.player_id), b.top FROM "
-              "(SELECT player_id, MAX(value) AS top FROM scores WHERE leaderboard = ?1 "
-              " GROUP BY player_id) AS b LEFT JOIN profile AS p ON p.player_id = b.player_id "
-              "ORDER BY b.top DESC, b.player_id LIMIT ?2");
+  engine::SqlStatement s(
+      db_,
+      "SELECT b.player_id, COALESCE(p.display_name, b.player_id), b.top FROM "
+      "(SELECT player_id, MAX(value) AS top FROM scores WHERE leaderboard = ?1 "
+      " GROUP BY player_id) AS b LEFT JOIN profile AS p ON p.player_id = b.player_id "
+      "ORDER BY b.top DESC, b.player_id LIMIT ?2");
   s.text(1, leaderboardId).integer(2, limit);
   int64_t rank = 0;
   int64_t previous = 0;
@@ -220,9 +191,10 @@ std::vector<GameServicesStore::BoardEntry> GameServicesStore::ranking(
 bool GameServicesStore::unlockAchievement(const std::string& achievementId,
                                           const std::string& playerId, int64_t unlockedAt) {
   if (!db_) return fail("Game service storage unavailable: " + openProblem_);
-  Statement s(db_,
-              "INSERT INTO achievements (achievement, player_id, unlocked_at) VALUES (?1, ?2, ?3) "
-              "ON CONFLICT (achievement, player_id) DO NOTHING");
+  engine::SqlStatement s(
+      db_,
+      "INSERT INTO achievements (achievement, player_id, unlocked_at) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (achievement, player_id) DO NOTHING");
   s.text(1, achievementId).text(2, playerId).integer(3, unlockedAt);
   if (s.step() != SQLITE_DONE) return fail("Game service storage: " + s.error());
   return true;
@@ -232,9 +204,9 @@ std::vector<GameServicesStore::Achievement> GameServicesStore::achievements(
     const std::string& playerId) {
   std::vector<Achievement> out;
   if (!db_) return out;
-  Statement s(db_,
-              "SELECT achievement, unlocked_at FROM achievements WHERE player_id = ?1 "
-              "ORDER BY unlocked_at, achievement");
+  engine::SqlStatement s(db_,
+                         "SELECT achievement, unlocked_at FROM achievements WHERE player_id = ?1 "
+                         "ORDER BY unlocked_at, achievement");
   s.text(1, playerId);
   while (s.step() == SQLITE_ROW) out.push_back(Achievement{s.columnText(0), s.column(1)});
   return out;

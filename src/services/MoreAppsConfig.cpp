@@ -1,6 +1,7 @@
 // Reads the catalogue address from the user configuration on demand, so that an edited file
 // takes effect at the next fetch.
 #include "services/MoreAppsConfig.h"
+#include "engine/platform/Text.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -17,16 +18,6 @@ namespace {
 std::optional<std::string>& overrideUrl() {
   static std::optional<std::string> url;
   return url;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -57,7 +48,7 @@ void MoreAppsConfig::setCatalogueUrlOverride(std::optional<std::string> url) {
 
 std::string MoreAppsConfig::catalogueRequestUrl(const std::string& base, std::string& problem) {
   std::string url = MoreAppsData::trimmed(base);
-  if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) {
+  if (!engine::isWebAddress(url)) {
     problem = "is not an http:// or https:// address";
     return {};
   }

@@ -1,6 +1,7 @@
 // SQLite behind the web cache. Addresses and forms come from downloaded catalogues, so they only
 // ever reach SQL as bound parameters. The cache holds copies only: a damaged file is replaced.
 #include "engine/platform/WebCache.h"
+#include "engine/platform/SqlStatement.h"
 
 #include <sqlite3.h>
 
@@ -18,26 +19,6 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS responses (method TEXT NOT NULL, url TEXT NOT NULL, "
     "form TEXT NOT NULL, body BLOB NOT NULL, stored_at INTEGER NOT NULL, "
     "PRIMARY KEY (method, url, form))";
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return rc_ == SQLITE_OK && stmt_; }
-  sqlite3_stmt* get() const { return stmt_; }
-  void bindText(int index, std::string_view text) {
-    sqlite3_bind_text64(stmt_, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
 
 bool isDamageCode(int rc) {
   const int primary = rc & 0xff;
@@ -91,12 +72,12 @@ void WebCache::close() {
 std::optional<WebCache::Entry> WebCache::find(std::string_view method, std::string_view url,
                                               std::string_view form) const {
   if (!db_) return std::nullopt;
-  Statement st(
+  SqlStatement st(
       db_, "SELECT body, stored_at FROM responses WHERE method = ?1 AND url = ?2 AND form = ?3");
   if (!st.ok()) return std::nullopt;
-  st.bindText(1, method);
-  st.bindText(2, url);
-  st.bindText(3, form);
+  st.text(1, method);
+  st.text(2, url);
+  st.text(3, form);
   if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
   Entry e;
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st.get(), 0));
@@ -109,13 +90,13 @@ std::optional<WebCache::Entry> WebCache::find(std::string_view method, std::stri
 bool WebCache::store(std::string_view method, std::string_view url, std::string_view form,
                      std::string_view body, int64_t storedAt) {
   if (!db_) return false;
-  Statement st(db_,
-               "INSERT OR REPLACE INTO responses (method, url, form, body, stored_at) "
-               "VALUES (?1, ?2, ?3, ?4, ?5)");
+  SqlStatement st(db_,
+                  "INSERT OR REPLACE INTO responses (method, url, form, body, stored_at) "
+                  "VALUES (?1, ?2, ?3, ?4, ?5)");
   if (st.ok()) {
-    st.bindText(1, method);
-    st.bindText(2, url);
-    st.bindText(3, form);
+    st.text(1, method);
+    st.text(2, url);
+    st.text(3, form);
     sqlite3_bind_blob64(st.get(), 4, body.data(), body.size(), SQLITE_STATIC);
     sqlite3_bind_int64(st.get(), 5, storedAt);
     if (sqlite3_step(st.get()) == SQLITE_DONE) return true;
@@ -134,7 +115,7 @@ bool WebCache::clear() {
 
 int64_t WebCache::size() const {
   if (!db_) return 0;
-  Statement st(db_, "SELECT COUNT(*) FROM responses");
+  SqlStatement st(db_, "SELECT COUNT(*) FROM responses");
   if (!st.ok() || sqlite3_step(st.get()) != SQLITE_ROW) return 0;
   return sqlite3_column_int64(st.get(), 0);
 }

@@ -17,6 +17,7 @@
 
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Text.h"
 #include "engine/platform/WebCache.h"
 #include "engine/platform/WebLoaderPicture.h"
 
@@ -78,20 +79,6 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
   }
   t->body.append(data, n);
   return n;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
-bool isWebAddress(std::string_view url) {
-  return startsWithNoCase(url, "http://") || startsWithNoCase(url, "https://");
 }
 
 // Addresses and answers come from outside: keep them from breaking the log line.
