@@ -83,6 +83,10 @@ void AutoplayBot::tapNode(engine::Engine& engine, const char* path) {
 }
 
 void AutoplayBot::act(engine::Engine& engine, PilotAction action) {
+  if (action == PilotAction::Left2 || action == PilotAction::Right2) {
+    action = action == PilotAction::Left2 ? PilotAction::Left : PilotAction::Right;
+    second_ = action;
+  }
   if (action == PilotAction::None) return;
   if (settings_.style == Style::Swipes && gesture_ == Gesture::None) {
     const engine::InputState& in = engine.input();
@@ -104,7 +108,7 @@ void AutoplayBot::act(engine::Engine& engine, PilotAction action) {
       case PilotAction::Duck:
         d = {0, -len};
         break;
-      case PilotAction::None:
+      default:
         break;
     }
     gestureTo_ = {std::round(gestureFrom_.x + d.x), std::round(gestureFrom_.y + d.y)};
@@ -127,7 +131,7 @@ void AutoplayBot::act(engine::Engine& engine, PilotAction action) {
     case PilotAction::Duck:
       e.key = engine::Key::Down;
       break;
-    case PilotAction::None:
+    default:
       return;
   }
   deliver(engine, e);
@@ -160,6 +164,15 @@ void AutoplayBot::poll(engine::Engine& engine) {
     }
   }
   if (run_->isGamePaused()) return;
+  if (second_ != PilotAction::None) {
+    // A key, not a stroke: the first stroke of the pair is still on the screen.
+    const Style style = settings_.style;
+    settings_.style = Style::Keys;
+    act(engine, second_);
+    settings_.style = style;
+    second_ = PilotAction::None;
+    return;
+  }
   // A stroke is read a frame or two after its press; a key in the same frame.
   const int lead = settings_.style == Style::Swipes ? 1 : 0;
   act(engine, pilot_.think(engine, stepsBeforeInput(engine) + lead));

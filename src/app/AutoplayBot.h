@@ -86,6 +86,8 @@ class AutoplayBot : public engine::InputDevice {
   uint64_t gestureFrame_ = 0;  // frame of the pointer's press
   engine::Vec2 gestureFrom_, gestureTo_;
   uint64_t delivered_ = 0;
+  // The second press of a double lane change, due in the next frame.
+  PilotAction second_ = PilotAction::None;
 };
 
 }  // namespace app

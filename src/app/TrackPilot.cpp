@@ -35,6 +35,10 @@ const char* pilotActionName(PilotAction action) {
       return "jump";
     case PilotAction::Duck:
       return "duck";
+    case PilotAction::Left2:
+      return "left2";
+    case PilotAction::Right2:
+      return "right2";
     case PilotAction::None:
       break;
   }
@@ -52,7 +56,8 @@ constexpr float kJumpGravity = 500.0f;     // units per second per second
 constexpr float kDiveGravity = 2000.0f;
 constexpr float kJumpDivisor = 1.4f;
 constexpr float kStandHeight = 0.6f;
-constexpr float kLostFallDepth = game::ControllerScript::kLostFallDepth;
+// Deepest the model lets the runner sink below the ground over a pit, units.
+constexpr float kPitClearance = 0.5f;
 constexpr float kMinimumDuckSeconds = 1.5f;
 constexpr float kNoGround = -10000.0f;
 
@@ -63,6 +68,9 @@ constexpr uint32_t kGroundMask = 0x1200;
 // above the underside of the overhead ones but below the top of a standing runner's sensor.
 constexpr float kLowCastHeight = 1.5f;
 constexpr float kHighCastHeight = 10.8f;
+// Lateral offsets of the casts: closer together than the narrowest obstacle is wide, across
+// everything the runner's sensors sweep (lane centres and the strips between them).
+constexpr float kCastOffsets[] = {-18.0f, -9.0f, 0.0f, 9.0f, 18.0f};
 constexpr float kSampleSpacing = 4.0f;  // path points
 constexpr int kSampleRing = 256;        // path points kept (1024 units)
 constexpr float kGroundSpacing = 16.0f; // ground probes per lane
@@ -71,6 +79,7 @@ constexpr int kMaxBlockers = 128;
 constexpr int kMaxHoles = 16;           // pits remembered per lane
 constexpr int kMaxPickups = 1024;
 constexpr float kCollisionMargin = 0.35f;
+constexpr float kHoleMargin = 2.0f;  // pits are taken this much longer at each edge
 
 // Planning.
 constexpr int kHorizon = 64;           // steps looked ahead
@@ -346,7 +355,7 @@ struct TrackPilot::Impl {
     const int n = std::min(g.count, kMaxHoles);
     for (int k = 0; k < n; ++k) {
       const Hole& h = g.holes[static_cast<size_t>((g.count - 1 - k) % kMaxHoles)];
-      if (u >= h.u0 && u <= h.u1) return true;
+      if (u >= h.u0 - kHoleMargin && u <= h.u1 + kHoleMargin) return true;
     }
     return false;
   }
@@ -415,9 +424,8 @@ struct TrackPilot::Impl {
   void scanObstacles(float uTo) {
     if (uTo - scannedTo < kMinScanChord) return;
     if (scannedTo < lastU) scannedTo = lastU;
-    for (int lane = -1; lane <= 1; ++lane) {
+    for (float off : kCastOffsets) {
       Vec3 a, b;
-      const float off = -kLaneWidth * static_cast<float>(lane);
       if (!lanePoint(scannedTo, off, a) || !lanePoint(uTo, off, b)) return;
       for (float hgt : {kLowCastHeight, kHighCastHeight}) {
         a.y = b.y = groundY + hgt;
@@ -549,6 +557,14 @@ struct TrackPilot::Impl {
         r.lane += step;
         return true;
       }
+      case PilotAction::Left2:
+      case PilotAction::Right2: {
+        const int step = a == PilotAction::Right2 ? 1 : -1;
+        if (r.lane != -step) return false;
+        r.lastLane = 0;
+        r.lane = step;
+        return true;
+      }
       case PilotAction::Jump:
         if (r.inAir || r.jumpFlag) return false;
         r.jumpFlag = true;
@@ -621,7 +637,9 @@ struct TrackPilot::Impl {
         r.vy = 0;
         r.inAir = true;
         r.h = r.y;
-      } else if (r.vy < 0.0f && r.h < r.lastGround - kLostFallDepth) {
+      } else if (r.vy < 0.0f && r.h < r.lastGround - kPitClearance) {
+        // The game lets a runner who sank less than kLostFallDepth into a pit land on its far
+        // edge; a step's difference decides that, so the model asks for a clean clearance.
         return false;
       }
     }
@@ -695,35 +713,38 @@ struct TrackPilot::Impl {
   }
 
   // ---- deciding -----------------------------------------------------------------------
+  static bool isLaneChange(PilotAction a) { return a != PilotAction::Jump && a != PilotAction::Duck; }
   static int preference(PilotAction a) {
-    return a == PilotAction::Left || a == PilotAction::Right ? 2 : (a == PilotAction::Duck ? 1 : 0);
+    return a == PilotAction::Left || a == PilotAction::Right
+               ? 2
+               : (a == PilotAction::Duck ? 1 : (a == PilotAction::Jump ? 0 : -1));
   }
+  static constexpr PilotAction kActions[] = {PilotAction::Left,  PilotAction::Right,
+                                             PilotAction::Jump,  PilotAction::Duck,
+                                             PilotAction::Left2, PilotAction::Right2};
+  static constexpr int kActionCount = 6;
+  static constexpr uint64_t kSearchBudget = 4000;  // rollouts a two-action search may spend
 
   // Finds an answer to a hazard ahead; sets `plan` (possibly tentative) or leaves it empty.
   void search(int64_t now, int kMin) {
     ++counters.searches;
-    constexpr PilotAction kActions[] = {PilotAction::Left, PilotAction::Right, PilotAction::Jump,
-                                        PilotAction::Duck};
     const int kMax = std::min(baselineFail, kLatestAction);
     int bestScore = -1000, bestK = -1, bestSurvive = baselineFail;
     PilotAction bestA = PilotAction::None;
-    // Partial answers, for a second action when nothing alone gets through.
-    int partialK[4] = {-1, -1, -1, -1}, partialS[4] = {-1, -1, -1, -1};
-    for (int ai = 0; ai < 4; ++ai) {
+    int partialK[kActionCount], partialS[kActionCount];
+    for (int ai = 0; ai < kActionCount; ++ai) {
+      partialK[ai] = partialS[ai] = -1;
       const PilotAction a = kActions[ai];
       int runStart = -1;
       auto closeRun = [&](int endK) {
         if (runStart < 0) return;
         const int width = endK - runStart;
-        int pick;
-        if (a == PilotAction::Left || a == PilotAction::Right)
-          pick = runStart + std::min(2, width / 2);
-        else
-          pick = runStart + width / 2;
+        const int pick = isLaneChange(a) ? runStart + std::min(2, width / 2) : runStart + width / 2;
         int score = std::min(width, 12) * 2 + preference(a);
-        if (a == PilotAction::Left || a == PilotAction::Right) {
-          const int target = baseline[static_cast<size_t>(pick)].lane + (a == PilotAction::Right ? 1 : -1);
-          if (wantedLane != 2 && target == wantedLane) score += 3;
+        if (isLaneChange(a) && wantedLane != 2) {
+          const Runner& at = baseline[static_cast<size_t>(pick)];
+          Runner moved = at;
+          if (apply(moved, a) && moved.lane == wantedLane) score += 3;
         }
         if (score > bestScore) {
           bestScore = score;
@@ -752,20 +773,26 @@ struct TrackPilot::Impl {
       plan = {bestA, now + bestK, false};
       return;
     }
-    // Two actions: the best partial answers, each followed by a second one.
-    for (int ai = 0; ai < 4; ++ai) {
-      if (partialK[ai] < 0 || partialS[ai] <= partialK[ai]) continue;
-      for (int bi = 0; bi < 4; ++bi) {
-        for (int kb = partialK[ai] + 1; kb < std::min(partialS[ai], kHorizon - 1); kb += 2) {
-          if (rollout(partialK[ai], kActions[ai], kb, kActions[bi]) >= kHorizon) {
-            plan = {kActions[ai], now + partialK[ai], true};
-            return;
-          }
+    // Two actions: a first one at a few steps, each followed by a second one.
+    const uint64_t budgetEnd = counters.rollouts + kSearchBudget;
+    for (int k1 = kMin; k1 <= kMax && counters.rollouts < budgetEnd; k1 += 3) {
+      for (int ai = 0; ai < kActionCount; ++ai) {
+        const int s1 = rollout(k1, kActions[ai]);
+        if (s1 < 0) continue;
+        if (s1 > partialS[ai]) {
+          partialS[ai] = s1;
+          partialK[ai] = k1;
         }
+        for (int bi = 0; bi < kActionCount; ++bi)
+          for (int kb = k1 + 1; kb <= std::min(s1, kHorizon - 1); kb += 2)
+            if (rollout(k1, kActions[ai], kb, kActions[bi]) >= kHorizon) {
+              plan = {kActions[ai], now + k1, true};
+              return;
+            }
       }
     }
     // Nothing gets through: go for the longest survival.
-    for (int ai = 0; ai < 4; ++ai)
+    for (int ai = 0; ai < kActionCount; ++ai)
       if (partialS[ai] > bestSurvive + 1) {
         bestSurvive = partialS[ai];
         bestA = kActions[ai];

@@ -13,7 +13,8 @@ class Engine;
 
 namespace app {
 
-enum class PilotAction : uint8_t { None, Left, Right, Jump, Duck };
+// Left2 and Right2: two lane changes, the second a frame after the first.
+enum class PilotAction : uint8_t { None, Left, Right, Jump, Duck, Left2, Right2 };
 
 const char* pilotActionName(PilotAction action);
 
