@@ -122,8 +122,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (!o.headless) {
-    if (o.seconds || o.frames || !o.inputFile.empty() || !o.trace.empty() || o.summary ||
-        o.stats || o.runs != 1)
+    if (o.seconds || o.frames || !o.inputFile.empty() || !o.trace.empty() || o.summary || o.stats ||
+        o.runs != 1)
       return fail(
           "--seconds, --frames, --input, --trace, --summary, --runs and --stats go with "
           "--headless");

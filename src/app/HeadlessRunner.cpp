@@ -138,8 +138,8 @@ int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunReco
     return 2;
   }
 
-  const long long frames = o.frames ? *o.frames
-                                    : static_cast<long long>(std::llround(setup.seconds * o.fps));
+  const long long frames =
+      o.frames ? *o.frames : static_cast<long long>(std::llround(setup.seconds * o.fps));
   const double frameSeconds = 1.0 / o.fps;
   RunWatch watch;
   for (long long f = 0; f < frames; ++f) {

@@ -50,9 +50,9 @@ namespace {
 using engine::Vec3;
 
 // The motion rules' constants, as the runner's controller has them.
-constexpr float kLaneWidth = 16.0f;        // lateral offset per lane unit (sign: lane 1 is -z)
-constexpr float kStrafePerSecond = 5.0f;   // lane units per second
-constexpr float kJumpGravity = 500.0f;     // units per second per second
+constexpr float kLaneWidth = 16.0f;       // lateral offset per lane unit (sign: lane 1 is -z)
+constexpr float kStrafePerSecond = 5.0f;  // lane units per second
+constexpr float kJumpGravity = 500.0f;    // units per second per second
 constexpr float kDiveGravity = 2000.0f;
 constexpr float kJumpDivisor = 1.4f;
 constexpr float kStandHeight = 0.6f;
@@ -71,21 +71,21 @@ constexpr float kHighCastHeight = 10.8f;
 // Lateral offsets of the casts: closer together than the narrowest obstacle is wide, across
 // everything the runner's sensors sweep (lane centres and the strips between them).
 constexpr float kCastOffsets[] = {-18.0f, -9.0f, 0.0f, 9.0f, 18.0f};
-constexpr float kSampleSpacing = 4.0f;  // path points
-constexpr int kSampleRing = 256;        // path points kept (1024 units)
-constexpr float kGroundSpacing = 16.0f; // ground probes per lane
-constexpr float kMinScanChord = 24.0f;  // an obstacle scan waits for this much new track
+constexpr float kSampleSpacing = 4.0f;   // path points
+constexpr int kSampleRing = 256;         // path points kept (1024 units)
+constexpr float kGroundSpacing = 16.0f;  // ground probes per lane
+constexpr float kMinScanChord = 24.0f;   // an obstacle scan waits for this much new track
 constexpr int kMaxBlockers = 128;
-constexpr int kMaxHoles = 16;           // pits remembered per lane
+constexpr int kMaxHoles = 16;  // pits remembered per lane
 constexpr int kMaxPickups = 1024;
 constexpr float kCollisionMargin = 0.35f;
 constexpr float kHoleMargin = 2.0f;  // pits are taken this much longer at each edge
 
 // Planning.
-constexpr int kHorizon = 64;           // steps looked ahead
-constexpr int kLatestAction = 52;      // an action is tried at most this many steps from now
-constexpr int kVerifyEvery = 8;        // steps between checks of a kept answer
-constexpr int kCoinReach = 260;        // units ahead within which coins draw the runner
+constexpr int kHorizon = 64;       // steps looked ahead
+constexpr int kLatestAction = 52;  // an action is tried at most this many steps from now
+constexpr int kVerifyEvery = 8;    // steps between checks of a kept answer
+constexpr int kCoinReach = 260;    // units ahead within which coins draw the runner
 
 struct PathSample {
   int64_t index = -1;  // u / kSampleSpacing of this sample; -1 empty
@@ -116,17 +116,17 @@ struct LaneGround {
 };
 
 struct Runner {
-  float d = 0;         // distance on the patch the runner is on
-  float L = 3000;      // that patch's length
-  float base = 0;      // u where that patch begins
-  int patch = 0;       // 0 the current patch, 1 the next, 2 beyond what is loaded
-  float f = 0;         // distance per step
-  float w = 150;       // walk speed
-  float strafe = 0;    // lane units
+  float d = 0;       // distance on the patch the runner is on
+  float L = 3000;    // that patch's length
+  float base = 0;    // u where that patch begins
+  int patch = 0;     // 0 the current patch, 1 the next, 2 beyond what is loaded
+  float f = 0;       // distance per step
+  float w = 150;     // walk speed
+  float strafe = 0;  // lane units
   int lane = 0, lastLane = 0;
   bool inAir = false, inJump = false, jumpFlag = false, dive = false, queuedJump = false;
   float vy = 0, h = 0, lastGround = 0;
-  int halvedSteps = 0;  // steps the sensors stay at half size
+  int halvedSteps = 0;        // steps the sensors stay at half size
   float x = 0, y = 0, z = 0;  // world position after the last step
   float c = 1, s = 0;         // path direction there
   float u() const { return base + d; }
@@ -233,7 +233,8 @@ struct TrackPilot::Impl {
     if (cp->goNextCPsGroup != nextGroup) {
       nextGroup = cp->goNextCPsGroup;
       auto* rec = nextGroup ? nextGroup->getComponent<game::PathLineDrawer>() : nullptr;
-      nextLength = rec && rec->fPathLength > 0 ? static_cast<float>(rec->fPathLength) : cp->defaultPathLength;
+      nextLength = rec && rec->fPathLength > 0 ? static_cast<float>(rec->fPathLength)
+                                               : cp->defaultPathLength;
     }
     return nextLength;
   }
@@ -244,8 +245,8 @@ struct TrackPilot::Impl {
     const float lc = currentLength();
     const float ln = readNextLength();
     const int64_t last = static_cast<int64_t>(std::floor(uTo / kSampleSpacing)) + 1;
-    int64_t i = std::max<int64_t>(sampledTo + 1,
-                                  static_cast<int64_t>(std::floor(cov / kSampleSpacing)));
+    int64_t i =
+        std::max<int64_t>(sampledTo + 1, static_cast<int64_t>(std::floor(cov / kSampleSpacing)));
     for (; i <= last; ++i) {
       const float u = static_cast<float>(i) * kSampleSpacing;
       const std::vector<Vec3>* pts;
@@ -368,9 +369,9 @@ struct TrackPilot::Impl {
     const Vec3 half = collider->size * 0.5f;
     Box b{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
     for (int k = 0; k < 8; ++k) {
-      const Vec3 corner = collider->center + Vec3((k & 1) ? half.x : -half.x,
-                                                  (k & 2) ? half.y : -half.y,
-                                                  (k & 4) ? half.z : -half.z);
+      const Vec3 corner =
+          collider->center +
+          Vec3((k & 1) ? half.x : -half.x, (k & 2) ? half.y : -half.y, (k & 4) ? half.z : -half.z);
       const Vec3 w = m.transformPoint(corner);
       b.lo = {std::min(b.lo.x, w.x), std::min(b.lo.y, w.y), std::min(b.lo.z, w.z)};
       b.hi = {std::max(b.hi.x, w.x), std::max(b.hi.y, w.y), std::max(b.hi.z, w.z)};
@@ -713,7 +714,9 @@ struct TrackPilot::Impl {
   }
 
   // ---- deciding -----------------------------------------------------------------------
-  static bool isLaneChange(PilotAction a) { return a != PilotAction::Jump && a != PilotAction::Duck; }
+  static bool isLaneChange(PilotAction a) {
+    return a != PilotAction::Jump && a != PilotAction::Duck;
+  }
   static int preference(PilotAction a) {
     return a == PilotAction::Left || a == PilotAction::Right
                ? 2

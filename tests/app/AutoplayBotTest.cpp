@@ -66,11 +66,9 @@ TEST_F(AutoplayBotTest, GetsThroughTheStartPatchWithEverySeed) {
         seed % 2 == 0 ? app::AutoplayBot::Style::Swipes : app::AutoplayBot::Style::Keys;
     startWithBot(settings);
     ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 2)) << "the bot's tap";
-    const bool passed =
-        runUntil([&] { return patchesPassed() >= 1 || run()->isEnergyZero(); }, 60);
+    const bool passed = runUntil([&] { return patchesPassed() >= 1 || run()->isEnergyZero(); }, 60);
     EXPECT_TRUE(passed && !run()->isEnergyZero())
-        << app::readRunSummary(*engine).ended << " at mileage "
-        << runner()->getCurrentMileage();
+        << app::readRunSummary(*engine).ended << " at mileage " << runner()->getCurrentMileage();
     EXPECT_GT(bot->pilotCounters().actions, 0u);
   }
 }

@@ -70,9 +70,9 @@ TEST(RunStats, OptionsAreCheckedStrictly) {
 
 TEST(RunStats, EachRunGetsTheNextSeedAndALine) {
   testing_support::TempDir dir;
-  app::ParseResult p = app::parseCommandLine({"--headless", "--autoplay", "--runs", "3", "--seed",
-                                              "41", "--stats", "--seconds", "12", "--data-dir",
-                                              dir.path().string()});
+  app::ParseResult p =
+      app::parseCommandLine({"--headless", "--autoplay", "--runs", "3", "--seed", "41", "--stats",
+                             "--seconds", "12", "--data-dir", dir.path().string()});
   ASSERT_EQ(p.error, "");
   std::ostringstream out, err;
   ASSERT_EQ(app::runHeadless(p.options, out, err), 0) << err.str();
