@@ -224,6 +224,7 @@ struct Renderer::Impl {
   };
   struct LabelItem {
     int layer;
+    size_t order;  // scene order, so equal layers keep it (a stable sort would allocate)
     const TextLabel* label;
     Mat4 world;
   };
@@ -411,7 +412,8 @@ struct Renderer::Impl {
         items.push_back(item);
       } else if (type == &TextLabel::staticType()) {
         const auto& t = static_cast<const TextLabel&>(*c);
-        if (t.visible() && !t.text().empty()) labels.push_back({node.layer(), &t, world});
+        if (t.visible() && !t.text().empty())
+          labels.push_back({node.layer(), labels.size(), &t, world});
       } else if (type == &ScreenTextLabel::staticType()) {
         const auto& t = static_cast<const ScreenTextLabel&>(*c);
         if (t.visible() && !t.text().empty()) screenLabels.push_back(&t);
@@ -443,8 +445,9 @@ struct Renderer::Impl {
   }
 
   void buildLabelText() {
-    std::stable_sort(labels.begin(), labels.end(),
-                     [](const LabelItem& a, const LabelItem& b) { return a.layer < b.layer; });
+    std::sort(labels.begin(), labels.end(), [](const LabelItem& a, const LabelItem& b) {
+      return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
+    });
     for (const LabelItem& l : labels) {
       const GLint first = static_cast<GLint>(textData.size() / kTextFloats);
       quads.clear();
