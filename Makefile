@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-asan play test test-release test-asan format format-check bench clean
+.PHONY: deps build build-asan play test test-release test-asan format format-check bench clean \
+	demo-catalogue
 
 deps:
 	@scripts/install-deps
@@ -42,3 +43,9 @@ bench: build
 
 clean:
 	rm -rf build build-asan
+
+# A sample more-apps catalogue on 127.0.0.1:8765 and a configuration naming it; then play with
+# ./build/getaway --data-dir build/demo-data (Ctrl+C stops the server).
+DEMO_PORT ?= 8765
+demo-catalogue:
+	python3 tools/demo_catalogue.py --port $(DEMO_PORT) --data-dir build/demo-data

@@ -20,6 +20,7 @@ bool parseNumber(const std::string& s, T& out) {
 const char* usageText() {
   return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off]\n"
          "               [--scene FILE] [--record FILE] [--seed N] [--data-dir DIR]\n"
+         "               [--catalogue-url URL]   (also with --headless)\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE] [--trace Node.Component.field[,...]]\n"
          "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n";
@@ -86,6 +87,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
        : a == "--record" ? o.recordFile
        : a == "--scene"  ? o.sceneFile
                          : o.dataDir) = v;
+    } else if (a == "--catalogue-url") {
+      if (!value(v) || v.find_first_not_of(" \t") == std::string::npos)
+        return fail("--catalogue-url takes the catalogue server's address (http:// or https://)");
+      o.catalogueUrl = v;
     } else if (a == "--trace") {
       if (!value(v) || v.empty()) return fail("--trace takes Node.Component.field[,...]");
       size_t start = 0;

@@ -31,6 +31,8 @@ struct Options {
   bool startRun = false;
   std::string sceneFile;
   std::string dataDir;
+  // The more-apps catalogue server's address; empty: the configuration file's, if any.
+  std::string catalogueUrl;
 };
 
 struct ParseResult {

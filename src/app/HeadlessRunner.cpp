@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "app/RunSummary.h"
 #include "app/Tracer.h"
 #include "app/registerComponents.h"
 #include "engine/audio/VirtualAudioDevice.h"
@@ -100,9 +101,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
 
   if (o.summary) {
     nlohmann::ordered_json s;
-    s["time"] = eng.clock().timeExact();
-    fillRunSummary(eng, s);
-    if (!s.contains("ended")) s["ended"] = "running";
+    writeRunSummary(readRunSummary(eng), s);
     s["frames"] = eng.clock().frameCount();
     nlohmann::json plain = s;
     roundFloats(plain);

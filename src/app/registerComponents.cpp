@@ -2,21 +2,39 @@
 // that scene content can name them, and sets the execution-order table.
 #include "app/registerComponents.h"
 
-#include <nlohmann/json.hpp>
-
 #include "app/DemoWanderer.h"
 #include "engine/EngineComponents.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/chase/CameraController.h"
+#include "game/chase/EnemyController.h"
+#include "game/pickups/PowerupScript.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
+#include "game/player/PitsMainController.h"
+#include "game/player/PlayerFrontColliderScript.h"
+#include "game/player/PlayerSidesColliderScript.h"
 #include "game/player/SwipeControls.h"
 #include "game/presentation/BackPress.h"
+#include "game/presentation/HUDController.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
+#include "game/track/CheckPointsMain.h"
 #include "game/track/ElementsGenerator.h"
+#include "game/track/PatchesRandomizer.h"
+#include "game/track/PathLineDrawer.h"
+#include "services/AdsManager.h"
+#include "services/AppCard.h"
+#include "services/AppCardColumn.h"
+#include "services/AppCardPool.h"
+#include "services/ConformationPopup.h"
+#include "services/GameOverScoreSubmitter.h"
+#include "services/GameServiceManager.h"
+#include "services/MoreApps.h"
+#include "services/MoreAppsButton.h"
+#include "services/Nox_HUD.h"
+#include "services/Nox_Popup.h"
 
 namespace app {
 
@@ -31,22 +49,48 @@ void registerGameComponents() {
   registry.add<game::MenuScript>();
   registry.add<game::SoundManager>();
   registry.add<game::framespersecond>();
+  registry.add<game::HUDController>();
   registry.add<game::BackPress>();
   registry.add<game::ControllerScript>();
   registry.add<game::SwipeControls>();
   registry.add<game::CameraController>();
   registry.add<game::PowerupsMainController>();
+  registry.add<game::PowerupScript>();
   registry.add<game::ElementsGenerator>();
+  registry.add<game::CheckPointsMain>();
+  registry.add<game::PatchesRandomizer>();
+  registry.add<game::PathLineDrawer>();
+  registry.add<game::PlayerFrontColliderScript>();
+  registry.add<game::PlayerSidesColliderScript>();
+  registry.add<game::PitsMainController>();
+  registry.add<game::EnemyController>();
+  // More-apps catalogue.
+  registry.add<services::MoreApps>();
+  registry.add<services::AppCardPool>();
+  registry.add<services::AppCard>();
+  registry.add<services::AppCardColumn>();
+  registry.add<services::MoreAppsButton>();
+
+  // Services.
+  registry.add<services::AdsManager>();
+  registry.add<services::GameServiceManager>();
+  registry.add<services::Nox_Popup>();
+  registry.add<services::Nox_HUD>();
+  registry.add<services::ConformationPopup>();
+  registry.add<services::GameOverScoreSubmitter>();
 
   // Start and frame order: the run controller before the menus, which may launch a run at
   // start; the path geometry before the patch sequencer before the element generator.
   registry.setExecutionOrder("InGameScript", -100);
+  // The player controller starts before the menus too, since a pending replay launches the
+  // run from the menus' start; the swipe recogniser runs before it in every frame, so that a
+  // swipe is read before the release that ends it could count as a pause tap.
+  registry.setExecutionOrder("SwipeControls", -96);
+  registry.setExecutionOrder("ControllerScript", -95);
   registry.setExecutionOrder("MenuScript", -90);
   registry.setExecutionOrder("CheckPointsMain", -60);
   registry.setExecutionOrder("PatchesRandomizer", -50);
   registry.setExecutionOrder("ElementsGenerator", -40);
 }
-
-void fillRunSummary(engine::Engine&, nlohmann::ordered_json&) {}
 
 }  // namespace app

@@ -156,6 +156,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad.txt:1: unknown event \"fly\""}),
     [](const auto& info) { return std::string(info.param.label); });
 
+TEST_F(HeadlessRun, TheTapToPlayScriptPlaysAWholeRunFromTheMainMenu) {
+  RunResult r = run({"--seconds", "120", "--input",
+                     std::string(GETAWAY_SOURCE_DIR) + "/tests/fixtures/tap-to-play.txt",
+                     "--summary", "--data-dir", dir.path().string(), "--seed", "3"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto s =
+      nlohmann::json::parse(r.out.substr(r.out.rfind('{', r.out.rfind("\"summary\""))))["summary"];
+  EXPECT_NE(s["ended"], "running");
+  EXPECT_GT(s["score"].get<int>(), 0);
+  EXPECT_GT(s["distance"].get<double>(), 0);
+}
+
 TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
   app::ParseResult p = app::parseCommandLine(
       {"--width", "800", "--height", "600", "--fullscreen", "--vsync", "off"});

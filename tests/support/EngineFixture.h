@@ -36,6 +36,7 @@ class Probe : public engine::Component {
   std::vector<float> numbers;
   const engine::Template* prefab = nullptr;
   Probe* buddy = nullptr;
+  std::vector<Probe*> friends;
 
   static void describe(engine::TypeBuilder<Probe>& t) {
     t.field<&Probe::tag>("tag")
@@ -44,6 +45,7 @@ class Probe : public engine::Component {
         .field<&Probe::numbers>("numbers")
         .field<&Probe::prefab>("prefab")
         .field<&Probe::buddy>("buddy")
+        .field<&Probe::friends>("friends")
         .field<&Probe::frames>("frames")
         .field<&Probe::steps>("steps");
   }

@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ContentLibrary.h"
+#include "engine/scene/HookGuard.h"
 
 namespace engine {
 
@@ -53,11 +54,12 @@ void Engine::runFrame(double realSeconds) {
   scene_->runPendingStarts();
   while (clock_.beginStep()) {
     scene_->runPendingStarts();
-    scene_->forEachRunnable([](Component& c) { c.fixedUpdate(); });
+    scene_->forEachRunnable(
+        [](Component& c) { guardHook(&c, "physics step", [&c] { c.fixedUpdate(); }); });
     for (EngineSystem* s : systems_) s->afterPhysicsStep(*this);
     clock_.endStep();
   }
-  scene_->forEachRunnable([](Component& c) { c.update(); });
+  scene_->forEachRunnable([](Component& c) { guardHook(&c, "frame", [&c] { c.update(); }); });
   scheduler_.runDue(clock_.timeExact());
   for (EngineSystem* s : systems_) s->render(*this);
   scheduler_.runEndOfFrame();
@@ -75,11 +77,13 @@ void Engine::deliver(const InputEvent& event) {
 void Engine::setApplicationPaused(bool paused) {
   applicationPaused_ = paused;
   for (Component* c : scene_->orderedComponents())
-    if (c->node().activeInHierarchy()) c->onApplicationPause(paused);
+    if (c->node().activeInHierarchy())
+      guardHook(c, "application pause", [c, paused] { c->onApplicationPause(paused); });
 }
 
 void Engine::quit() {
-  for (Component* c : scene_->orderedComponents()) c->onApplicationQuit();
+  for (Component* c : scene_->orderedComponents())
+    guardHook(c, "application quit", [c] { c->onApplicationQuit(); });
 }
 
 void Engine::setPhysics(PhysicsWorld* world) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/scene/HookGuard.h"
+
 namespace engine {
 
 Scheduler::Scheduler() {
@@ -45,8 +47,9 @@ void Scheduler::runDue(double now) {
     }
     if (best == calls_.size()) return;
     std::function<void()> fn = std::move(calls_[best].fn);
+    Component* owner = calls_[best].owner;
     calls_.erase(calls_.begin() + static_cast<std::ptrdiff_t>(best));
-    fn();
+    guardHook(owner, "delayed call", fn);
   }
 }
 
@@ -58,7 +61,7 @@ void Scheduler::runEndOfFrame() {
   running_.swap(routines_);
   for (size_t i = 0; i < running_.size(); ++i) {
     // A routine may destroy nothing now (destroys wait), but a purge may have emptied it.
-    if (running_[i].fn) running_[i].fn();
+    if (running_[i].fn) guardHook(running_[i].owner, "end-of-frame routine", running_[i].fn);
   }
   running_.clear();
 }

@@ -3,6 +3,7 @@
 // cast; contacts come from the narrowphase's contact points, never from bounding boxes alone.
 // Nothing here allocates once the scene runs, except when colliders come, go or change shape.
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/HookGuard.h"
 
 #include <LinearMath/btAlignedAllocator.h>
 
@@ -468,8 +469,10 @@ void PhysicsWorld::Impl::fireBegun() {
   touching.swap(current);
   auto tell = [](SceneNode& node, SceneNode& other) {
     // By index: a hook may add components to its node.
-    for (size_t i = 0; i < node.components().size(); ++i)
-      node.components()[i]->onContactBegin(other);
+    for (size_t i = 0; i < node.components().size(); ++i) {
+      Component* c = node.components()[i].get();
+      guardHook(c, "contact", [c, &other] { c->onContactBegin(other); });
+    }
   };
   for (uint64_t key : begun) {
     Body& a = *bodies[pairFirst(key)];

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/Text.h"
 
 extern char** environ;
 
@@ -34,26 +35,6 @@ ApplicationState& state() {
 
 bool isControl(unsigned char c) {
   return c < 0x20 || c == 0x7f;
-}
-
-bool isBlank(unsigned char c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && isBlank(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && isBlank(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
 }
 
 // Empty when the address may be opened, else the reason it is refused.
@@ -159,7 +140,7 @@ void Application::resetQuit() {
 }
 
 bool Application::openUrl(std::string_view url) {
-  const std::string_view cleaned = trim(url);
+  const std::string_view cleaned = trimmed(url);
   if (const std::string why = refusal(cleaned); !why.empty()) {
     Log::print("Refused to open link \"", printable(url), "\": ", why);
     return false;

@@ -2,6 +2,7 @@
 // emptied or deleted) so a player's progress can still be rescued by hand, and a fresh database
 // takes its place.
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/SqlStatement.h"
 
 #include <sqlite3.h>
 
@@ -22,28 +23,6 @@ constexpr int kBusyTimeoutMs = 3000;
 
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL)";
-
-class Statement {
- public:
-  Statement(sqlite3* db, const char* sql) {
-    rc_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
-  }
-  ~Statement() { sqlite3_finalize(stmt_); }
-  Statement(const Statement&) = delete;
-  Statement& operator=(const Statement&) = delete;
-
-  bool ok() const { return rc_ == SQLITE_OK && stmt_; }
-  int prepareCode() const { return rc_; }
-  sqlite3_stmt* get() const { return stmt_; }
-
-  void bindKey(int index, std::string_view key) {
-    sqlite3_bind_text64(stmt_, index, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-  }
-
- private:
-  sqlite3_stmt* stmt_ = nullptr;
-  int rc_ = SQLITE_OK;
-};
 
 // The integrity check lists every bad page over many lines; the log wants one short line.
 std::string oneLine(std::string_view text) {
@@ -89,7 +68,7 @@ Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::st
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
   {
-    Statement check(db, "PRAGMA quick_check");
+    SqlStatement check(db, "PRAGMA quick_check");
     if (!check.ok()) {
       const int code = check.prepareCode();
       return fail(isDamageCode(code) ? Verdict::Damaged : Verdict::Unavailable, sqlite3_errmsg(db));
@@ -107,7 +86,7 @@ Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::st
   bool keyOk = false;
   bool valueOk = false;
   {
-    Statement info(db, "PRAGMA table_info(settings)");
+    SqlStatement info(db, "PRAGMA table_info(settings)");
     if (!info.ok()) return fail(Verdict::Unavailable, sqlite3_errmsg(db));
     while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
       ++columns;
@@ -137,7 +116,7 @@ Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::st
   // No settings table: an empty database (e.g. a zero-byte file) is adopted, anything else
   // belongs to someone else and must not be mixed with our keys.
   {
-    Statement count(db, "SELECT count(*) FROM sqlite_master");
+    SqlStatement count(db, "SELECT count(*) FROM sqlite_master");
     if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) {
       return fail(Verdict::Unavailable, sqlite3_errmsg(db));
     }
@@ -260,9 +239,9 @@ void SettingsStore::failWrite(std::string_view what, std::string_view reason) co
 void SettingsStore::runWrite(std::string_view what, const char* sql, const std::string_view* key,
                              const int* value) {
   if (!db_) failWrite(what, openProblem_);
-  Statement statement(db_, sql);
+  SqlStatement statement(db_, sql);
   if (!statement.ok()) failWrite(what, sqlite3_errmsg(db_));
-  if (key) statement.bindKey(1, *key);
+  if (key) statement.text(1, *key);
   if (value) sqlite3_bind_int(statement.get(), 2, *value);
   // Autocommit: the change is on disk when step returns.
   if (sqlite3_step(statement.get()) != SQLITE_DONE) failWrite(what, sqlite3_errmsg(db_));
@@ -270,12 +249,12 @@ void SettingsStore::runWrite(std::string_view what, const char* sql, const std::
 
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {
   if (!db_) return defaultValue;
-  Statement statement(db_, "SELECT value FROM settings WHERE key = ?1");
+  SqlStatement statement(db_, "SELECT value FROM settings WHERE key = ?1");
   if (!statement.ok()) {
     Log::print("Could not read preference \"", key, "\" from ", file_, ": ", sqlite3_errmsg(db_));
     return defaultValue;
   }
-  statement.bindKey(1, key);
+  statement.text(1, key);
   const int rc = sqlite3_step(statement.get());
   if (rc == SQLITE_DONE) return defaultValue;
   if (rc != SQLITE_ROW) {
@@ -291,9 +270,9 @@ int SettingsStore::getInt(std::string_view key, int defaultValue) const {
 
 bool SettingsStore::hasKey(std::string_view key) const {
   if (!db_) return false;
-  Statement statement(db_, "SELECT 1 FROM settings WHERE key = ?1");
+  SqlStatement statement(db_, "SELECT 1 FROM settings WHERE key = ?1");
   if (!statement.ok()) return false;
-  statement.bindKey(1, key);
+  statement.text(1, key);
   return sqlite3_step(statement.get()) == SQLITE_ROW;
 }
 

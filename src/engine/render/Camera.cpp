@@ -50,6 +50,7 @@ void Camera::describe(TypeBuilder<Camera>& t) {
   t.field<&Camera::orthographic_>("orthographic")
       .field<&Camera::fieldOfView_>("fieldOfView")
       .field<&Camera::orthographicSize_>("orthographicSize")
+      .field<&Camera::orthographicHalfWidth_>("orthographicHalfWidth")
       .field<&Camera::nearClip_>("nearClip")
       .field<&Camera::farClip_>("farClip")
       .field<&Camera::cullingMask_>("cullingMask")
@@ -133,13 +134,18 @@ Mat4 Camera::viewMatrix() const {
   return v;
 }
 
+float Camera::orthographicHalfHeight(float aspect) const {
+  if (orthographicHalfWidth_ > 0.0f && aspect > 0.0f) return orthographicHalfWidth_ / aspect;
+  return orthographicSize_;
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
   if (!(aspect > 0.0f) || !std::isfinite(aspect)) aspect = 1.0f;
   float n = nearClip_;
   float f = farClip_;
   Mat4 p;
   if (orthographic_) {
-    float h = orthographicSize_;
+    float h = orthographicHalfHeight(aspect);
     p.m[0] = 1.0f / (h * aspect);
     p.m[5] = 1.0f / h;
     p.m[10] = -2.0f / (f - n);
@@ -176,7 +182,8 @@ Ray Camera::screenPointToRay(Vec2 pixel, int screenW, int screenH) const {
   Vec3 p = node().position();
   Quat q = node().rotation();
   if (orthographic_) {
-    Vec3 local{ndcX * orthographicSize_ * aspect, ndcY * orthographicSize_, nearClip_};
+    const float half = orthographicHalfHeight(aspect);
+    Vec3 local{ndcX * half * aspect, ndcY * half, nearClip_};
     return {p + q * local, q * Vec3::forward()};
   }
   float t = std::tan(fieldOfView_ * 0.5f * kDegToRad);

@@ -28,6 +28,12 @@ class Camera : public Component {
   // Half the vertical view height in world units, above 0; other values are refused.
   float orthographicSize() const { return orthographicSize_; }
   void setOrthographicSize(float halfHeight);
+  // When above 0, an orthographic camera keeps this half width in world units instead, and
+  // its half height follows the screen's shape (a HUD laid out for a fixed width).
+  float orthographicHalfWidth() const { return orthographicHalfWidth_; }
+  void setOrthographicHalfWidth(float halfWidth) { orthographicHalfWidth_ = halfWidth; }
+  // Half the view height an orthographic camera shows on a screen of that aspect (w / h).
+  float orthographicHalfHeight(float aspect) const;
   // Distances along the view direction in world units, 0 < near < far; a bad pair is refused.
   float nearClip() const { return nearClip_; }
   float farClip() const { return farClip_; }
@@ -73,6 +79,7 @@ class Camera : public Component {
   bool orthographic_ = false;
   float fieldOfView_ = 60.0f;
   float orthographicSize_ = 5.0f;
+  float orthographicHalfWidth_ = 0.0f;
   float nearClip_ = 0.3f;
   float farClip_ = 1000.0f;
   int cullingMask_ = -1;

@@ -211,6 +211,28 @@ SceneNode* remapNode(SceneNode* node, const NodeRemap& remap) {
 SceneNode* nodeOf(const Component* c) {
   return &c->node();
 }
+bool isArray(const json& v) {
+  return v.is_array();
+}
+size_t arraySize(const json& v) {
+  return v.size();
+}
+bool readComponentPathAt(const json& array, size_t index, FieldReadContext& ctx, std::string wanted,
+                         std::function<bool(SceneNode*)> assign) {
+  const std::string base = ctx.jsonPath();
+  ctx.setJsonPath(base + "/" + std::to_string(index));
+  bool ok = readComponentPath(array[index], ctx, std::move(wanted), std::move(assign));
+  ctx.setJsonPath(base);
+  return ok;
+}
+void startArray(json& out) {
+  out = json::array();
+}
+void appendComponentPath(const Component* c, json& out) {
+  json one;
+  writeComponentPath(c, one);
+  out.push_back(std::move(one));
+}
 
 bool readEnumValue(const json& value, long long& out) {
   if (!value.is_number_integer()) return false;

@@ -136,6 +136,13 @@ void writeComponentPath(const Component* c, nlohmann::json& out);
 // The copy's node for `node`, or `node` itself outside the copied tree.
 SceneNode* remapNode(SceneNode* node, const NodeRemap& remap);
 SceneNode* nodeOf(const Component* c);
+bool isArray(const nlohmann::json& value);
+size_t arraySize(const nlohmann::json& value);
+// Reads element `index` of an array of node paths, reporting at that element's JSON path.
+bool readComponentPathAt(const nlohmann::json& array, size_t index, FieldReadContext& ctx,
+                         std::string wanted, std::function<bool(SceneNode*)> assign);
+void startArray(nlohmann::json& out);
+void appendComponentPath(const Component* c, nlohmann::json& out);
 }  // namespace detail
 
 // A reference to another component, given in content as the path of its node. In a copied
@@ -164,6 +171,50 @@ struct FieldCodecFor<T*> {
           SceneNode* node = src ? detail::nodeOf(src) : nullptr;
           SceneNode* mapped = node ? detail::remapNode(node, remap) : nullptr;
           *static_cast<T**>(to) = mapped == node ? src : componentOn<T>(mapped);
+        }};
+    return codec;
+  }
+};
+
+// A list of component references: node paths in content, each to a node with the component.
+template <class T>
+requires std::is_base_of_v<Component, T>
+struct FieldCodecFor<std::vector<T*>> {
+  static const FieldCodec& get() {
+    static const FieldCodec codec{
+        "list of node paths (string or null) to nodes with the component",
+        [](const nlohmann::json& v, void* f, FieldReadContext& ctx) {
+          auto& list = *static_cast<std::vector<T*>*>(f);
+          if (!detail::isArray(v)) return false;
+          // Sized first: the slots handed on must not move.
+          list.assign(detail::arraySize(v), nullptr);
+          bool ok = true;
+          for (size_t i = 0; i < list.size(); ++i) {
+            T** slot = &list[i];
+            ok = detail::readComponentPathAt(v, i, ctx, T::staticType().name(),
+                                             [slot](SceneNode* n) {
+                                               *slot = componentOn<T>(n);
+                                               return *slot != nullptr;
+                                             }) &&
+                 ok;
+          }
+          return ok;
+        },
+        [](const void* f, nlohmann::json& out) {
+          detail::startArray(out);
+          const auto& list = *static_cast<const std::vector<T*>*>(f);
+          for (const T* c : list) detail::appendComponentPath(c, out);
+        },
+        [](const void* from, void* to, const NodeRemap& remap) {
+          const auto& src = *static_cast<const std::vector<T*>*>(from);
+          auto& dst = *static_cast<std::vector<T*>*>(to);
+          dst.clear();
+          dst.reserve(src.size());
+          for (T* c : src) {
+            SceneNode* node = c ? detail::nodeOf(c) : nullptr;
+            SceneNode* mapped = node ? detail::remapNode(node, remap) : nullptr;
+            dst.push_back(mapped == node ? c : componentOn<T>(mapped));
+          }
         }};
     return codec;
   }

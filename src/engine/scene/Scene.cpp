@@ -10,6 +10,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ContentLibrary.h"
+#include "engine/scene/HookGuard.h"
 #include "engine/scene/Template.h"
 
 namespace engine {
@@ -136,7 +137,7 @@ void Scene::flushCreated() {
     createBatch_.swap(created_);
     std::sort(createBatch_.begin(), createBatch_.end(), frameOrder);
     for (Component* c : createBatch_)
-      if (!c->destroyed_) c->onCreate();
+      if (!c->destroyed_) guardHook(c, "on-create", [c] { c->onCreate(); });
     createBatch_.clear();
   }
 }
@@ -165,7 +166,7 @@ void Scene::runPendingStarts() {
     startBatch_.assign(ready_.begin(), ready_.end());
     for (Component* c : startBatch_) {
       c->started_ = true;
-      c->start();
+      guardHook(c, "start", [c] { c->start(); });
     }
     startBatch_.clear();
     mergeAdded();

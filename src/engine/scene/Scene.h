@@ -62,8 +62,12 @@ class Scene {
   // Grows whenever components are destroyed; holders of raw pointers re-resolve on a change.
   uint64_t destroyGeneration() const { return destroyGeneration_; }
 
-  // Every live component in frame order (execution-order table, then creation order).
-  const std::vector<Component*>& orderedComponents() const { return ordered_; }
+  // Every live component in frame order (execution-order table, then creation order);
+  // components created since the last start pass are merged in first.
+  const std::vector<Component*>& orderedComponents() {
+    mergeAdded();
+    return ordered_;
+  }
   // Calls `fn` for every component that should get frame hooks now.
   template <class Fn>
   void forEachRunnable(Fn&& fn) const;
@@ -105,10 +109,11 @@ class Scene {
 
 template <class T>
 T* Scene::findComponent() const {
-  for (Component* c : ordered_)
-    if (auto* t = dynamic_cast<T*>(c); t && c->node().activeInHierarchy()) return t;
-  for (Component* c : added_)
-    if (auto* t = dynamic_cast<T*>(c); t && c->node().activeInHierarchy()) return t;
+  for (const auto* list : {&ordered_, &added_})
+    for (Component* c : *list)
+      if (auto* t = dynamic_cast<T*>(c);
+          t && c->node().activeInHierarchy() && !c->node().destroyPending())
+        return t;
   return nullptr;
 }
 

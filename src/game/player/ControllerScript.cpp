@@ -1,11 +1,261 @@
-// Player operations as the run controller sees them.
+// The player controller's data, start-up, launch, the frame and physics-step routines and the
+// small operations other controllers call. Motion, actions and hazards are in the
+// ControllerScript_*.cpp files beside this one.
 #include "game/player/ControllerScript.h"
+
+#include <algorithm>
+
+#include "engine/animation/Animator.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "game/chase/CameraController.h"
+#include "game/chase/EnemyController.h"
+#include "game/player/PitsMainController.h"
+#include "game/player/PlayerFrontColliderScript.h"
+#include "game/player/PlayerSidesColliderScript.h"
+#include "game/player/SwipeControls.h"
+#include "game/presentation/MenuScript.h"
+#include "game/presentation/SoundManager.h"
+#include "game/run/InGameScript.h"
+#include "game/track/CheckPointsMain.h"
+#include "game/track/PatchesRandomizer.h"
 
 namespace game {
 
 ENGINE_DEFINE_COMPONENT(ControllerScript)
 
-void ControllerScript::launchGame() {}
-void ControllerScript::togglePlayerAnimation(bool) {}
+void ControllerScript::describe(engine::TypeBuilder<ControllerScript>& t) {
+  using C = ControllerScript;
+  t.field<&C::tPlayer>("tPlayer")
+      .field<&C::tPlayerRotation>("tPlayerRotation")
+      .field<&C::aPlayer>("aPlayer")
+      .field<&C::tPlayerSidesCollider>("tPlayerSidesCollider")
+      .field<&C::tFrontCollider>("tFrontCollider")
+      .field<&C::v3BNCDefaultScale>("v3BNCDefaultScale")
+      .field<&C::v3BFCDefaultScale>("v3BFCDefaultScale")
+      .field<&C::fStartingWalkSpeed>("fStartingWalkSpeed")
+      .field<&C::fEndingWalkSpeed>("fEndingWalkSpeed")
+      .field<&C::fCurrentWalkAccleration>("fCurrentWalkAccleration")
+      .field<&C::fJumpPush>("fJumpPush")
+      .field<&C::fCurrentDistanceOnPath>("fCurrentDistanceOnPath")
+      .field<&C::swipeControlsEnabled>("swipeControlsEnabled")
+      .field<&C::fCurrentWalkSpeed>("fCurrentWalkSpeed")
+      .field<&C::tCurrentAngle>("tCurrentAngle")
+      .field<&C::fJumpForwardFactor>("fJumpForwardFactor")
+      .field<&C::fCurrentUpwardVelocity>("fCurrentUpwardVelocity")
+      .field<&C::fCurrentHeight>("fCurrentHeight")
+      .field<&C::fContactPointY>("fContactPointY")
+      .field<&C::bInAir>("bInAir")
+      .field<&C::bJumpFlag>("bJumpFlag")
+      .field<&C::bInJump>("bInJump")
+      .field<&C::bInDuck>("bInDuck")
+      .field<&C::bDiveFlag>("bDiveFlag")
+      .field<&C::bExecuteLand>("bExecuteLand")
+      .field<&C::fForwardAccleration>("fForwardAccleration")
+      .field<&C::tBlobShadowPlane>("tBlobShadowPlane")
+      .field<&C::CurrentDirection>("CurrentDirection")
+      .field<&C::hPatchesRandomizer>("hPatchesRandomizer")
+      .field<&C::hCheckPointsMain>("hCheckPointsMain")
+      .field<&C::hInGameScript>("hInGameScript")
+      .field<&C::hPitsMainController>("hPitsMainController")
+      .field<&C::hSoundManager>("hSoundManager")
+      .field<&C::hCameraController>("hCameraController")
+      .field<&C::hEnemyController>("hEnemyController")
+      .field<&C::hMenuScript>("hMenuScript")
+      .field<&C::hPlayerFrontColliderScript>("hPlayerFrontColliderScript")
+      .field<&C::hPlayerSidesColliderScript>("hPlayerSidesColliderScript")
+      .field<&C::fHorizontalDistance>("fHorizontalDistance")
+      .field<&C::fCurrentForwardSpeed>("fCurrentForwardSpeed")
+      .field<&C::fCurrentMileage>("fCurrentMileage")
+      .field<&C::fPitFallLerpValue>("fPitFallLerpValue")
+      .field<&C::fPitFallForwardSpeed>("fPitFallForwardSpeed")
+      .field<&C::fPitPositionX>("fPitPositionX")
+      .field<&C::iDeathAnimStartTime>("iDeathAnimStartTime")
+      .field<&C::iDeathAnimEndTime>("iDeathAnimEndTime")
+      .field<&C::JumpAnimationFirstTime>("JumpAnimationFirstTime")
+      .field<&C::HUDCamera>("HUDCamera")
+      .field<&C::tPauseButton>("tPauseButton")
+      .field<&C::tHUDGroup>("tHUDGroup")
+      .field<&C::swipeLogic>("swipeLogic")
+      .field<&C::iLanePosition>("iLanePosition")
+      .field<&C::iLastLanePosition>("iLastLanePosition")
+      .field<&C::bMouseReleased>("bMouseReleased")
+      .field<&C::bControlsEnabled>("bControlsEnabled")
+      .field<&C::directionQueue>("directionQueue")
+      .field<&C::bDirectionQueueFlag>("bDirectionQueueFlag")
+      .field<&C::fCurrentStrafePosition>("fCurrentStrafePosition")
+      .field<&C::fSpeedMultiplier>("fSpeedMultiplier")
+      .field<&C::fduck>("fduck")
+      .field<&C::fLastGroundHeight>("fLastGroundHeight");
+}
+
+void ControllerScript::start() {
+  engine::Scene& s = scene();
+  // Scene content is outside input: a missing node is reported once and leaves the runner
+  // inert instead of failing at the first step that would use it.
+  sceneComplete_ = true;
+  auto need = [this](engine::SceneNode* n, const char* path) {
+    if (!n) {
+      engine::Log::print("ControllerScript on ", node().path(), ": the scene has no \"", path,
+                         "\"; the runner stays still");
+      sceneComplete_ = false;
+    }
+    return n;
+  };
+  engine::SceneNode* menus = need(s.find("MenuGroup"), "MenuGroup");
+  engine::SceneNode* sidesNode = need(s.find("PlayerSidesCollider"), "PlayerSidesCollider");
+  engine::SceneNode* frontNode = need(s.find("PlayerFrontCollider"), "PlayerFrontCollider");
+  engine::SceneNode* sound = need(s.find("SoundManager"), "SoundManager");
+  engine::SceneNode* enemy = need(s.find("Enemy"), "Enemy");
+  engine::SceneNode* mainCamera = need(s.find("Main Camera"), "Main Camera");
+  engine::SceneNode* prisoner =
+      need(node().find("PlayerRotation/PlayerMesh/Prisoner"), "PlayerRotation/PlayerMesh/Prisoner");
+  engine::SceneNode* hudCamera = need(s.find("HUDCamera"), "HUDCamera");
+  tPlayer = &node();
+  tPlayerRotation = need(tPlayer->find("PlayerRotation"), "PlayerRotation");
+  tBlobShadowPlane = need(tPlayer->find("BlobShadowPlane"), "BlobShadowPlane");
+  tHUDGroup = need(s.find("HUDMainGroup/HUDGroup"), "HUDMainGroup/HUDGroup");
+  tPauseButton = need(s.find("HUDMainGroup/HUDGroup/HUDPause"), "HUDMainGroup/HUDGroup/HUDPause");
+  if (!sceneComplete_) return;
+
+  hMenuScript = menus->getComponent<MenuScript>();
+  hPatchesRandomizer = getComponent<PatchesRandomizer>();
+  hPlayerSidesColliderScript = sidesNode->getComponent<PlayerSidesColliderScript>();
+  hPlayerFrontColliderScript = frontNode->getComponent<PlayerFrontColliderScript>();
+  hSoundManager = sound->getComponent<SoundManager>();
+  hInGameScript = getComponent<InGameScript>();
+  hPitsMainController = getComponent<PitsMainController>();
+  hCheckPointsMain = getComponent<CheckPointsMain>();
+  hEnemyController = enemy->getComponent<EnemyController>();
+  hCameraController = mainCamera->getComponent<CameraController>();
+  swipeLogic = getComponent<SwipeControls>();
+
+  aPlayer = prisoner->getComponent<engine::Animator>();
+  tPlayerSidesCollider = sidesNode;
+  tFrontCollider = frontNode;
+  HUDCamera = hudCamera->getComponent<engine::Camera>();
+
+  v3BNCDefaultScale = tFrontCollider->localScale();
+  v3BFCDefaultScale = tPlayerSidesCollider->localScale();
+
+  iLanePosition = 0;
+  fCurrentDistanceOnPath = 50.0f;
+  tCurrentAngle = 0.0f;
+  fCurrentUpwardVelocity = 0.0f;
+  fCurrentHeight = 0.0f;
+  directionQueue = SwipeDirection::Null;
+  bInAir = false;
+  bJumpFlag = false;
+  bInJump = false;
+  bDirectionQueueFlag = false;
+  fPitPositionX = 0.0f;
+  iDeathAnimStartTime = 0;
+  fCurrentMileage = 0.0f;
+  fPitFallLerpValue = 0.0f;
+  fPitFallForwardSpeed = 0.0f;
+  fCurrentWalkSpeed = fStartingWalkSpeed;
+  // Until the first step on the ground, the runner's start height stands for that ground.
+  fLastGroundHeight = tPlayer->position().y - 0.6f;
+
+  togglePlayerAnimation(false);
+  hSoundManager->stopSound(CharacterSounds::Footsteps);
+}
+
+void ControllerScript::launchGame() {
+  if (!sceneComplete_) return;
+  hEnemyController->launchEnemy();
+  togglePlayerAnimation(true);
+  aPlayer->setSpeed(animationSpeed());
+  aPlayer->play("run");
+  hSoundManager->playSound(CharacterSounds::Footsteps);
+}
+
+void ControllerScript::update() {
+  if (!sceneComplete_ || hInGameScript->isGamePaused()) return;
+  if (hInGameScript->isEnergyZero() && DeathScene()) return;
+  getClicks();
+  if (bControlsEnabled) SwipeMovementControl();
+}
+
+void ControllerScript::fixedUpdate() {
+  if (!sceneComplete_ || hInGameScript->isGamePaused()) return;
+  setForwardSpeed();
+  SetTransform();
+  setShadow();
+
+  if (bInAir) {
+    if (JumpAnimationFirstTime && bInJump) {
+      aPlayer->play("jump");
+      bInDuck = false;
+      JumpAnimationFirstTime = false;
+      aPlayer->crossFade("jump", 0.1f);
+    }
+  } else if (bExecuteLand) {
+    hSoundManager->playSound(CharacterSounds::JumpLand);
+    JumpAnimationFirstTime = true;
+    bExecuteLand = false;
+  }
+
+  if (bJumpFlag) {
+    bExecuteLand = true;
+    bInJump = true;
+    bInAir = true;
+    bJumpFlag = false;
+    fCurrentUpwardVelocity = fJumpPush;
+    fCurrentHeight = tPlayer->position().y;
+  }
+
+  if (fCurrentWalkSpeed < fEndingWalkSpeed)
+    fCurrentWalkSpeed += fCurrentWalkAccleration * engine().clock().deltaTime();
+
+  aPlayer->setSpeed(animationSpeed());
+}
+
+float ControllerScript::animationSpeed() const {
+  return engine::clamp(fCurrentWalkSpeed / fStartingWalkSpeed / 1.1f, 0.8f, 1.2f);
+}
+
+float ControllerScript::getCurrentMileage() const {
+  return fCurrentMileage;
+}
+
+float ControllerScript::getCurrentForwardSpeed() const {
+  return fCurrentForwardSpeed;
+}
+
+int32_t ControllerScript::getCurrentLane() const {
+  return iLanePosition;
+}
+
+float ControllerScript::getCurrentPlayerRotation() const {
+  return tCurrentAngle;
+}
+
+float ControllerScript::getCurrentWalkSpeed() const {
+  return fCurrentWalkSpeed;
+}
+
+bool ControllerScript::isInAir() const {
+  return bInAir || bJumpFlag || bInJump || bDiveFlag;
+}
+
+void ControllerScript::setCurrentDistanceOnPath(float iValue) {
+  fCurrentDistanceOnPath = iValue;
+}
+
+void ControllerScript::setPitFallLerpValue(float iValue) {
+  fPitFallLerpValue = iValue;
+}
+
+void ControllerScript::setPitFallForwardSpeed(float iValue) {
+  fPitFallForwardSpeed = iValue;
+}
+
+void ControllerScript::togglePlayerAnimation(bool bValue) {
+  if (!sceneComplete_) return;
+  aPlayer->setEnabled(bValue);
+}
 
 }  // namespace game

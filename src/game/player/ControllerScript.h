@@ -1,19 +1,180 @@
-// The runner's controller on "Player". Declared here with the operations the run controller
-// calls; running, lanes, jumps and hazards come with the player.
+// The runner's controller on "Player": forward speed and path following, ground probe and
+// flight, lanes, jumps, ducks and dives from swipes and keys, the pause-button tap, the shadow
+// and the two sensors, stumbles, pits and the death scene. The run controller, the track, the
+// chaser, the camera, sound and the HUD call into it.
 #pragma once
 
+#include <cstdint>
+
+#include "engine/math/Vec3.h"
+#include "engine/physics/RayHit.h"
 #include "engine/scene/Component.h"
+#include "game/player/PlayerEnums.h"
+
+namespace engine {
+class Animator;
+class Camera;
+}  // namespace engine
 
 namespace game {
+
+class CameraController;
+class CheckPointsMain;
+class EnemyController;
+class InGameScript;
+class MenuScript;
+class PatchesRandomizer;
+class PitsMainController;
+class PlayerFrontColliderScript;
+class PlayerSidesColliderScript;
+class SoundManager;
+class SwipeControls;
 
 class ControllerScript : public engine::Component {
   ENGINE_COMPONENT(ControllerScript)
 
  public:
-  // The runner starts to run and the chaser starts.
+  engine::SceneNode* tPlayer = nullptr;
+  // Turned to the path's heading; zeroed during the death scene.
+  engine::SceneNode* tPlayerRotation = nullptr;
+  // The animator of "PlayerRotation/PlayerMesh/Prisoner".
+  engine::Animator* aPlayer = nullptr;
+  engine::SceneNode* tPlayerSidesCollider = nullptr;
+  engine::SceneNode* tFrontCollider = nullptr;
+  // The front and the side sensor's local scales at start, restored when a duck ends.
+  engine::Vec3 v3BNCDefaultScale;
+  engine::Vec3 v3BFCDefaultScale;
+  // Walk speeds in units per second, growth in units per second per second.
+  float fStartingWalkSpeed = 150.0f;
+  float fEndingWalkSpeed = 230.0f;
+  float fCurrentWalkAccleration = 0.5f;
+  // Upward speed at take-off and bound of the vertical speed, units per second.
+  float fJumpPush = 185.0f;
+  // Distance along the current patch's path, world units.
+  float fCurrentDistanceOnPath = 50.0f;
+  // True: three lanes by swipes and keys; false: steering by tilt.
+  bool swipeControlsEnabled = true;
+  float fCurrentWalkSpeed = 150.0f;
+  // The path's heading, degrees.
+  float tCurrentAngle = 0.0f;
+  // Forward-speed boost while jumping, about 1.33 at 150.
+  float fJumpForwardFactor = 0.0f;
+  // Vertical speed in units per second and world height while in the air.
+  float fCurrentUpwardVelocity = 0.0f;
+  float fCurrentHeight = 0.0f;
+  // Height of the ground below, or -10000 when there is none.
+  float fContactPointY = 0.0f;
+  bool bInAir = false;
+  bool bJumpFlag = false;  // take-off at the next physics step
+  bool bInJump = false;
+  bool bInDuck = false;
+  bool bDiveFlag = false;
+  bool bExecuteLand = false;  // the landing sound is due on the ground
+  // 2 on the ground, 1 in the air: how fast the forward speed approaches its target.
+  float fForwardAccleration = 0.0f;
+  engine::SceneNode* tBlobShadowPlane = nullptr;
+  // The path's direction at the runner, horizontal parts in x and z.
+  engine::Vec3 CurrentDirection;
+  PatchesRandomizer* hPatchesRandomizer = nullptr;
+  CheckPointsMain* hCheckPointsMain = nullptr;
+  InGameScript* hInGameScript = nullptr;
+  PitsMainController* hPitsMainController = nullptr;
+  SoundManager* hSoundManager = nullptr;
+  CameraController* hCameraController = nullptr;
+  EnemyController* hEnemyController = nullptr;
+  MenuScript* hMenuScript = nullptr;
+  PlayerFrontColliderScript* hPlayerFrontColliderScript = nullptr;
+  PlayerSidesColliderScript* hPlayerSidesColliderScript = nullptr;
+  // The last ground probe or pit confirmation probe.
+  engine::RayHit hitInfo;
+  // Lateral offset from the path, -20 to 20 world units.
+  float fHorizontalDistance = 0.0f;
+  // Distance advanced along the path per physics step.
+  float fCurrentForwardSpeed = 0.5f;
+  // Total distance run / 12.
+  float fCurrentMileage = 0.0f;
+  // Game time at which the pit fall began, and the forward speed then.
+  float fPitFallLerpValue = 0.0f;
+  float fPitFallForwardSpeed = 0.0f;
+  // World x compared in the pit branch of the forward speed; nothing changes it.
+  float fPitPositionX = 0.0f;
+  // Whole second at which the death scene began (0: not begun), and its length in seconds.
+  int32_t iDeathAnimStartTime = 0;
+  int32_t iDeathAnimEndTime = 3;
+  bool JumpAnimationFirstTime = true;
+  engine::Camera* HUDCamera = nullptr;
+  engine::SceneNode* tPauseButton = nullptr;
+  engine::SceneNode* tHUDGroup = nullptr;
+  SwipeControls* swipeLogic = nullptr;
+  // Target lane -1 left, 0 middle, 1 right; and the lane before the last change.
+  int32_t iLanePosition = 0;
+  int32_t iLastLanePosition = 0;
+  bool bMouseReleased = true;
+  bool bControlsEnabled = true;
+  SwipeDirection directionQueue = SwipeDirection::Null;
+  bool bDirectionQueueFlag = false;
+  // Where the runner is across the track in lane units, -1 to 1.
+  float fCurrentStrafePosition = 0.0f;
+  float fSpeedMultiplier = 5.0f;  // lane units per second
+  // The minimum duck time has run out.
+  bool fduck = true;
+  // World height of the ground the runner last stood on; a fall more than kLostFallDepth
+  // below it with nothing underneath counts as a pit.
+  float fLastGroundHeight = 0.0f;
+
+  // A descent this far below the last ground stood on, with no ground below, is a pit fall.
+  static constexpr float kLostFallDepth = 20.0f;
+
+  static void describe(engine::TypeBuilder<ControllerScript>& t);
+
+  void start() override;
   virtual void launchGame();
-  // Stops (false) or continues (true) the runner's animation.
+  void update() override;
+  void fixedUpdate() override;
+  virtual void SetTransform();
+  // Plays the death scene; true once it is over.
+  virtual bool DeathScene();
+  virtual void processStumble();
+  virtual void SwipeMovementControl();
+  virtual void duckPlayer();
+  virtual bool isPlayingDuck();
+  virtual void finishduck();
+  virtual void strafePlayer(StrafeDirection strafeDirection);
+  virtual float getCurrentMileage() const;
+  virtual float getCurrentForwardSpeed() const;
+  virtual int32_t getCurrentLane() const;
+  virtual float getCurrentPlayerRotation() const;
+  virtual float getCurrentWalkSpeed() const;
+  virtual bool isInAir() const;
+  virtual void setCurrentDistanceOnPath(float iValue);
+  virtual void setPitFallLerpValue(float iValue);
+  virtual void setPitFallForwardSpeed(float iValue);
+  // Switches the runner's animator off (false) or on (true).
   virtual void togglePlayerAnimation(bool bValue);
+
+ private:
+  void getClicks();
+  void setShadow();
+  void setCurrentJumpHeight();
+  void setCurrentDiveHeight();
+  bool reConfirmPitFalling(engine::Vec3 Desired_Horinzontal_Pos, float iStrafeDirection);
+  float getLeftRightInput();
+  void setForwardSpeed();
+  engine::Vec3 calculateHorizontalPosition(int iStrafeDirection);
+  engine::Vec2 rotateAlongZAxis(engine::Vec2 inputVector, float angletoRotate);
+  void switchStrafeToSprint();
+
+  // clamp(walk speed / starting walk speed / 1.1, 0.8, 1.2).
+  float animationSpeed() const;
+  // Sets directionQueue and its flag.
+  void queueAction(SwipeDirection action);
+  // Moves the target lane one to the right (+1) or left (-1) within -1..1, with the strafe.
+  void changeLane(int step);
+  void halveSensors();
+  void restoreSensors();
+
+  // Every node the start-up looks for was there; otherwise the runner does nothing.
+  bool sceneComplete_ = false;
 };
 
 }  // namespace game

@@ -1,23 +1,77 @@
-// The menus on "MenuGroup": main, pause, game over and instructions, tapped through their 3D
-// buttons. Declared here with the operations the run controller calls; the menus themselves
-// are built with the HUD.
+// The menus on "MenuGroup": main, pause, game over and instructions, groups of 3D nodes drawn
+// by the HUD camera and shown by moving them to height 0 (hidden at 1000). Taps become rays
+// through the HUD camera in every physics step and are matched to the current menu's buttons;
+// it runs the resume countdown, shows and hides the HUD group, shifts the HUD for the screen's
+// aspect ratio and carries "Replay" across the reload that starts a new run.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/RayHit.h"
 #include "engine/scene/Component.h"
 
+namespace engine {
+class Camera;
+class TextLabel;
+}  // namespace engine
+
 namespace game {
+
+class InGameScript;
+class SoundManager;
 
 class MenuScript : public engine::Component {
   ENGINE_COMPONENT(MenuScript)
 
  public:
-  // True switches tap handling and the resume countdown on, false off.
-  virtual void setMenuScriptStatus(bool flag);
+  engine::SceneNode* tMenuGroup = nullptr;
+  // MenuIDs value of the menu on screen; -1 when none is.
+  int32_t CurrentMenu = -1;
+  float aspectRatio = 0.0f;        // screen height / width - 1.77
+  float fResolutionFactor = 0.0f;  // aspectRatio * 43: how far the HUD groups shift
+  engine::Camera* HUDCamera = nullptr;
+  SoundManager* hSoundManagerScript = nullptr;
+  InGameScript* hInGameScript = nullptr;
+  std::vector<engine::SceneNode*> tMenuTransforms;
+  std::vector<engine::SceneNode*> tMainMenuButtons;
+  int32_t iMainMenuButtonsCount = 2;
+  std::vector<engine::SceneNode*> tPauseButtons;
+  int32_t iPauseButtonsCount = 2;
+  std::vector<engine::SceneNode*> tGameOverButtons;
+  int32_t iGameOverButtonsCount = 2;
+  std::vector<engine::SceneNode*> tInstructionsButtons;
+  int32_t iInstructionsButtonsCount = 1;
+  // Resume countdown: 0 idle, 1 requested, 2 counting.
+  int32_t iResumeGameState = 0;
+  // Game clock at the countdown's start, in whole seconds (truncated).
+  int32_t iResumeGameStartTime = 0;
+  engine::TextLabel* tmPauseCountdown = nullptr;
+  engine::RayHit hit;
+
+  static void describe(engine::TypeBuilder<MenuScript>& t);
+
+  virtual float getResolutionFactor() const;
+  void start() override;
   virtual void displayPauseMenu();
   virtual void displayGameOverMenu();
-  virtual void showHUDElements();
+  void fixedUpdate() override;
   // Shows the menu of that MenuIDs value.
   virtual void ShowMenu(int index);
+  virtual void hideHUDElements();
+  virtual void showHUDElements();
+  // True switches tap handling and the resume countdown on, false off.
+  virtual void setMenuScriptStatus(bool flag);
+
+ private:
+  void CloseMenu(int index);
+  void ShowGameover();
+  void listenerClicks();
+  void handlerMainMenu(engine::SceneNode* node);
+  void handlerPauseMenu(engine::SceneNode* node);
+  void handlerGameOverMenu(engine::SceneNode* node);
+  void handlerInstructionsMenu(engine::SceneNode* node);
+  void moveToHeight(engine::SceneNode* node, float y);
 };
 
 }  // namespace game

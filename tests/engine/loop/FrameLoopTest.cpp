@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/loop/Engine.h"
+#include "engine/platform/Log.h"
 #include "support/EngineFixture.h"
 
 using testing_support::EarlyProbe;
@@ -216,6 +217,28 @@ TEST_F(FrameLoop, InactiveAndDisabledComponentsGetNoFrameHooksAndStartOnlyWhenAc
   frames(1);
   EXPECT_EQ(journal().back(), "off:start");
   EXPECT_EQ(probe("Off").frames, 1);
+}
+
+TEST_F(FrameLoop, AnErrorThrownInAHookEndsThatHookOnlyWithOneLogLine) {
+  struct Thrower : engine::Component {
+    ENGINE_COMPONENT_INLINE(Thrower)
+   public:
+    int frames = 0;
+    void start() override { throw std::runtime_error("Could not store preference value"); }
+    void update() override {
+      ++frames;
+      if (frames == 2) throw std::runtime_error("boom");
+    }
+  };
+  loadScene(R"({"nodes": [{"name": "A", "components": [{"type": "Probe"}]}]})");
+  engine::CaptureLog log;
+  auto& t = scene().createNode("T").addComponent<Thrower>();
+  frames(4);
+  EXPECT_EQ(t.frames, 4);
+  EXPECT_EQ(probe("A").frames, 4);
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(log.lines()[0], "Thrower on 'T' stopped in start: Could not store preference value");
+  EXPECT_EQ(log.lines()[1], "Thrower on 'T' stopped in frame: boom");
 }
 
 }  // namespace

@@ -102,6 +102,10 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "buddy": "/B"}]}, {"name": "B"}]})",
             {"/nodes/0/components/0/buddy: node \"/B\" has no Probe"}},
         BadContent{
+            "ComponentListElement",
+            R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "friends": ["/A", "/B"]}]}, {"name": "B"}]})",
+            {"/nodes/0/components/0/friends/1: node \"/B\" has no Probe"}},
+        BadContent{
             "EveryProblemAtOnce",
             R"({"nodes": [{"name": "A", "layer": -1, "components": [{"type": "Nope"}, {"type": "Probe", "value": []}]}]})",
             {"/nodes/0/layer", "/nodes/0/components/0/type", "/nodes/0/components/1/value"}}),

@@ -110,8 +110,9 @@ TEST_F(SceneGraph, TemplateCopiesShareNothingWithTheirTemplateOrEachOther) {
 }
 
 TEST_F(SceneGraph, ComponentReferencesFollowTheCopy) {
-  dir.write("templates/Pair.json",
-            R"({"name": "Pair", "components": [{"type": "Probe", "buddy": "Other"}],
+  dir.write(
+      "templates/Pair.json",
+      R"({"name": "Pair", "components": [{"type": "Probe", "buddy": "Other", "friends": ["Other", null, "Other"]}],
     "children": [{"name": "Other", "components": [{"type": "Probe", "tag": "other"}]}]})");
   loadScene(R"({"nodes": [{"name": "Outside", "components": [{"type": "Probe", "tag": "outside"}]},
     {"name": "Holder", "components": [{"type": "Probe", "buddy": "/Outside"}]}]})");
@@ -119,6 +120,8 @@ TEST_F(SceneGraph, ComponentReferencesFollowTheCopy) {
   ASSERT_NE(t, nullptr);
   engine::SceneNode& copy = scene().instantiate(*t);
   EXPECT_EQ(copy.getComponent<Probe>()->buddy, copy.child("Other")->getComponent<Probe>());
+  Probe* other = copy.child("Other")->getComponent<Probe>();
+  EXPECT_EQ(copy.getComponent<Probe>()->friends, (std::vector<Probe*>{other, nullptr, other}));
   EXPECT_EQ(t->getComponent<Probe>()->buddy, t->root().child("Other")->getComponent<Probe>());
   // A reference out of the copied tree stays where it was.
   EXPECT_EQ(scene().find("Holder")->getComponent<Probe>()->buddy->tag, "outside");

@@ -28,6 +28,8 @@ std::vector<std::string>& calls() {
 struct Menus : game::MenuScript {
   ENGINE_COMPONENT_INLINE(Menus)
  public:
+  void start() override {}
+  void fixedUpdate() override {}
   void setMenuScriptStatus(bool f) override { calls().push_back(f ? "menus on" : "menus off"); }
   void displayPauseMenu() override { calls().push_back("pause menu"); }
   void displayGameOverMenu() override { calls().push_back("game-over menu"); }
@@ -51,11 +53,15 @@ struct Camera : game::CameraController {
 struct Sound : game::SoundManager {
   ENGINE_COMPONENT_INLINE(Sound)
  public:
+  void start() override {}
+  void update() override {}
   void stopAllSounds() override { calls().push_back("stop sounds"); }
 };
 struct Powerups : game::PowerupsMainController {
   ENGINE_COMPONENT_INLINE(Powerups)
  public:
+  void start() override {}
+  void fixedUpdate() override {}
   void deactivateAllPowerups() override { calls().push_back("powerups off"); }
 };
 

@@ -1,0 +1,53 @@
+// The web loader's response cache: one SQLite table of answers keyed by method, address and
+// form, each with the time it was stored. Used by WebLoader on the main thread only; the file
+// is DataPaths::webCacheFile() in the game, a temporary file in tests.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace engine {
+
+class WebCache {
+ public:
+  struct Entry {
+    std::string body;      // the answer's bytes as received
+    int64_t storedAt = 0;  // seconds since the Unix epoch, by the loader's clock
+  };
+
+  // Creates the parent folders and the database if needed. Never throws: a cache that cannot
+  // be opened logs one line and then finds nothing and stores nothing. A file that is not a
+  // cache database is thrown away and started afresh (it only ever held copies).
+  explicit WebCache(std::filesystem::path file);
+  ~WebCache();
+  WebCache(const WebCache&) = delete;
+  WebCache& operator=(const WebCache&) = delete;
+
+  // The stored answer for that request, or nothing.
+  std::optional<Entry> find(std::string_view method, std::string_view url,
+                            std::string_view form) const;
+  // Replaces any earlier answer to the same request; false (with a log line) on failure.
+  bool store(std::string_view method, std::string_view url, std::string_view form,
+             std::string_view body, int64_t storedAt);
+  // Forgets every stored answer; false (with a log line) on failure.
+  bool clear();
+  // Number of stored answers (for tests and the log).
+  int64_t size() const;
+
+  bool isOpen() const { return db_ != nullptr; }
+  const std::filesystem::path& file() const { return file_; }
+
+ private:
+  bool open();
+  void close();
+
+  std::filesystem::path file_;
+  sqlite3* db_ = nullptr;
+};
+
+}  // namespace engine

@@ -1,0 +1,581 @@
+// libcurl transfers on one background worker (a multi handle, so that several downloads run at
+// once and finish in any order), the cache and the callbacks on the main thread. The worker
+// never touches the cache or a callback: it only moves bytes and decodes pictures, so clearing
+// the cache or cancelling a request needs no lock beyond the two queues.
+#include "engine/platform/WebLoader.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <thread>
+
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Text.h"
+#include "engine/platform/WebCache.h"
+#include "engine/platform/WebLoaderPicture.h"
+
+namespace engine {
+
+namespace {
+
+enum class Kind { Text, Picture };
+
+// Where a delivered picture came from.
+enum class Source { None, Download, FreshCopy, StoredCopy };
+
+struct Job {
+  WebLoader::RequestId id = 0;
+  Kind kind = Kind::Text;
+  std::string url;
+  std::string postBody;
+  // Pictures: a stored copy young enough to serve, and one kept for a failed download.
+  std::optional<std::string> freshCopy;
+  std::optional<std::string> storedCopy;
+};
+
+struct Result {
+  WebLoader::RequestId id = 0;
+  bool ok = false;
+  std::string body;     // text, or the downloaded picture's bytes
+  std::string problem;  // why the transfer or the decoding failed
+  std::shared_ptr<const Picture> picture;
+  Source source = Source::None;
+};
+
+struct Pending {
+  WebLoader::RequestId id = 0;
+  Kind kind = Kind::Text;
+  const void* owner = nullptr;
+  std::string url;
+  std::string form;
+  TextRequestOptions textOptions;
+  PictureRequestOptions pictureOptions;
+  WebLoader::TextCallback onText;
+  WebLoader::PictureCallback onPicture;
+};
+
+struct Transfer {
+  Job job;
+  CURL* easy = nullptr;
+  std::string body;
+  int64_t cap = 0;
+  bool overflow = false;
+  char error[CURL_ERROR_SIZE] = {};
+};
+
+size_t collect(char* data, size_t size, size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (static_cast<int64_t>(t->body.size() + n) > t->cap) {
+    t->overflow = true;
+    return 0;  // makes libcurl stop with a write error
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+// Addresses and answers come from outside: keep them from breaking the log line.
+std::string printable(std::string_view text, size_t maxLength = 200) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= maxLength) {
+      out += "...";
+      break;
+    }
+    const auto byte = static_cast<unsigned char>(c);
+    out += (byte < 0x20 || byte == 0x7f) ? '?' : c;
+  }
+  return out;
+}
+
+int64_t systemSeconds() {
+  using namespace std::chrono;
+  return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void initCurlOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}  // namespace
+
+struct WebLoader::Impl {
+  WebLoaderSettings settings;
+  WallClock clock;
+  std::unique_ptr<WebCache> cache;
+
+  // Shared with the worker.
+  std::mutex mutex;
+  std::condition_variable resultArrived;
+  std::deque<Job> jobs;
+  std::deque<Result> results;
+  bool stopping = false;
+  CURLM* multi = nullptr;
+  std::thread worker;
+
+  // Main thread only.
+  std::vector<Pending> pending;
+  std::deque<Result> delivering;
+  RequestId nextId = 1;
+  bool pumping = false;
+
+  void run();
+  void begin(Job job, std::vector<Transfer*>& active);
+  void finish(Transfer& t, CURLcode code);
+  void post(Result r) {
+    {
+      std::lock_guard lock(mutex);
+      results.push_back(std::move(r));
+    }
+    resultArrived.notify_all();
+  }
+  void decodeInto(Result& r, const std::string& bytes, Source source) {
+    auto picture = std::make_shared<Picture>();
+    std::string problem;
+    if (decodeWebPicture(bytes, *picture, problem, static_cast<int>(settings.maxPictureSide))) {
+      r.picture = std::move(picture);
+      r.source = source;
+    } else if (r.problem.empty()) {
+      r.problem = problem;
+    }
+  }
+  // A picture job whose download failed: the stored copy, however old, or nothing.
+  void finishPictureFromStore(Result& r, const Job& job) {
+    if (job.storedCopy) decodeInto(r, *job.storedCopy, Source::StoredCopy);
+  }
+  // False when the request was cancelled.
+  bool deliver(Result& r);
+};
+
+void WebLoader::Impl::run() {
+  std::vector<Transfer*> active;
+  std::deque<Job> incoming;
+  for (;;) {
+    {
+      std::lock_guard lock(mutex);
+      if (stopping) break;
+      incoming.swap(jobs);
+    }
+    while (!incoming.empty()) {
+      begin(std::move(incoming.front()), active);
+      incoming.pop_front();
+    }
+    int running = 0;
+    curl_multi_perform(multi, &running);
+    int left = 0;
+    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      if (msg->msg != CURLMSG_DONE) continue;
+      Transfer* t = nullptr;
+      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      const CURLcode code = msg->data.result;
+      curl_multi_remove_handle(multi, msg->easy_handle);
+      finish(*t, code);
+      curl_easy_cleanup(t->easy);
+      active.erase(std::remove(active.begin(), active.end(), t), active.end());
+      delete t;
+    }
+    curl_multi_poll(multi, nullptr, 0, 250, nullptr);
+  }
+  for (Transfer* t : active) {
+    curl_multi_remove_handle(multi, t->easy);
+    curl_easy_cleanup(t->easy);
+    delete t;
+  }
+}
+
+void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
+  if (job.kind == Kind::Picture && job.freshCopy) {
+    Result r;
+    r.id = job.id;
+    decodeInto(r, *job.freshCopy, Source::FreshCopy);
+    if (r.picture) {
+      r.ok = true;
+      post(std::move(r));
+      return;
+    }
+    // A damaged stored copy: fetch the picture afresh.
+    job.freshCopy.reset();
+  }
+  if (!isWebAddress(job.url)) {
+    Result r;
+    r.id = job.id;
+    r.problem = "only http:// and https:// addresses are fetched";
+    if (job.kind == Kind::Picture) finishPictureFromStore(r, job);
+    post(std::move(r));
+    return;
+  }
+  auto* t = new Transfer;
+  t->job = std::move(job);
+  t->cap = settings.maxResponseBytes;
+  CURL* e = curl_easy_init();
+  t->easy = e;
+  curl_easy_setopt(e, CURLOPT_URL, t->job.url.c_str());
+  curl_easy_setopt(e, CURLOPT_PRIVATE, t);
+  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
+  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
+  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+  // Only the web: no file://, no other scheme, neither asked for nor reached by a redirect.
+  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
+  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
+  curl_easy_setopt(e, CURLOPT_USERAGENT, "getaway");
+  if (t->job.kind == Kind::Text) {
+    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                     static_cast<curl_off_t>(t->job.postBody.size()));
+    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t->job.postBody.c_str());
+  }
+  if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+    Result r;
+    r.id = t->job.id;
+    r.problem = "the transfer could not be started";
+    if (t->job.kind == Kind::Picture) finishPictureFromStore(r, t->job);
+    post(std::move(r));
+    curl_easy_cleanup(e);
+    delete t;
+    return;
+  }
+  active.push_back(t);
+}
+
+void WebLoader::Impl::finish(Transfer& t, CURLcode code) {
+  Result r;
+  r.id = t.job.id;
+  long status = 0;
+  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  if (t.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+    r.problem = "answer longer than " + std::to_string(t.cap) + " bytes";
+  } else if (code != CURLE_OK) {
+    r.problem = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+  } else if (status < 200 || status > 299) {
+    r.problem = "server answered HTTP " + std::to_string(status);
+  } else {
+    r.ok = true;
+  }
+  if (t.job.kind == Kind::Text) {
+    if (r.ok) r.body = std::move(t.body);
+  } else if (r.ok) {
+    decodeInto(r, t.body, Source::Download);
+    if (r.picture) {
+      r.body = std::move(t.body);
+    } else {
+      r.ok = false;
+      finishPictureFromStore(r, t.job);
+    }
+  } else {
+    finishPictureFromStore(r, t.job);
+  }
+  post(std::move(r));
+}
+
+bool WebLoader::Impl::deliver(Result& r) {
+  auto it =
+      std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.id == r.id; });
+  if (it == pending.end()) return false;  // cancelled
+  Pending p = std::move(*it);
+  pending.erase(it);
+  if (p.kind == Kind::Text) {
+    if (r.ok && p.textOptions.check) {
+      std::string why = p.textOptions.check(r.body);
+      if (!why.empty()) {
+        r.ok = false;
+        r.problem = "unusable answer: " + why;
+      }
+    }
+    if (r.ok) {
+      if (p.textOptions.storeInCache) cache->store("POST", p.url, p.form, r.body, clock());
+      if (p.onText) p.onText(r.body);
+      return true;
+    }
+    std::optional<WebCache::Entry> stored;
+    if (p.textOptions.fallBackToCache) {
+      stored = cache->find("POST", p.url, p.form);
+      if (stored && clock() - stored->storedAt >= p.textOptions.cacheLifeSeconds) stored.reset();
+    }
+    if (!stored) {
+      Log::print("Web request to ", printable(p.url), " failed: ", printable(r.problem),
+                 "; nothing stored to use instead");
+      return true;
+    }
+    Log::print("Web request to ", printable(p.url), " failed: ", printable(r.problem),
+               "; using the answer stored ", clock() - stored->storedAt, " s ago");
+    if (p.onText) p.onText(stored->body);
+    return true;
+  }
+  switch (r.source) {
+    case Source::Download:
+      if (p.pictureOptions.storeInCache) cache->store("GET", p.url, "", r.body, clock());
+      break;
+    case Source::FreshCopy:
+      break;
+    case Source::StoredCopy:
+      Log::print("Picture download from ", printable(p.url), " failed: ", printable(r.problem),
+                 "; using the stored copy");
+      break;
+    case Source::None:
+      Log::print("Picture download from ", printable(p.url), " failed: ", printable(r.problem),
+                 "; no stored copy");
+      return true;
+  }
+  if (p.onPicture) p.onPicture(std::move(r.picture));
+  return true;
+}
+
+WebLoaderSettings WebLoaderSettings::fromJson(const nlohmann::json& object,
+                                              const std::string& where) {
+  WebLoaderSettings s;
+  if (object.is_null()) return s;
+  if (!object.is_object()) {
+    Log::print(where, ": \"webLoader\" should be an object; using the default limits");
+    return s;
+  }
+  struct Limit {
+    const char* name;
+    int64_t* value;
+    int64_t min;
+    int64_t max;
+  };
+  const Limit limits[] = {
+      {"maxResponseBytes", &s.maxResponseBytes, 1, int64_t{1} << 32},
+      {"connectTimeoutMs", &s.connectTimeoutMs, 1, 600000},
+      {"totalTimeoutMs", &s.totalTimeoutMs, 1, 3600000},
+      {"maxRedirects", &s.maxRedirects, 0, 50},
+      {"maxPictureSide", &s.maxPictureSide, 1, 16384},
+  };
+  for (const Limit& l : limits) {
+    auto it = object.find(l.name);
+    if (it == object.end()) continue;
+    if (!it->is_number_integer() || it->get<int64_t>() < l.min || it->get<int64_t>() > l.max) {
+      Log::print(where, ": webLoader.", l.name, " should be a whole number from ", l.min, " to ",
+                 l.max, "; keeping ", *l.value);
+      continue;
+    }
+    *l.value = it->get<int64_t>();
+  }
+  return s;
+}
+
+WebLoader::WebLoader(std::filesystem::path cacheFile, WebLoaderSettings settings, WallClock clock)
+    : impl_(std::make_unique<Impl>()) {
+  initCurlOnce();
+  impl_->settings = settings;
+  impl_->clock = clock ? std::move(clock) : WallClock(systemSeconds);
+  impl_->cache = std::make_unique<WebCache>(std::move(cacheFile));
+  impl_->multi = curl_multi_init();
+  impl_->pending.reserve(16);
+  impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+}
+
+WebLoader::~WebLoader() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  curl_multi_wakeup(impl_->multi);
+  impl_->worker.join();
+  curl_multi_cleanup(impl_->multi);
+}
+
+WebLoader::RequestId WebLoader::loadText(std::string url, WebForm form, TextRequestOptions options,
+                                         TextCallback onText, const void* owner) {
+  Pending p;
+  p.id = impl_->nextId++;
+  p.kind = Kind::Text;
+  p.owner = owner;
+  p.url = url;
+  p.form = encodeForm(form);
+  p.textOptions = std::move(options);
+  p.onText = std::move(onText);
+  Job job;
+  job.id = p.id;
+  job.kind = Kind::Text;
+  job.url = std::move(url);
+  job.postBody = p.form;
+  const RequestId id = p.id;
+  impl_->pending.push_back(std::move(p));
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->jobs.push_back(std::move(job));
+  }
+  curl_multi_wakeup(impl_->multi);
+  return id;
+}
+
+WebLoader::RequestId WebLoader::loadPicture(std::string url, PictureRequestOptions options,
+                                            PictureCallback onPicture, const void* owner) {
+  Pending p;
+  p.id = impl_->nextId++;
+  p.kind = Kind::Picture;
+  p.owner = owner;
+  p.url = url;
+  p.pictureOptions = options;
+  p.onPicture = std::move(onPicture);
+  Job job;
+  job.id = p.id;
+  job.kind = Kind::Picture;
+  job.url = std::move(url);
+  if (options.serveFromCache) {
+    if (auto stored = impl_->cache->find("GET", p.url, "")) {
+      if (now() - stored->storedAt < options.cacheLifeSeconds) job.freshCopy = stored->body;
+      job.storedCopy = std::move(stored->body);
+    }
+  }
+  const RequestId id = p.id;
+  impl_->pending.push_back(std::move(p));
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->jobs.push_back(std::move(job));
+  }
+  curl_multi_wakeup(impl_->multi);
+  return id;
+}
+
+void WebLoader::clearCache() {
+  impl_->cache->clear();
+}
+
+void WebLoader::cancel(RequestId id) {
+  auto& v = impl_->pending;
+  v.erase(std::remove_if(v.begin(), v.end(), [id](const Pending& p) { return p.id == id; }),
+          v.end());
+}
+
+void WebLoader::cancelOwner(const void* owner) {
+  auto& v = impl_->pending;
+  v.erase(
+      std::remove_if(v.begin(), v.end(), [owner](const Pending& p) { return p.owner == owner; }),
+      v.end());
+}
+
+size_t WebLoader::pendingCount() const {
+  return impl_->pending.size();
+}
+
+size_t WebLoader::pump() {
+  Impl& m = *impl_;
+  if (m.pumping) return 0;  // a callback that pumps again would deliver out of order
+  {
+    std::lock_guard lock(m.mutex);
+    if (m.results.empty()) return 0;
+    m.delivering.swap(m.results);
+  }
+  m.pumping = true;
+  size_t delivered = 0;
+  while (!m.delivering.empty()) {
+    Result r = std::move(m.delivering.front());
+    m.delivering.pop_front();
+    if (m.deliver(r)) ++delivered;
+  }
+  m.pumping = false;
+  return delivered;
+}
+
+bool WebLoader::waitForResult(std::chrono::milliseconds timeout) {
+  std::unique_lock lock(impl_->mutex);
+  return impl_->resultArrived.wait_for(lock, timeout, [this] { return !impl_->results.empty(); });
+}
+
+void WebLoader::attach(Engine& engine) {
+  engine.removeSystem(this);
+  engine.addSystem(this);
+}
+
+void WebLoader::detach(Engine& engine) {
+  engine.removeSystem(this);
+}
+
+WebCache& WebLoader::cache() {
+  return *impl_->cache;
+}
+
+const WebLoaderSettings& WebLoader::settings() const {
+  return impl_->settings;
+}
+
+int64_t WebLoader::now() const {
+  return impl_->clock();
+}
+
+std::string WebLoader::encodeForm(const WebForm& form) {
+  static const char kHex[] = "0123456789ABCDEF";
+  auto encode = [](std::string& out, std::string_view text) {
+    for (char c : text) {
+      const auto b = static_cast<unsigned char>(c);
+      if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
+          b == '_' || b == '.' || b == '*') {
+        out += c;
+      } else if (b == ' ') {
+        out += '+';
+      } else {
+        out += '%';
+        out += kHex[b >> 4];
+        out += kHex[b & 0xf];
+      }
+    }
+  };
+  std::string out;
+  for (const auto& [key, value] : form) {
+    if (!out.empty()) out += '&';
+    encode(out, key);
+    out += '=';
+    encode(out, value);
+  }
+  return out;
+}
+
+namespace {
+
+WebLoader*& globalOverride() {
+  static WebLoader* loader = nullptr;
+  return loader;
+}
+
+std::unique_ptr<WebLoader>& ownLoader() {
+  static std::unique_ptr<WebLoader> loader;
+  return loader;
+}
+
+WebLoaderSettings settingsFromConfig() {
+  const std::filesystem::path file = DataPaths::configFile();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return {};
+  std::ifstream in(file, std::ios::binary);
+  nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+  if (config.is_discarded() || !config.is_object()) {
+    Log::print(file, ": not a JSON object; the web loader uses its default limits");
+    return {};
+  }
+  auto it = config.find("webLoader");
+  return it == config.end() ? WebLoaderSettings{} : WebLoaderSettings::fromJson(*it, file.string());
+}
+
+}  // namespace
+
+WebLoader& WebLoader::global() {
+  if (globalOverride()) return *globalOverride();
+  if (!ownLoader())
+    ownLoader() = std::make_unique<WebLoader>(DataPaths::webCacheFile(), settingsFromConfig());
+  return *ownLoader();
+}
+
+void WebLoader::setGlobal(WebLoader* loader) {
+  globalOverride() = loader;
+}
+
+void WebLoader::resetGlobal() {
+  ownLoader().reset();
+}
+
+}  // namespace engine

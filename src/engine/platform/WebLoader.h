@@ -1,0 +1,134 @@
+// The web loader: text requests (POST with URL-encoded form fields) and picture downloads (GET)
+// run on a background worker; every result is handed back on the main thread, one at a time,
+// while the engine draws a frame (the loader is an EngineSystem) or when pump() is called.
+// Answers are kept in a WebCache. The more-apps catalogue talks to it.
+//
+// What each operation guarantees:
+// - loadText: the request is always sent. On success (a 2xx answer that passes the optional
+//   check) the text is stored and delivered; on failure the stored text of an earlier success,
+//   if younger than the cache life, is delivered instead; with neither, no callback.
+// - loadPicture: a picture stored less than the cache life ago comes from the cache without a
+//   transfer; otherwise it is downloaded, stored and delivered; a failed download (or an answer
+//   that is not a picture) delivers the stored copy however old, or nothing.
+// - clearCache: every stored answer is forgotten at once; answers still in flight are stored
+//   when they arrive.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/loop/Engine.h"
+#include "engine/render/Picture.h"
+
+namespace engine {
+
+class WebCache;
+
+// Limits of every transfer. The game reads them from the "webLoader" object of the user
+// configuration; tests shorten the timeouts.
+struct WebLoaderSettings {
+  int64_t maxResponseBytes = 8 * 1024 * 1024;  // bytes; a longer answer fails
+  int64_t connectTimeoutMs = 5000;             // milliseconds to reach the server
+  int64_t totalTimeoutMs = 20000;              // milliseconds for the whole transfer
+  int64_t maxRedirects = 5;                    // followed, only ever to http:// or https://
+  int64_t maxPictureSide = 4096;               // pixels; larger pictures are refused
+
+  // Reads the members present in `object` (others keep their defaults). A member of the wrong
+  // type or out of range is skipped with one log line naming `where` and the member.
+  static WebLoaderSettings fromJson(const nlohmann::json& object, const std::string& where);
+};
+
+// Form fields in the order they are sent.
+using WebForm = std::vector<std::pair<std::string, std::string>>;
+
+// No limit on a stored answer's age (the largest 32-bit signed number of seconds).
+constexpr int64_t kWebCacheNoLimit = 2147483647;
+// How long a downloaded picture is served from the cache: one day, in seconds.
+constexpr int64_t kWebPictureCacheLife = 86400;
+
+struct TextRequestOptions {
+  bool storeInCache = true;
+  bool fallBackToCache = true;
+  int64_t cacheLifeSeconds = kWebCacheNoLimit;  // age up to which a stored text may stand in
+  // Optional check of a received answer, run on the main thread before it is stored: returns
+  // an empty string for a usable answer, else the reason. A refused answer counts as a failure.
+  std::function<std::string(const std::string&)> check;
+};
+
+struct PictureRequestOptions {
+  bool storeInCache = true;
+  bool serveFromCache = true;
+  int64_t cacheLifeSeconds = kWebPictureCacheLife;
+};
+
+class WebLoader : public EngineSystem {
+ public:
+  using RequestId = uint64_t;
+  // Seconds since the Unix epoch; the cache's ages are measured with it.
+  using WallClock = std::function<int64_t()>;
+  using TextCallback = std::function<void(const std::string& text)>;
+  using PictureCallback = std::function<void(std::shared_ptr<const Picture> picture)>;
+
+  // Opens (or creates) the cache file and starts the worker. An empty clock is the real one.
+  explicit WebLoader(std::filesystem::path cacheFile, WebLoaderSettings settings = {},
+                     WallClock clock = {});
+  // Stops the worker; results not yet delivered are dropped without callbacks.
+  ~WebLoader() override;
+  WebLoader(const WebLoader&) = delete;
+  WebLoader& operator=(const WebLoader&) = delete;
+
+  // POST of `form` (URL-encoded) to `url`. `owner` tags the request for cancelOwner().
+  RequestId loadText(std::string url, WebForm form, TextRequestOptions options, TextCallback onText,
+                     const void* owner = nullptr);
+  // GET of `url`, decoded as a picture.
+  RequestId loadPicture(std::string url, PictureRequestOptions options, PictureCallback onPicture,
+                        const void* owner = nullptr);
+  void clearCache();
+
+  // A cancelled request delivers nothing (its transfer may still run to its end).
+  void cancel(RequestId id);
+  void cancelOwner(const void* owner);
+  // Requests whose result has not been delivered or cancelled yet.
+  size_t pendingCount() const;
+
+  // Delivers every result that has arrived; returns how many requests were settled (a failure
+  // with nothing stored settles without a callback). Main thread.
+  size_t pump();
+  // Blocks until a result is waiting to be delivered or the time is up; true if one is.
+  bool waitForResult(std::chrono::milliseconds timeout);
+
+  // Delivery during the frame.
+  void render(Engine&) override { pump(); }
+  // Makes the loader one of the engine's systems (once, however often called). The loader must
+  // outlive the engine or be detached first.
+  void attach(Engine& engine);
+  void detach(Engine& engine);
+
+  WebCache& cache();
+  const WebLoaderSettings& settings() const;
+  int64_t now() const;
+
+  // The loader the game's services use: the one set for tests, else one opened on first use at
+  // DataPaths::webCacheFile() with the "webLoader" limits of DataPaths::configFile().
+  static WebLoader& global();
+  // Not owned; null goes back to the game's own loader.
+  static void setGlobal(WebLoader* loader);
+  // Closes the game's own loader (its next global() opens one at the current paths).
+  static void resetGlobal();
+
+  // "a=1&b=x+y": keys and values percent-encoded, spaces as '+'.
+  static std::string encodeForm(const WebForm& form);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

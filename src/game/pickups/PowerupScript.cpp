@@ -1,0 +1,114 @@
+// Waiting pickups test the put-away distance before the catch distance; caught ones follow a
+// target that moves with the runner, starting each frame from where they are.
+#include "game/pickups/PowerupScript.h"
+
+#include "engine/loop/Engine.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/pickups/PowerupsMainController.h"
+#include "game/run/InGameScript.h"
+
+namespace game {
+
+namespace {
+constexpr float kNearSquared = 40000.0f;     // 200 units
+constexpr float kPutAwaySquared = 90000.0f;  // 300 units
+const engine::Vec3 kMagnetTargetOffset{2.0f, 5.0f, 0.0f};
+}  // namespace
+
+ENGINE_DEFINE_COMPONENT(PowerupScript)
+
+void PowerupScript::describe(engine::TypeBuilder<PowerupScript>& t) {
+  t.field<&PowerupScript::powerupType>("powerupType")
+      .field<&PowerupScript::frequency>("frequency")
+      .field<&PowerupScript::PUState>("PUState")
+      .field<&PowerupScript::StartTime>("StartTime")
+      .field<&PowerupScript::bDestroyWhenFarFlag>("bDestroyWhenFarFlag")
+      .field<&PowerupScript::v3DistanceVector>("v3DistanceVector")
+      .field<&PowerupScript::fCatchRadius>("fCatchRadius")
+      .field<&PowerupScript::v3CurrencyLerpPosition>("v3CurrencyLerpPosition");
+}
+
+void PowerupScript::start() {
+  tPlayer = scene().find("Player");
+  hInGameScript = tPlayer->getComponent<InGameScript>();
+  hPowerupsMainController = tPlayer->getComponent<PowerupsMainController>();
+  findMeshes();
+}
+
+void PowerupScript::findMeshes() {
+  if (meshesFound_) return;
+  meshesFound_ = true;
+  auto meshOf = [this](const char* child) -> engine::MeshRenderer* {
+    engine::SceneNode* n = node().child(child);
+    return n ? n->getComponent<engine::MeshRenderer>() : nullptr;
+  };
+  if (powerupType == PowerUps::Magnetism) {
+    meshes_[0] = meshOf("Center");
+  } else if (powerupType == PowerUps::Currency) {
+    meshes_[0] = meshOf("A_Crystal");
+    meshes_[1] = meshOf("Shadow");
+  }
+}
+
+void PowerupScript::toggleMeshRender(bool bState) {
+  findMeshes();
+  for (engine::MeshRenderer* m : meshes_)
+    if (m) m->setEnabled(bState);
+}
+
+void PowerupScript::initPowerupScript() {
+  bDestroyWhenFarFlag = false;
+  PUState = 0;
+  node().setLocalScale({1, 1, 1});
+  StartTime = 0.0f;
+  v3DistanceVector = {};
+  toggleMeshRender(true);
+}
+
+void PowerupScript::update() {
+  if (hInGameScript->isGamePaused()) return;
+  const engine::Vec3 playerPosition = tPlayer->position();
+
+  if (PUState == 0) {
+    v3DistanceVector = node().position() - playerPosition;
+    const float d2 = v3DistanceVector.sqrMagnitude();
+    if (d2 < kNearSquared) {
+      bDestroyWhenFarFlag = true;
+    } else if (bDestroyWhenFarFlag && d2 > kPutAwaySquared) {
+      if (powerupType == PowerUps::Currency)
+        toggleMeshRender(false);
+      else
+        node().setActive(false);
+    }
+    if (powerupType == PowerUps::Currency)
+      fCatchRadius = hPowerupsMainController->getMagnetismRadius();
+    if (d2 < fCatchRadius) {
+      PUState = 1;
+      StartTime = engine().clock().time();
+      hPowerupsMainController->collectedPowerup(static_cast<int>(powerupType));
+    }
+    return;
+  }
+
+  if (PUState == 1) {
+    const float e = engine().clock().time() - StartTime;
+    const bool magnet = hPowerupsMainController->isPowerupActive(PowerUps::Magnetism);
+    if (magnet) {
+      v3CurrencyLerpPosition = playerPosition + kMagnetTargetOffset;
+      node().setPosition(engine::Vec3::lerp(node().position(), v3CurrencyLerpPosition, e / 0.8f));
+      node().setLocalScale(engine::Vec3::lerp(node().localScale(), {0.1f, 0.1f, 0.1f}, e / 0.8f));
+    } else {
+      node().setPosition(engine::Vec3::lerp(node().position(), playerPosition, e / 0.2f));
+      node().setLocalScale(
+          engine::Vec3::lerp(node().localScale(), {0.01f, 0.01f, 0.01f}, e / 0.002f));
+    }
+    if (e > 0.2f) {
+      if (powerupType == PowerUps::Currency || magnet)
+        toggleMeshRender(false);
+      else
+        node().setActive(false);
+    }
+  }
+}
+
+}  // namespace game

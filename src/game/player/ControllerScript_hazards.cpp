@@ -1,0 +1,65 @@
+// How a run is lost on the player's side: the death scene that ends in the game-over request,
+// the stumble back into the previous lane, and the second probe that confirms a pit.
+#include <cmath>
+
+#include "engine/animation/Animator.h"
+#include "engine/loop/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneNode.h"
+#include "game/chase/CameraController.h"
+#include "game/chase/EnemyController.h"
+#include "game/player/ControllerScript.h"
+#include "game/player/PlayerFrontColliderScript.h"
+#include "game/player/PlayerSidesColliderScript.h"
+#include "game/presentation/MenuScript.h"
+#include "game/presentation/SoundManager.h"
+#include "game/run/InGameScript.h"
+
+namespace game {
+
+namespace {
+// The pit confirmation probe sees layer 9 only.
+constexpr uint32_t kPitGroundMask = 0x200;
+}  // namespace
+
+bool ControllerScript::DeathScene() {
+  bInAir = false;
+  tPlayerRotation->setLocalEulerAngles({0.0f, 0.0f, 0.0f});
+  if (iDeathAnimStartTime == 0) {
+    hSoundManager->stopSound(CharacterSounds::Footsteps);
+    bControlsEnabled = false;
+    aPlayer->crossFade("death", 0.1f);
+    hEnemyController->playDeathAnimation();
+    hMenuScript->hideHUDElements();
+    iDeathAnimStartTime = static_cast<int32_t>(engine().clock().time());
+    return false;
+  }
+  if (engine().clock().time() - static_cast<float>(iDeathAnimStartTime) >=
+      static_cast<float>(iDeathAnimEndTime)) {
+    hInGameScript->setupDeathMenu();
+    return true;
+  }
+  return false;
+}
+
+void ControllerScript::processStumble() {
+  hCameraController->setCameraShakeImpulseValue(1);
+  iLanePosition = iLastLanePosition;
+  if (hEnemyController->processStumble()) {
+    hInGameScript->collidedWithObstacle();
+  } else {
+    aPlayer->play("run");
+    hPlayerFrontColliderScript->activateFrontCollider();
+    hPlayerSidesColliderScript->activateSidesCollider();
+  }
+}
+
+bool ControllerScript::reConfirmPitFalling(engine::Vec3 Desired_Horinzontal_Pos,
+                                           float iStrafeDirection) {
+  const float z = iStrafeDirection >= 0.0f ? 5.0f : -5.0f;
+  const engine::Vec3& h = Desired_Horinzontal_Pos;
+  return !engine().physics()->lineCast(h + engine::Vec3(1, 20, z), h + engine::Vec3(0, -100, z),
+                                       hitInfo, kPitGroundMask);
+}
+
+}  // namespace game

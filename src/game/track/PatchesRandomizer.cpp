@@ -1,0 +1,105 @@
+// Patches are made only at start and at a patch change, destroyed only by the per-frame
+// clean-up; nothing happens while the run is paused, since the runner does not move then.
+#include "game/track/PatchesRandomizer.h"
+
+#include "engine/math/Quat.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Template.h"
+#include "game/run/InGameScript.h"
+#include "game/track/CheckPointsMain.h"
+#include "game/track/ElementsGenerator.h"
+
+namespace game {
+
+ENGINE_DEFINE_COMPONENT(PatchesRandomizer)
+
+void PatchesRandomizer::describe(engine::TypeBuilder<PatchesRandomizer>& t) {
+  t.field<&PatchesRandomizer::patchesPrefabs>("patchesPrefabs")
+      .field<&PatchesRandomizer::goPreviousPatch>("goPreviousPatch")
+      .field<&PatchesRandomizer::goCurrentPatch>("goCurrentPatch")
+      .field<&PatchesRandomizer::goNextPatch>("goNextPatch")
+      .field<&PatchesRandomizer::fPatchDistance>("fPatchDistance")
+      .field<&PatchesRandomizer::tPlayer>("tPlayer")
+      .field<&PatchesRandomizer::fPreviousTotalDistance>("fPreviousTotalDistance")
+      .field<&PatchesRandomizer::iCurrentPNum>("iCurrentPNum")
+      .field<&PatchesRandomizer::hInGameScript>("hInGameScript")
+      .field<&PatchesRandomizer::hElementsGenerator>("hElementsGenerator")
+      .field<&PatchesRandomizer::hCheckPointsMain>("hCheckPointsMain");
+}
+
+void PatchesRandomizer::start() {
+  fPreviousTotalDistance = 0.0f;
+  iCurrentPNum = 1;
+  hInGameScript = getComponent<InGameScript>();
+  hElementsGenerator = getComponent<ElementsGenerator>();
+  hCheckPointsMain = getComponent<CheckPointsMain>();
+  if (patchesPrefabs.empty())
+    engine::Log::print("PatchesRandomizer on '", node().path(),
+                       "': patchesPrefabs is empty; no track is made");
+
+  instantiateStartPatch();
+  goPreviousPatch = goCurrentPatch;
+  tPlayer = scene().find("Player");
+
+  if (hCheckPointsMain) {
+    hCheckPointsMain->setChildGroups();
+    hCheckPointsMain->SetCurrentPatchCPs();
+    hCheckPointsMain->SetNextPatchCPs();
+  }
+}
+
+void PatchesRandomizer::update() {
+  if (hInGameScript && hInGameScript->isGamePaused()) return;
+  if (!tPlayer) return;
+  if (tPlayer->position().x > fPatchDistance * static_cast<float>(iCurrentPNum) + 100.0f) {
+    // The start patch is previous and current at once; a path that broke the template rules
+    // must not take the patch the runner stands on with it.
+    if (goPreviousPatch && goPreviousPatch != goCurrentPatch && goPreviousPatch != goNextPatch)
+      scene().destroy(*goPreviousPatch);
+    // A destroyed patch reads as none, so nothing can reach it afterwards.
+    goPreviousPatch = nullptr;
+    ++iCurrentPNum;
+  }
+}
+
+float PatchesRandomizer::getCoveredDistance() {
+  return fPreviousTotalDistance;
+}
+
+void PatchesRandomizer::createNewPatch() {
+  goPreviousPatch = goCurrentPatch;
+  goCurrentPatch = goNextPatch;
+  instantiateNextPatch();
+  if (hCheckPointsMain) hCheckPointsMain->setChildGroups();
+  fPreviousTotalDistance += CheckPointsMain::fPathLength;
+  if (hElementsGenerator) hElementsGenerator->generateElements();
+}
+
+engine::SceneNode* PatchesRandomizer::getCurrentPatch() {
+  return goCurrentPatch;
+}
+
+engine::SceneNode* PatchesRandomizer::getNextPatch() {
+  return goNextPatch;
+}
+
+void PatchesRandomizer::instantiateStartPatch() {
+  goCurrentPatch = instantiateRandomPatch(0.0f);
+  goNextPatch = instantiateRandomPatch(fPatchDistance);
+}
+
+void PatchesRandomizer::instantiateNextPatch() {
+  goNextPatch = instantiateRandomPatch(fPatchDistance * static_cast<float>(iCurrentPNum + 1));
+}
+
+engine::SceneNode* PatchesRandomizer::instantiateRandomPatch(float x) {
+  if (patchesPrefabs.empty()) return nullptr;
+  const int r = engine::Random::range(0, static_cast<int>(patchesPrefabs.size()));
+  const engine::Template* patch = patchesPrefabs[static_cast<size_t>(r)];
+  if (!patch) return nullptr;
+  return &scene().instantiate(*patch, engine::Vec3(x, 0.0f, 0.0f), engine::Quat{});
+}
+
+}  // namespace game

@@ -1,0 +1,215 @@
+// SQLite behind the local game service. Statements are prepared per call: these are button
+// presses, not per-frame work.
+#include "services/GameServicesStore.h"
+#include "engine/platform/SqlStatement.h"
+
+#include <sqlite3.h>
+
+#include <system_error>
+
+#include "engine/platform/Log.h"
+
+namespace services {
+
+namespace {
+
+constexpr int kBusyTimeoutMs = 3000;
+
+constexpr const char* kSchema =
+    "CREATE TABLE IF NOT EXISTS profile ("
+    "  id INTEGER PRIMARY KEY CHECK (id = 1),"
+    "  player_id TEXT NOT NULL,"
+    "  display_name TEXT NOT NULL,"
+    "  signed_in INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS scores ("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  leaderboard TEXT NOT NULL,"
+    "  player_id TEXT NOT NULL,"
+    "  value INTEGER NOT NULL,"
+    "  context INTEGER NOT NULL,"
+    "  submitted_at INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS scores_by_board ON scores (leaderboard, player_id, value);"
+    "CREATE TABLE IF NOT EXISTS achievements ("
+    "  achievement TEXT NOT NULL,"
+    "  player_id TEXT NOT NULL,"
+    "  unlocked_at INTEGER NOT NULL,"
+    "  PRIMARY KEY (achievement, player_id));";
+
+}  // namespace
+
+GameServicesStore::GameServicesStore(std::filesystem::path file) : file_(std::move(file)) {
+  std::error_code ec;
+  if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+  if (sqlite3_open_v2(file_.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                      nullptr) != SQLITE_OK) {
+    openProblem_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
+  } else {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    char* message = nullptr;
+    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+      openProblem_ = message ? message : sqlite3_errmsg(db_);
+      sqlite3_free(message);
+    }
+  }
+  if (!openProblem_.empty()) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+    engine::Log::print("Game service storage ", file_, " cannot be used: ", openProblem_);
+  }
+}
+
+GameServicesStore::~GameServicesStore() {
+  sqlite3_close_v2(db_);
+}
+
+bool GameServicesStore::fail(const std::string& what) {
+  lastError_ = what;
+  return false;
+}
+
+std::optional<GameServicesStore::Profile> GameServicesStore::profile() {
+  if (!db_) {
+    fail("Game service storage unavailable: " + openProblem_);
+    return std::nullopt;
+  }
+  engine::SqlStatement s(db_,
+                         "SELECT player_id, display_name, signed_in FROM profile WHERE id = 1");
+  int rc = s.step();
+  if (rc == SQLITE_ROW) return Profile{s.columnText(0), s.columnText(1), s.column(2) != 0};
+  if (rc != SQLITE_DONE) fail("Game service storage: " + s.error());
+  return std::nullopt;
+}
+
+bool GameServicesStore::signIn(const std::string& playerId, const std::string& displayName) {
+  if (!db_) return fail("Game service storage unavailable: " + openProblem_);
+  engine::SqlStatement s(
+      db_,
+      "INSERT INTO profile (id, player_id, display_name, signed_in) VALUES (1, ?1, ?2, 1) "
+      "ON CONFLICT (id) DO UPDATE SET signed_in = 1");
+  s.text(1, playerId).text(2, displayName);
+  if (s.step() != SQLITE_DONE) return fail("Game service storage: " + s.error());
+  return true;
+}
+
+bool GameServicesStore::signOut() {
+  if (!db_) return fail("Game service storage unavailable: " + openProblem_);
+  engine::SqlStatement s(db_, "UPDATE profile SET signed_in = 0 WHERE id = 1");
+  if (s.step() != SQLITE_DONE) return fail("Game service storage: " + s.error());
+  return true;
+}
+
+bool GameServicesStore::addScore(const std::string& leaderboardId, const std::string& playerId,
+                                 int64_t value, int32_t context, int64_t submittedAt) {
+  if (!db_) return fail("Game service storage unavailable: " + openProblem_);
+  engine::SqlStatement s(
+      db_,
+      "INSERT INTO scores (leaderboard, player_id, value, context, submitted_at) "
+      "VALUES (?1, ?2, ?3, ?4, ?5)");
+  s.text(1, leaderboardId).text(2, playerId).integer(3, value).integer(4, context);
+  s.integer(5, submittedAt);
+  if (s.step() != SQLITE_DONE) return fail("Game service storage: " + s.error());
+  return true;
+}
+
+std::optional<LeaderboardScore> GameServicesStore::bestScore(const std::string& leaderboardId,
+                                                             const std::string& playerId,
+                                                             int64_t since) {
+  if (!db_) {
+    fail("Game service storage unavailable: " + openProblem_);
+    return std::nullopt;
+  }
+  engine::SqlStatement best(db_,
+                            "SELECT value, context FROM scores "
+                            "WHERE leaderboard = ?1 AND player_id = ?2 AND submitted_at >= ?3 "
+                            "ORDER BY value DESC, id ASC LIMIT 1");
+  best.text(1, leaderboardId).text(2, playerId).integer(3, since);
+  int rc = best.step();
+  if (rc == SQLITE_DONE) {
+    fail("No score on leaderboard " + leaderboardId);
+    return std::nullopt;
+  }
+  if (rc != SQLITE_ROW) {
+    fail("Game service storage: " + best.error());
+    return std::nullopt;
+  }
+  LeaderboardScore score;
+  score.value = best.column(0);
+  score.context = static_cast<int32_t>(best.column(1));
+  engine::SqlStatement ahead(db_,
+                             "SELECT COUNT(*) FROM (SELECT MAX(value) AS top FROM scores "
+                             "WHERE leaderboard = ?1 AND submitted_at >= ?2 GROUP BY player_id) "
+                             "WHERE top > ?3");
+  ahead.text(1, leaderboardId).integer(2, since).integer(3, score.value);
+  if (ahead.step() != SQLITE_ROW) {
+    fail("Game service storage: " + ahead.error());
+    return std::nullopt;
+  }
+  score.rank = ahead.column(0) + 1;
+  return score;
+}
+
+int64_t GameServicesStore::scoreCount(const std::string& leaderboardId) {
+  if (!db_) return 0;
+  engine::SqlStatement s(db_, "SELECT COUNT(*) FROM scores WHERE leaderboard = ?1");
+  s.text(1, leaderboardId);
+  return s.step() == SQLITE_ROW ? s.column(0) : 0;
+}
+
+std::vector<std::string> GameServicesStore::leaderboards() {
+  std::vector<std::string> out;
+  if (!db_) return out;
+  engine::SqlStatement s(db_, "SELECT DISTINCT leaderboard FROM scores ORDER BY leaderboard");
+  while (s.step() == SQLITE_ROW) out.push_back(s.columnText(0));
+  return out;
+}
+
+std::vector<GameServicesStore::BoardEntry> GameServicesStore::ranking(
+    const std::string& leaderboardId, int limit) {
+  std::vector<BoardEntry> out;
+  if (!db_) return out;
+  engine::SqlStatement s(
+      db_,
+      "SELECT b.player_id, COALESCE(p.display_name, b.player_id), b.top FROM "
+      "(SELECT player_id, MAX(value) AS top FROM scores WHERE leaderboard = ?1 "
+      " GROUP BY player_id) AS b LEFT JOIN profile AS p ON p.player_id = b.player_id "
+      "ORDER BY b.top DESC, b.player_id LIMIT ?2");
+  s.text(1, leaderboardId).integer(2, limit);
+  int64_t rank = 0;
+  int64_t previous = 0;
+  int64_t row = 0;
+  while (s.step() == SQLITE_ROW) {
+    ++row;
+    int64_t value = s.column(2);
+    // Equal bests share a rank, as bestScore counts them.
+    if (row == 1 || value != previous) rank = row;
+    previous = value;
+    out.push_back(BoardEntry{s.columnText(0), s.columnText(1), value, rank});
+  }
+  return out;
+}
+
+bool GameServicesStore::unlockAchievement(const std::string& achievementId,
+                                          const std::string& playerId, int64_t unlockedAt) {
+  if (!db_) return fail("Game service storage unavailable: " + openProblem_);
+  engine::SqlStatement s(
+      db_,
+      "INSERT INTO achievements (achievement, player_id, unlocked_at) VALUES (?1, ?2, ?3) "
+      "ON CONFLICT (achievement, player_id) DO NOTHING");
+  s.text(1, achievementId).text(2, playerId).integer(3, unlockedAt);
+  if (s.step() != SQLITE_DONE) return fail("Game service storage: " + s.error());
+  return true;
+}
+
+std::vector<GameServicesStore::Achievement> GameServicesStore::achievements(
+    const std::string& playerId) {
+  std::vector<Achievement> out;
+  if (!db_) return out;
+  engine::SqlStatement s(db_,
+                         "SELECT achievement, unlocked_at FROM achievements WHERE player_id = ?1 "
+                         "ORDER BY unlocked_at, achievement");
+  s.text(1, playerId);
+  while (s.step() == SQLITE_ROW) out.push_back(Achievement{s.columnText(0), s.column(1)});
+  return out;
+}
+
+}  // namespace services

@@ -1,0 +1,65 @@
+// Reads the catalogue address from the user configuration on demand, so that an edited file
+// takes effect at the next fetch.
+#include "services/MoreAppsConfig.h"
+#include "engine/platform/Text.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/Log.h"
+#include "services/MoreAppsData.h"
+
+namespace services {
+
+namespace {
+
+std::optional<std::string>& overrideUrl() {
+  static std::optional<std::string> url;
+  return url;
+}
+
+}  // namespace
+
+std::string MoreAppsConfig::catalogueUrl() {
+  if (overrideUrl()) return MoreAppsData::trimmed(*overrideUrl());
+  const std::filesystem::path file = engine::DataPaths::configFile();
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return {};
+  std::ifstream in(file, std::ios::binary);
+  const nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+  if (config.is_discarded() || !config.is_object()) {
+    engine::Log::print(file, ": not a JSON object; no catalogue server address read from it");
+    return {};
+  }
+  auto it = config.find("catalogueUrl");
+  if (it == config.end() || it->is_null()) return {};
+  if (!it->is_string()) {
+    engine::Log::print(file, ": \"catalogueUrl\" should be a string");
+    return {};
+  }
+  return MoreAppsData::trimmed(it->get<std::string>());
+}
+
+void MoreAppsConfig::setCatalogueUrlOverride(std::optional<std::string> url) {
+  overrideUrl() = std::move(url);
+}
+
+std::string MoreAppsConfig::catalogueRequestUrl(const std::string& base, std::string& problem) {
+  std::string url = MoreAppsData::trimmed(base);
+  if (!engine::isWebAddress(url)) {
+    problem = "is not an http:// or https:// address";
+    return {};
+  }
+  for (char c : url) {
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) {
+      problem = "has a space or control character inside";
+      return {};
+    }
+  }
+  while (!url.empty() && url.back() == '/') url.pop_back();
+  return url + "/moreapps/appList/list";
+}
+
+}  // namespace services

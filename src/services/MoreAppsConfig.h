@@ -1,0 +1,23 @@
+// Where the more-apps catalogue server is: "catalogueUrl" in the user configuration file
+// (DataPaths::configFile()), or the --catalogue-url command-line option, which wins. MoreApps
+// asks at every fetch.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace services {
+
+class MoreAppsConfig {
+ public:
+  // The catalogue server's base address, trimmed; empty when none is configured (a broken
+  // configuration file counts as none, with one log line).
+  static std::string catalogueUrl();
+  // Replaces the file's value while set; nullopt goes back to the file.
+  static void setCatalogueUrlOverride(std::optional<std::string> url);
+  // The catalogue request's address: the base without trailing slashes, then
+  // "/moreapps/appList/list". Empty (with `problem` set) when the base is not http(s).
+  static std::string catalogueRequestUrl(const std::string& base, std::string& problem);
+};
+
+}  // namespace services

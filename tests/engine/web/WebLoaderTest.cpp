@@ -1,0 +1,405 @@
+// The web loader against a local server: the form it sends, delivery during a frame on the main
+// thread, the cache's guarantees for text and pictures (with an injected clock for ages), the
+// transfer limits, and the cache file itself.
+#include "engine/platform/WebLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+#include "engine/web/LocalHttpServer.h"
+
+#include "engine/platform/Log.h"
+#include "engine/platform/TempDir.h"
+#include "engine/platform/WebCache.h"
+#include "engine/platform/WebLoaderPicture.h"
+
+namespace engine {
+namespace {
+
+using testing_web::LocalHttpServer;
+using testing_web::solidBmp;
+using Response = LocalHttpServer::Response;
+using testing_web::reply;
+
+// Short limits so that failures come quickly.
+WebLoaderSettings quickSettings() {
+  WebLoaderSettings s;
+  s.connectTimeoutMs = 1000;
+  s.totalTimeoutMs = 400;
+  s.maxResponseBytes = 4096;
+  return s;
+}
+
+class WebLoaderTest : public ::testing::Test {
+ protected:
+  engine::testing::TempDir dir;
+  int64_t clockNow = 1'700'000'000;
+  LocalHttpServer server;
+
+  std::unique_ptr<WebLoader> makeLoader(WebLoaderSettings s = quickSettings()) {
+    return std::make_unique<WebLoader>(dir.path() / "web-cache.db", s, [this] { return clockNow; });
+  }
+
+  // Pumps until nothing is pending (or three seconds pass).
+  static bool settle(WebLoader& loader) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (loader.pendingCount() > 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      loader.waitForResult(std::chrono::milliseconds(50));
+      loader.pump();
+    }
+    return true;
+  }
+
+  // One text request; the delivered text, if any.
+  std::optional<std::string> fetchText(WebLoader& loader, const std::string& url,
+                                       WebForm form = {{"app_id", "7"}},
+                                       TextRequestOptions options = {}) {
+    std::optional<std::string> got;
+    loader.loadText(url, std::move(form), std::move(options),
+                    [&](const std::string& text) { got = text; });
+    EXPECT_TRUE(settle(loader));
+    return got;
+  }
+
+  std::shared_ptr<const Picture> fetchPicture(WebLoader& loader, const std::string& url,
+                                              bool& called) {
+    std::shared_ptr<const Picture> got;
+    called = false;
+    loader.loadPicture(url, {}, [&](std::shared_ptr<const Picture> p) {
+      called = true;
+      got = std::move(p);
+    });
+    EXPECT_TRUE(settle(loader));
+    return got;
+  }
+};
+
+TEST_F(WebLoaderTest, PostsUrlEncodedFormAndStoresTheAnswer) {
+  server.on("/list", reply(200, "application/json", "{\"output\":[]}"));
+  auto loader = makeLoader();
+  auto text = fetchText(*loader, server.url("/list"), {{"app_id", "42"}, {"note", "a b&c=d"}});
+  ASSERT_TRUE(text);
+  EXPECT_EQ(*text, "{\"output\":[]}");
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_EQ(requests[0].method, "POST");
+  EXPECT_EQ(requests[0].body, "app_id=42&note=a+b%26c%3Dd");
+  EXPECT_EQ(requests[0].headers["content-type"], "application/x-www-form-urlencoded");
+  auto stored = loader->cache().find("POST", server.url("/list"), "app_id=42&note=a+b%26c%3Dd");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->body, *text);
+  EXPECT_EQ(stored->storedAt, clockNow);
+}
+
+TEST_F(WebLoaderTest, ResultsArriveOnlyDuringAFrameOnTheMainThread) {
+  server.on("/t", reply(200, "text/plain", "hello"));
+  auto loader = makeLoader();
+  Engine engine;
+  loader->attach(engine);
+  loader->attach(engine);  // once only: a second attach must not deliver twice
+  int calls = 0;
+  std::thread::id where;
+  loader->loadText(server.url("/t"), {}, {}, [&](const std::string&) {
+    ++calls;
+    where = std::this_thread::get_id();
+  });
+  ASSERT_TRUE(loader->waitForResult(std::chrono::seconds(3)));
+  EXPECT_EQ(calls, 0) << "nothing is delivered outside the frame";
+  engine.runFrame(1.0 / 60);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(where, std::this_thread::get_id());
+  loader->detach(engine);
+}
+
+TEST_F(WebLoaderTest, TextIsAlwaysSentAndAFreshAnswerReplacesTheStoredOne) {
+  std::string answer = "first";
+  server.on("/t",
+            [&](const LocalHttpServer::Request&) { return reply(200, "text/plain", answer); });
+  auto loader = makeLoader();
+  EXPECT_EQ(fetchText(*loader, server.url("/t")), "first");
+  answer = "second";
+  EXPECT_EQ(fetchText(*loader, server.url("/t")), "second");
+  EXPECT_EQ(server.count("/t"), 2u);
+}
+
+// Every way a text request can fail: the stored answer of an earlier success stands in, with a
+// line in the log; with nothing stored, no callback at all.
+struct TextFailure {
+  const char* name;
+  std::function<void(LocalHttpServer&)> breakServer;
+  const char* logged;  // part of the failure's log line
+};
+
+void PrintTo(const TextFailure& f, std::ostream* os) {
+  *os << f.name;
+}
+
+class TextFailureTest : public WebLoaderTest, public ::testing::WithParamInterface<TextFailure> {};
+
+TEST_P(TextFailureTest, DeliversTheStoredTextOrNothing) {
+  const std::string path = "/moreapps/appList/list";
+  server.on(path, reply(200, "application/json", "stored catalogue"));
+  {
+    auto earlierRun = makeLoader();
+    ASSERT_EQ(fetchText(*earlierRun, server.url(path)), "stored catalogue");
+  }
+  const std::string url = server.url(path);
+  GetParam().breakServer(server);
+  clockNow += 30 * 86400;  // a month later: the catalogue has no age limit
+  CaptureLog log;
+  auto loader = makeLoader();
+  EXPECT_EQ(fetchText(*loader, url), "stored catalogue");
+  EXPECT_TRUE(log.contains(GetParam().logged)) << (log.lines().empty() ? "" : log.lines()[0]);
+  EXPECT_TRUE(log.contains("using the answer stored"));
+
+  log.clear();
+  loader->clearCache();
+  EXPECT_EQ(fetchText(*loader, url), std::nullopt);
+  EXPECT_TRUE(log.contains("nothing stored to use instead"));
+  EXPECT_EQ(fetchText(*loader, url), std::nullopt) << "a failure must not store anything";
+}
+
+const std::string kBigAnswer(10000, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, TextFailureTest,
+    ::testing::Values(TextFailure{"ServerDown", [](LocalHttpServer& s) { s.stop(); }, "failed"},
+                      TextFailure{"ServerError",
+                                  [](LocalHttpServer& s) {
+                                    s.on("/moreapps/appList/list",
+                                         reply(500, "text/plain", "oops"));
+                                  },
+                                  "HTTP 500"},
+                      TextFailure{"AnswerOverTheLimit",
+                                  [](LocalHttpServer& s) {
+                                    s.on("/moreapps/appList/list",
+                                         reply(200, "text/plain", kBigAnswer));
+                                  },
+                                  "longer than 4096 bytes"},
+                      TextFailure{"TooSlow",
+                                  [](LocalHttpServer& s) {
+                                    Response slow = reply(200, "text/plain", "late");
+                                    slow.delay = std::chrono::seconds(5);
+                                    s.on("/moreapps/appList/list", slow);
+                                  },
+                                  "imed out"},
+                      TextFailure{"RedirectToAFile",
+                                  [](LocalHttpServer& s) {
+                                    Response moved = reply(302, "text/plain", "");
+                                    moved.headers = {{"Location", "file:///etc/passwd"}};
+                                    s.on("/moreapps/appList/list", moved);
+                                  },
+                                  "file"}),
+    [](const ::testing::TestParamInfo<TextFailure>& i) { return std::string(i.param.name); });
+
+TEST_F(WebLoaderTest, AnAnswerRefusedByTheCheckIsNotStoredAndTheStoredOneStandsIn) {
+  std::string answer = "good";
+  server.on("/t",
+            [&](const LocalHttpServer::Request&) { return reply(200, "text/plain", answer); });
+  TextRequestOptions options;
+  options.check = [](const std::string& t) { return t == "good" ? "" : "not good"; };
+  auto loader = makeLoader();
+  EXPECT_EQ(fetchText(*loader, server.url("/t"), {}, options), "good");
+  answer = "garbage";
+  CaptureLog log;
+  EXPECT_EQ(fetchText(*loader, server.url("/t"), {}, options), "good");
+  EXPECT_TRUE(log.contains("unusable answer: not good"));
+  EXPECT_EQ(loader->cache().find("POST", server.url("/t"), "")->body, "good");
+}
+
+TEST_F(WebLoaderTest, StoredTextOlderThanItsCacheLifeIsNotUsed) {
+  server.on("/t", reply(200, "text/plain", "old"));
+  auto loader = makeLoader();
+  ASSERT_EQ(fetchText(*loader, server.url("/t"), {}), "old");
+  server.on("/t", reply(503, "text/plain", ""));
+  TextRequestOptions options;
+  options.cacheLifeSeconds = 60;
+  clockNow += 61;
+  EXPECT_EQ(fetchText(*loader, server.url("/t"), {}, options), std::nullopt);
+}
+
+TEST_F(WebLoaderTest, RequestsDifferingOnlyInTheirFormAreStoredApart) {
+  server.on("/t",
+            [](const LocalHttpServer::Request& r) { return reply(200, "text/plain", r.body); });
+  auto loader = makeLoader();
+  fetchText(*loader, server.url("/t"), {{"app_id", "1"}});
+  fetchText(*loader, server.url("/t"), {{"app_id", "2"}});
+  server.stop();
+  EXPECT_EQ(fetchText(*loader, server.url("/t"), {{"app_id", "1"}}), "app_id=1");
+  EXPECT_EQ(fetchText(*loader, server.url("/t"), {{"app_id", "2"}}), "app_id=2");
+}
+
+TEST_F(WebLoaderTest, PictureYoungerThanADayComesFromTheCacheOlderIsDownloadedAgain) {
+  server.on("/icon.bmp", reply(200, "image/bmp", solidBmp(2, 3, 255, 0, 0)));
+  auto loader = makeLoader();
+  bool called = false;
+  auto first = fetchPicture(*loader, server.url("/icon.bmp"), called);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width, 2);
+  EXPECT_EQ(first->height, 3);
+  EXPECT_EQ(first->pixels[0], 255);
+  EXPECT_EQ(server.count("/icon.bmp"), 1u);
+
+  server.on("/icon.bmp", reply(200, "image/bmp", solidBmp(2, 3, 0, 0, 255)));
+  clockNow += 86399;
+  auto cached = fetchPicture(*loader, server.url("/icon.bmp"), called);
+  ASSERT_TRUE(cached);
+  EXPECT_EQ(cached->pixels[0], 255) << "served from the cache";
+  EXPECT_EQ(server.count("/icon.bmp"), 1u) << "no transfer for a fresh copy";
+
+  clockNow += 1;  // now exactly a day old
+  auto renewed = fetchPicture(*loader, server.url("/icon.bmp"), called);
+  ASSERT_TRUE(renewed);
+  EXPECT_EQ(renewed->pixels[2], 255) << "downloaded again";
+  EXPECT_EQ(server.count("/icon.bmp"), 2u);
+  EXPECT_EQ(loader->cache().find("GET", server.url("/icon.bmp"), "")->storedAt, clockNow);
+}
+
+// A failed picture download: the stored copy however old, or nothing.
+struct PictureFailure {
+  const char* name;
+  Response answer;
+  const char* logged;
+};
+
+void PrintTo(const PictureFailure& f, std::ostream* os) {
+  *os << f.name;
+}
+
+class PictureFailureTest : public WebLoaderTest,
+                           public ::testing::WithParamInterface<PictureFailure> {};
+
+TEST_P(PictureFailureTest, DeliversTheOldCopyOrNothing) {
+  server.on("/icon.bmp", reply(200, "image/bmp", solidBmp(1, 1, 10, 20, 30)));
+  auto loader = makeLoader();
+  bool called = false;
+  ASSERT_TRUE(fetchPicture(*loader, server.url("/icon.bmp"), called));
+  server.on("/icon.bmp", GetParam().answer);
+  clockNow += 400 * 86400;
+  CaptureLog log;
+  auto old = fetchPicture(*loader, server.url("/icon.bmp"), called);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->pixels[0], 10);
+  EXPECT_TRUE(log.contains(GetParam().logged));
+  EXPECT_TRUE(log.contains("using the stored copy"));
+  EXPECT_EQ(loader->cache().find("GET", server.url("/icon.bmp"), "")->body,
+            solidBmp(1, 1, 10, 20, 30))
+      << "a bad answer does not replace the stored copy";
+
+  loader->clearCache();
+  log.clear();
+  EXPECT_FALSE(fetchPicture(*loader, server.url("/icon.bmp"), called));
+  EXPECT_FALSE(called);
+  EXPECT_TRUE(log.contains("no stored copy"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, PictureFailureTest,
+    ::testing::Values(PictureFailure{"NotFound", reply(404, "text/plain", "gone"), "HTTP 404"},
+                      PictureFailure{"NotAPicture", reply(200, "image/png", "<html>sorry</html>"),
+                                     "not a picture"},
+                      PictureFailure{"TooLarge", reply(200, "image/bmp", solidBmp(64, 64, 1, 2, 3)),
+                                     "longer than 4096 bytes"}),
+    [](const ::testing::TestParamInfo<PictureFailure>& i) { return std::string(i.param.name); });
+
+TEST_F(WebLoaderTest, OnlyWebAddressesAreFetched) {
+  auto loader = makeLoader();
+  CaptureLog log;
+  bool called = false;
+  EXPECT_FALSE(fetchPicture(*loader, "file:///etc/passwd", called));
+  EXPECT_FALSE(called);
+  EXPECT_EQ(fetchText(*loader, "ftp://127.0.0.1/x"), std::nullopt);
+  EXPECT_TRUE(log.contains("only http:// and https:// addresses are fetched"));
+}
+
+TEST_F(WebLoaderTest, CancelledRequestsDeliverNothing) {
+  server.on("/t", reply(200, "text/plain", "x"));
+  auto loader = makeLoader();
+  int calls = 0;
+  int owner = 0;
+  auto id = loader->loadText(server.url("/t"), {}, {}, [&](const std::string&) { ++calls; });
+  loader->loadText(
+      server.url("/t"), {}, {}, [&](const std::string&) { ++calls; }, &owner);
+  loader->cancel(id);
+  loader->cancelOwner(&owner);
+  EXPECT_EQ(loader->pendingCount(), 0u);
+  ASSERT_TRUE(server.waitForRequests("/t", 2));
+  for (int i = 0; i < 5; ++i) {
+    loader->waitForResult(std::chrono::milliseconds(50));
+    loader->pump();
+  }
+  EXPECT_EQ(calls, 0);
+}
+
+TEST_F(WebLoaderTest, HeldAnswersArriveInTheOrderTheServerSendsThem) {
+  for (const char* p : {"/a", "/b", "/c"}) {
+    server.on(p, reply(200, "text/plain", p));
+    server.hold(p);
+  }
+  auto loader = makeLoader();
+  std::vector<std::string> order;
+  for (const char* p : {"/a", "/b", "/c"})
+    loader->loadText(server.url(p), {}, {}, [&](const std::string& t) { order.push_back(t); });
+  for (const char* p : {"/c", "/a", "/b"}) {
+    ASSERT_TRUE(server.waitForRequests(p, 1));
+    const size_t before = order.size();
+    server.release(p);
+    while (order.size() == before && loader->waitForResult(std::chrono::seconds(3))) loader->pump();
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"/c", "/a", "/b"}));
+}
+
+TEST(WebLoaderSettingsTest, ReadsLimitsAndSkipsBadOnes) {
+  CaptureLog log;
+  auto s = WebLoaderSettings::fromJson(
+      nlohmann::json::parse(R"({"maxResponseBytes": 1000, "connectTimeoutMs": "fast",
+                                "totalTimeoutMs": -5, "maxRedirects": 0})"),
+      "config.json");
+  EXPECT_EQ(s.maxResponseBytes, 1000);
+  EXPECT_EQ(s.connectTimeoutMs, WebLoaderSettings{}.connectTimeoutMs);
+  EXPECT_EQ(s.totalTimeoutMs, WebLoaderSettings{}.totalTimeoutMs);
+  EXPECT_EQ(s.maxRedirects, 0);
+  EXPECT_TRUE(log.contains("config.json: webLoader.connectTimeoutMs should be a whole number"));
+  EXPECT_TRUE(log.contains("config.json: webLoader.totalTimeoutMs should be a whole number"));
+}
+
+TEST(WebCacheTest, ADamagedFileIsReplacedAndTheCacheWorks) {
+  engine::testing::TempDir dir;
+  const auto file = dir.path() / "sub" / "web-cache.db";
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file) << "this is not a database, just some text that is long enough to matter";
+  CaptureLog log;
+  WebCache cache(file);
+  ASSERT_TRUE(cache.isOpen());
+  EXPECT_TRUE(log.contains("is not usable; starting a new one"));
+  EXPECT_TRUE(cache.store("GET", "http://x/'; DROP TABLE responses; --", "", "bytes", 5));
+  EXPECT_EQ(cache.find("GET", "http://x/'; DROP TABLE responses; --", "")->body, "bytes");
+  EXPECT_FALSE(cache.find("POST", "http://x/'; DROP TABLE responses; --", ""));
+  EXPECT_TRUE(cache.clear());
+  EXPECT_EQ(cache.size(), 0);
+}
+
+TEST(WebPictureTest, DecodesToRgbaRowsFromTheTopAndRefusesOversizedPictures) {
+  // BMP rows run bottom-up; the picture's rows must come out top-down.
+  std::string bmp = testing_web::solidBmp(1, 2, 0, 0, 0);
+  bmp[54] = static_cast<char>(255);  // bottom row: blue
+  Picture p;
+  std::string problem;
+  ASSERT_TRUE(decodeWebPicture(bmp, p, problem)) << problem;
+  ASSERT_TRUE(p.valid());
+  EXPECT_EQ(p.pixels[4 + 2], 255) << "the second row (bottom) is blue";
+  EXPECT_EQ(p.pixels[3], 255) << "opaque";
+  EXPECT_FALSE(decodeWebPicture(testing_web::solidBmp(20, 1, 0, 0, 0), p, problem, 16));
+  EXPECT_NE(problem.find("larger than 16"), std::string::npos);
+  EXPECT_FALSE(decodeWebPicture("GIF89a", p, problem));
+  EXPECT_FALSE(p.valid());
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,293 @@
+// The menus on a small menu scene: taps through the HUD camera onto button colliders, the
+// resume countdown on whole-second start times, the aspect-ratio shift and the replay flag.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/EngineComponents.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/TextLabel.h"
+#include "game/chase/CameraController.h"
+#include "game/player/ControllerScript.h"
+#include "game/presentation/MenuScript.h"
+#include "game/presentation/SoundManager.h"
+#include "game/run/InGameScript.h"
+#include "support/EngineFixture.h"
+#include "support/GameStandIns.h"
+
+namespace {
+
+struct QuietController : game::ControllerScript {
+  ENGINE_COMPONENT_INLINE(QuietController)
+ public:
+  int launches = 0;
+  void launchGame() override { ++launches; }
+};
+
+struct CountingSound : game::SoundManager {
+  ENGINE_COMPONENT_INLINE(CountingSound)
+ public:
+  int taps = 0;
+  void start() override {}
+  void update() override {}
+  void playSound(game::MenuSounds) override { ++taps; }
+  void stopAllSounds() override {}
+};
+
+struct Menus : ::testing::Test {
+  testing_support::TempDir dir;
+  engine::PhysicsWorld physics;
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<engine::ScriptedInput> device;
+  game::MenuScript* menus = nullptr;
+  game::InGameScript* run = nullptr;
+
+  void SetUp() override {
+    auto& r = engine::ComponentRegistry::global();
+    r.add<QuietController>();
+    r.add<CountingSound>();
+    r.add<testing_support::QuietPowerups>();
+    r.add<game::InGameScript>();
+    r.add<game::MenuScript>();
+    r.add<game::CameraController>();
+    r.setExecutionOrder("InGameScript", -100);
+    r.setExecutionOrder("MenuScript", -90);
+    engine::registerEngineComponents();
+    engine::DataPaths::setDataDir(dir.path());
+    engine::SettingsStore::resetGlobal();
+  }
+  void TearDown() override {
+    engine.reset();
+    engine::SettingsStore::resetGlobal();
+    engine::DataPaths::reset();
+  }
+  void start(const std::string& script = "", int width = 1080, int height = 1920) {
+    engine = std::make_unique<engine::Engine>(std::make_unique<engine::ContentLibrary>(dir.path()));
+    engine->setPhysics(&physics);
+    std::istringstream in("0 screen " + std::to_string(width) + " " + std::to_string(height) +
+                          "\n" + script);
+    device = std::make_unique<engine::ScriptedInput>(engine::parseInputScript(in, "menus"));
+    engine->setInputDevice(device.get());
+    engine->loadScene(std::string(GETAWAY_SOURCE_DIR) + "/tests/fixtures/menus.json");
+    frames(1);
+    menus = scene().find("MenuGroup")->getComponent<game::MenuScript>();
+    run = scene().find("Player")->getComponent<game::InGameScript>();
+  }
+  engine::Scene& scene() { return engine->scene(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine->runFrame(1.0 / 60.0);
+  }
+  // The pixel where a button's centre shows through the HUD camera.
+  std::string pixelOf(const char* path) {
+    auto* cam = scene().findPath("HUDMainGroup/HUDCamera")->getComponent<engine::Camera>();
+    engine::Vec3 p = scene().findPath(path)->position();
+    p.y = std::fmod(p.y, 1000.0f);  // where it stands once its menu is shown
+    engine::Vec3 s = cam->worldToScreenPoint(p, 1080, 1920);
+    return std::to_string(static_cast<int>(s.x)) + " " + std::to_string(static_cast<int>(s.y));
+  }
+  float height(const char* path) { return scene().findPath(path)->position().y; }
+  // What the main menu's play button does, without a tap.
+  void launchFromTheMainMenu() {
+    scene().findPath("MenuGroup/MainMenu")->setPosition({0, 1000, 0});
+    run->launchGame();
+    frames(1);
+  }
+  int taps() { return scene().find("SoundManager")->getComponent<CountingSound>()->taps; }
+};
+
+TEST_F(Menus, StartShowsTheMainMenuHidesTheHudAndPlaysTheTapOnce) {
+  start();
+  EXPECT_EQ(menus->CurrentMenu, 0);
+  EXPECT_FLOAT_EQ(height("MenuGroup/MainMenu"), 0);
+  EXPECT_FLOAT_EQ(height("HUDMainGroup/HUDGroup"), 1000);
+  EXPECT_EQ(taps(), 1);
+  EXPECT_FALSE(scene()
+                   .findPath("HUDMainGroup/HUDPauseCounter")
+                   ->getComponent<engine::TextLabel>()
+                   ->visible());
+  EXPECT_TRUE(run->isGamePaused());
+}
+
+TEST_F(Menus, TapToPlayLaunchesTheRunAndSwitchesTheMenusOff) {
+  start();
+  std::string at = pixelOf("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+  device = nullptr;
+  start("5 down " + at + "\n6 up " + at + "\n");
+  frames(8);
+  EXPECT_EQ(scene().find("Player")->getComponent<QuietController>()->launches, 1);
+  EXPECT_FALSE(run->isGamePaused());
+  EXPECT_FALSE(menus->enabled());
+  EXPECT_EQ(menus->CurrentMenu, -1);
+  EXPECT_FLOAT_EQ(height("MenuGroup/MainMenu"), 1000);
+  EXPECT_FLOAT_EQ(height("HUDMainGroup/HUDGroup"), 0);
+}
+
+TEST_F(Menus, AHitOnAButtonsChildIsNoHitOnTheButton) {
+  start();
+  std::string at = pixelOf("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+  EXPECT_EQ(menus->CurrentMenu, 0);
+  device = nullptr;
+  start("5 down " + at + "\n20 up " + at + "\n");
+  scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay/Label")->setLocalScale({1, 1, 1});
+  scene()
+      .findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay/Label")
+      ->setLocalPosition({0, 0, -1});
+  frames(20);
+  EXPECT_EQ(scene().find("Player")->getComponent<QuietController>()->launches, 0);
+}
+
+TEST_F(Menus, AHeldPressIsSeenAgainInTheNextMenu) {
+  start();
+  std::string at = pixelOf("MenuGroup/MainMenu/Buttons/Button_Instructions");
+  device = nullptr;
+  start("5 down " + at + "\n");
+  // Instructions, then its back button under the same finger, then instructions again...
+  std::vector<int> seen;
+  for (int i = 0; i < 12; ++i) {
+    frames(1);
+    if (seen.empty() || seen.back() != menus->CurrentMenu) seen.push_back(menus->CurrentMenu);
+  }
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], 0);
+  EXPECT_EQ(seen[1], 3);
+  EXPECT_EQ(seen[2], 0);
+}
+
+TEST_F(Menus, ShowMenuOutsideTheRangeMovesNothingAndIgnoresTaps) {
+  start();
+  menus->ShowMenu(7);
+  EXPECT_EQ(menus->CurrentMenu, 7);
+  EXPECT_EQ(taps(), 2);
+  EXPECT_FLOAT_EQ(height("MenuGroup/MainMenu"), 0);
+}
+
+struct Countdown {
+  const char* label;
+  double startClock;
+  std::vector<std::pair<double, std::string>> digits;  // clock -> text shown
+  double resumesAt;
+};
+
+class ResumeCountdown : public Menus, public ::testing::WithParamInterface<Countdown> {};
+
+TEST_P(ResumeCountdown, CountsFromAWholeSecond) {
+  const Countdown& c = GetParam();
+  start();
+  const std::string at = pixelOf("MenuGroup/PauseMenu/Buttons/Button_Resume");
+  // The frame whose one physics step lies at the chosen clock (steps every 0.02 s).
+  const long frame = std::lround(c.startClock * 60) - 1;
+  start(std::to_string(frame) + " down " + at + "\n" + std::to_string(frame + 1) + " up " + at +
+        "\n");
+  launchFromTheMainMenu();
+  run->pauseGame();
+  frames(1);
+  ASSERT_EQ(menus->CurrentMenu, 1);
+  auto* label = scene().findPath("HUDMainGroup/HUDPauseCounter")->getComponent<engine::TextLabel>();
+  size_t next = 0;
+  double resumed = -1;
+  while (engine->clock().timeExact() < c.resumesAt + 0.5) {
+    frames(1);
+    const double t = engine->clock().timeExact();
+    if (next < c.digits.size() && t >= c.digits[next].first) {
+      EXPECT_EQ(label->text(), c.digits[next].second) << "at " << t;
+      ++next;
+    }
+    if (resumed < 0 && !run->isGamePaused()) resumed = t;
+  }
+  EXPECT_EQ(next, c.digits.size());
+  EXPECT_NEAR(resumed, c.resumesAt, 1e-6);
+  EXPECT_EQ(label->text(), "");
+  EXPECT_TRUE(label->visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ResumeCountdown,
+    ::testing::Values(
+        Countdown{"At12_3", 12.3, {{12.45, "4"}, {12.6, "3"}, {13.6, "2"}, {14.6, "1"}}, 15.0},
+        Countdown{"At12_8", 12.8, {{12.85, "3"}, {13.6, "2"}, {14.6, "1"}}, 15.0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct Aspect {
+  const char* label;
+  int width, height;
+  float factor;
+};
+
+class AspectShift : public Menus, public ::testing::WithParamInterface<Aspect> {};
+
+TEST_P(AspectShift, MovesTheHudGroupsAlongTheirOwnX) {
+  const Aspect& a = GetParam();
+  start("", a.width, a.height);
+  EXPECT_NEAR(menus->getResolutionFactor(), a.factor, 0.01f);
+  const float f = menus->getResolutionFactor();
+  EXPECT_NEAR(scene().findPath("HUDMainGroup/HUDGroup/HUDCurrencyGroup")->localPosition().x,
+              -30 - f, 1e-3);
+  EXPECT_NEAR(scene().findPath("HUDMainGroup/HUDGroup/HUDPause")->localPosition().x, 40 + f, 1e-3);
+  // The score group is turned a quarter about z: its own x is world y.
+  EXPECT_NEAR(scene().findPath("HUDMainGroup/HUDGroup/HUDScoreGroup")->localPosition().y, 80 - f,
+              1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AspectShift,
+                         ::testing::Values(Aspect{"Phone", 1080, 1920, 0.334f},
+                                           Aspect{"TallPhone", 1080, 2340, 17.06f},
+                                           Aspect{"Landscape", 1920, 1080, -51.92f}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Menus, ReplayLaunchesAtOnceAndIsReset) {
+  engine::SettingsStore::global().setInt("Replay", 1);
+  start();
+  EXPECT_EQ(scene().find("Player")->getComponent<QuietController>()->launches, 1);
+  EXPECT_EQ(engine::SettingsStore::global().getInt("Replay"), 0);
+  EXPECT_EQ(menus->CurrentMenu, -1);
+  EXPECT_EQ(taps(), 1);  // the main menu was shown and closed within start-up
+  EXPECT_FALSE(run->isGamePaused());
+}
+
+TEST_F(Menus, AReplayValueOtherThanOneStaysAtTheMainMenu) {
+  engine::SettingsStore::global().setInt("Replay", 2);
+  start();
+  EXPECT_EQ(scene().find("Player")->getComponent<QuietController>()->launches, 0);
+  EXPECT_EQ(engine::SettingsStore::global().getInt("Replay"), 2);
+}
+
+TEST_F(Menus, TheGameOverMenuAppearsHalfASecondAfterItsRequest) {
+  start();
+  launchFromTheMainMenu();
+  engine::CaptureLog log;
+  run->setupDeathMenu();
+  frames(2);  // power-ups off, then the request
+  EXPECT_TRUE(log.contains("GameOver"));
+  const double requested = engine->clock().timeExact();
+  while (menus->CurrentMenu != 2 && engine->clock().timeExact() < requested + 2) frames(1);
+  EXPECT_NEAR(engine->clock().timeExact() - requested, 0.5, 1.0 / 60.0 + 1e-6);
+  EXPECT_FLOAT_EQ(height("MenuGroup/GameOver"), 0);
+}
+
+TEST_F(Menus, PlayOnTheGameOverMenuWritesReplayAndTheReloadLaunches) {
+  start();
+  std::string at = pixelOf("MenuGroup/GameOver/Buttons/Button_Play");
+  launchFromTheMainMenu();
+  run->setupDeathMenu();
+  frames(40);
+  ASSERT_EQ(menus->CurrentMenu, 2);
+  std::istringstream in(std::to_string(engine->clock().frameCount()) + " down " + at + "\n" +
+                        std::to_string(engine->clock().frameCount() + 2) + " up " + at + "\n");
+  device = std::make_unique<engine::ScriptedInput>(engine::parseInputScript(in, "tap"));
+  engine->setInputDevice(device.get());
+  frames(4);  // the press (held over two frames, so a physics step sees it), the reload, the start
+  EXPECT_EQ(engine::SettingsStore::global().getInt("Replay"), 0);  // written, then used up
+  auto* fresh = scene().find("Player")->getComponent<QuietController>();
+  EXPECT_EQ(fresh->launches, 1);
+  auto* r = scene().find("Player")->getComponent<game::InGameScript>();
+  EXPECT_FALSE(r->isGamePaused()) << r->iMenuStatus << " " << r->iPauseStatus << " "
+                                  << r->iDeathStatus;
+}
+
+}  // namespace

@@ -1,0 +1,208 @@
+// The shipped patch templates and the bake command: every template loads and passes
+// `getaway-bake --check`; the check names each broken rule; a bake rewrites only the record.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/physics/MeshCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/ContentLibrary.h"
+#include "game/track/PatchTemplateList.h"
+#include "game/track/TrackFixtures.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Vec3;
+
+const fs::path kTemplates = fs::path(GETAWAY_SOURCE_DIR) / "assets" / "templates";
+const std::string kBake = std::string(GETAWAY_BUILD_DIR) + "/getaway-bake";
+
+std::vector<fs::path> shippedPatches() {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(kTemplates / "patches"))
+    if (e.path().extension() == ".json") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+struct ToolRun {
+  int code;
+  std::string output;
+};
+
+ToolRun run(const std::string& arguments) {
+  const std::string command = kBake + " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return {-1, "cannot start " + command};
+  std::string output;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, pipe)) output.append(buf, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string quoted(const fs::path& p) {
+  return "'" + p.string() + "'";
+}
+
+TEST(PatchContent, EveryShippedTemplatePassesTheBakeCheck) {
+  const auto files = shippedPatches();
+  ASSERT_GE(files.size(), 6u);
+  std::string arguments = "--check";
+  for (const auto& f : files) arguments += " " + quoted(f);
+  const ToolRun r = run(arguments);
+  EXPECT_EQ(r.code, 0) << r.output;
+}
+
+TEST(PatchContent, EveryShippedTemplateLoadsWithGroundOnTheGroundLayers) {
+  track_test::registerTrackTestTypes();
+  engine::ContentLibrary library(kTemplates);
+  std::vector<std::string> resources;
+  bool sawLayer12 = false;
+  for (const auto& f : shippedPatches()) {
+    const std::string resource = "patches/" + f.stem().string();
+    resources.push_back(resource);
+    SCOPED_TRACE(resource);
+    const engine::Template* t = nullptr;
+    try {
+      t = &library.getTemplate(resource);
+    } catch (const engine::ContentError& e) {
+      FAIL() << e.what();
+    }
+    ASSERT_NE(game::findCheckPointsGroup(t->root()), nullptr);
+    const engine::SceneNode* ground = t->root().child("Ground");
+    ASSERT_NE(ground, nullptr);
+    ASSERT_GT(ground->childCount(), 0u);
+    for (size_t i = 0; i < ground->childCount(); ++i) {
+      const engine::SceneNode* strip = ground->childAt(i);
+      EXPECT_TRUE(strip->layer() == 9 || strip->layer() == 12) << strip->name();
+      sawLayer12 = sawLayer12 || strip->layer() == 12;
+      const auto* mesh = strip->getComponent<engine::MeshRenderer>();
+      const auto* collider = strip->getComponent<engine::MeshCollider>();
+      ASSERT_NE(mesh, nullptr);
+      ASSERT_NE(collider, nullptr);
+      EXPECT_EQ(mesh->shape, engine::MeshShape::Triangles);
+      EXPECT_EQ(mesh->vertices, collider->vertices);
+      EXPECT_EQ(mesh->indices, collider->indices);
+      // Pairs of vertices across world z, 48 apart.
+      for (size_t v = 0; v + 1 < mesh->vertices.size(); v += 2)
+        EXPECT_NEAR(mesh->vertices[v].z - mesh->vertices[v + 1].z, 48.0f, 1e-3f);
+    }
+  }
+  EXPECT_TRUE(sawLayer12);
+  // A sequencer over all of them passes its load check.
+  nlohmann::json list = resources;
+  testing_support::TempDir dir;
+  const fs::path scene = dir.write(
+      "scene.json",
+      nlohmann::json{
+          {"templates", kTemplates.string()},
+          {"nodes",
+           {{{"name", "Player"},
+             {"components", {{{"type", "PatchesRandomizer"}, {"patchesPrefabs", list}}}}}}}}
+          .dump());
+  EXPECT_NO_THROW(library.readScene(scene));
+}
+
+// A copy of a shipped template below a temp templates folder, with its JSON at hand.
+struct BakeCommand : ::testing::Test {
+  testing_support::TempDir dir;
+  fs::path file;
+  nlohmann::ordered_json json;
+
+  void SetUp() override {
+    file = dir.path() / "templates" / "patches" / "Copy.json";
+    fs::create_directories(file.parent_path());
+    fs::copy_file(kTemplates / "patches" / "Straight.json", file);
+    std::ifstream in(file);
+    json = nlohmann::ordered_json::parse(in);
+  }
+  nlohmann::ordered_json& group() { return json["children"][0]; }
+  nlohmann::ordered_json& record() { return group()["components"][0]; }
+  void save() { std::ofstream(file) << json.dump(2); }
+  std::string text() {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(BakeCommand, TheCheckNamesEveryBrokenRule) {
+  // The last control point 200 too far and off to the side, baked: not joined, too far.
+  group()["children"][3]["position"] = {3200, 0, 30};
+  save();
+  ASSERT_EQ(run(quoted(file)).code, 0);
+  ToolRun r = run("--check " + quoted(file));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("is not 3000 along x from the first"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("it must stay below 3100"), std::string::npos) << r.output;
+
+  // A control point moved after the bake: the record is stale.
+  json = nlohmann::ordered_json::parse(text());
+  group()["children"][3]["position"] = {3000, 0, 0};
+  save();
+  r = run("--check " + quoted(file));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("does not match its control points"), std::string::npos) << r.output;
+
+  // A length of 0 and a short table: the loader refuses it too.
+  record()["fPathLength"] = 0;
+  record()["Parameterized_CPPositions"] = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}};
+  save();
+  r = run("--check " + quoted(file));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("holds 3 points; a baked record has 53"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("fPathLength is 0; it must be above 0"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("does not load"), std::string::npos) << r.output;
+
+  // A never-baked record: 53 zero points that lead nowhere.
+  record().erase("fPathLength");
+  record().erase("Parameterized_CPPositions");
+  save();
+  r = run("--check " + quoted(file));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.output.find("never reaches local x 100"), std::string::npos) << r.output;
+}
+
+TEST_F(BakeCommand, ABakeRewritesTheRecordAndNothingElse) {
+  const std::string before = text();
+  ASSERT_EQ(run(quoted(file)).code, 0);
+  EXPECT_EQ(text(), before) << "an up-to-date record bakes to the same bytes";
+
+  group()["children"][1]["position"] = {1000, 0, 40};
+  record()["fPathLength"] = 0;  // a broken record does not stop the bake
+  save();
+  const nlohmann::ordered_json edited = json;
+  const ToolRun r = run(quoted(file) + " --preview " + quoted(dir.path() / "preview.svg"));
+  ASSERT_EQ(r.code, 0) << r.output;
+  const auto baked = nlohmann::ordered_json::parse(text());
+  nlohmann::ordered_json withoutRecord = baked, editedWithoutRecord = edited;
+  for (auto* j : {&withoutRecord, &editedWithoutRecord}) {
+    (*j)["children"][0]["components"][0].erase("Parameterized_CPPositions");
+    (*j)["children"][0]["components"][0].erase("fPathLength");
+  }
+  EXPECT_EQ(withoutRecord, editedWithoutRecord);
+  const auto& newRecord = baked["children"][0]["components"][0];
+  EXPECT_GT(newRecord["fPathLength"].get<float>(), 3000.0f);
+  EXPECT_EQ(newRecord["Parameterized_CPPositions"].size(), 53u);
+  EXPECT_TRUE(fs::exists(dir.path() / "preview.svg"));
+  EXPECT_EQ(run("--check " + quoted(file)).code, 0);
+}
+
+TEST(BakeCommandLine, UnknownOptionsAndNoTemplatesAreUsageErrors) {
+  EXPECT_EQ(run("--frobnicate x.json").code, 2);
+  EXPECT_EQ(run("").code, 2);
+  const ToolRun missing = run("/nonexistent/patch.json");
+  EXPECT_EQ(missing.code, 1);
+  EXPECT_NE(missing.output.find("cannot be read"), std::string::npos) << missing.output;
+}
+
+}  // namespace

@@ -1,0 +1,180 @@
+// The game-services manager against the scripted game service: what it asks for, and every log
+// text it writes, for success and failure.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "ServicesFixture.h"
+#include "services/GameServiceManager.h"
+#include "services/MenuServiceButtons.h"
+#include "services/ScriptedGameServices.h"
+
+namespace {
+
+using services::GameServiceManager;
+using services::LeaderboardCollection;
+using services::LeaderboardScore;
+using services::LeaderboardTimeSpan;
+using services::PlayerState;
+using services::ScriptedGameServices;
+using Kind = ScriptedGameServices::Kind;
+using Lines = std::vector<std::string>;
+
+struct GameServices : services_test::ServicesFixture {
+  ScriptedGameServices platform;
+  GameServiceManager* manager = nullptr;
+  std::unique_ptr<engine::CaptureLog> log;
+
+  void SetUp() override {
+    ServicesFixture::SetUp();
+    services::ServicePlatform::useGameServices(platform.clients());
+    manager = GameServiceManager::Instance(scene());
+    log = std::make_unique<engine::CaptureLog>();
+  }
+  void TearDown() override {
+    log.reset();
+    ServicesFixture::TearDown();
+  }
+  const Lines& lines() const { return log->lines(); }
+};
+
+TEST_F(GameServices, SigningInWhileSignedOutLogsTheOutcomeAndLoadsNoScore) {
+  manager->SigninGameService();
+  ASSERT_EQ(platform.pendingCount(), 1u);
+  EXPECT_EQ(platform.pendingAt(0).kind, Kind::SignIn);
+  EXPECT_TRUE(lines().empty());
+  platform.succeed(Kind::SignIn);
+  EXPECT_EQ(lines(), Lines{"####Singed In"});
+  EXPECT_EQ(platform.count(Kind::LoadScore), 0u);
+
+  log->clear();
+  platform.state = PlayerState::SignedOut;
+  manager->SigninGameService();
+  platform.fail(Kind::SignIn, "Network unavailable");
+  EXPECT_EQ(lines(), Lines{"####Failed to sing in: Network unavailable"});
+}
+
+TEST_F(GameServices, SigningInWhileSignedInLoadsTheAllTimePublicScoreOfTheBoard) {
+  platform.state = PlayerState::SignedIn;
+  manager->SigninGameService();
+  EXPECT_EQ(platform.count(Kind::SignIn), 0u);
+  EXPECT_EQ(lines(), Lines{"####Already Signged In"});
+  ASSERT_EQ(platform.pendingCount(), 1u);
+  const auto& load = platform.pendingAt(0);
+  EXPECT_EQ(load.kind, Kind::LoadScore);
+  EXPECT_EQ(load.id, "Leaderboard ID");
+  EXPECT_EQ(load.span, LeaderboardTimeSpan::AllTime);
+  EXPECT_EQ(load.collection, LeaderboardCollection::Public);
+}
+
+TEST_F(GameServices, AScoreLoadLogsThreeLinesOnSuccessAndOneOnFailure) {
+  platform.state = PlayerState::SignedIn;
+  manager->SigninGameService();
+  log->clear();
+  platform.succeed(Kind::LoadScore, LeaderboardScore{9876543210LL, 12, -3});
+  EXPECT_EQ(lines(), (Lines{"LB connect score.Value: 9876543210", "LB connect score.Rank: 12",
+                            "LB connect score.Context: -3"}));
+
+  manager->SigninGameService();
+  log->clear();
+  platform.fail(Kind::LoadScore, "Leaderboard not found");
+  EXPECT_EQ(lines(), Lines{"Failed to load player score Leaderboard not found"});
+}
+
+struct SubmitCase {
+  int score;
+  int64_t sent;
+};
+
+class Submitting : public GameServices, public ::testing::WithParamInterface<SubmitCase> {};
+
+TEST_P(Submitting, TheScoreGoesOutWithItsSignAsSixtyFourBitsAndContextZero) {
+  manager->SubmitLeaderboardScore("board.main", GetParam().score);
+  ASSERT_EQ(platform.pendingCount(), 1u);
+  const auto& r = platform.pendingAt(0);
+  EXPECT_EQ(r.kind, Kind::SubmitScore);
+  EXPECT_EQ(r.id, "board.main");
+  EXPECT_EQ(r.score, GetParam().sent);
+  EXPECT_EQ(r.context, 0);
+  EXPECT_EQ(platform.count(Kind::SignIn), 0u);  // no sign-in check
+}
+
+INSTANTIATE_TEST_SUITE_P(Scores, Submitting,
+                         ::testing::Values(SubmitCase{250, 250}, SubmitCase{-5, -5},
+                                           SubmitCase{INT_MIN, -2147483648LL},
+                                           SubmitCase{INT_MAX, 2147483647LL}));
+
+TEST_F(GameServices, SubmissionLogsItsOutcome) {
+  manager->SubmitLeaderboardScore("b", 1);
+  manager->SubmitLeaderboardScore("b", 2);
+  // Completed out of order: each logs its own outcome.
+  platform.failAt(1, "Not authenticated");
+  platform.succeedAt(0);
+  EXPECT_EQ(lines(),
+            (Lines{"Failed to submit score: Not authenticated", "Score submitted successfully"}));
+}
+
+TEST_F(GameServices, ShowLeaderboardSignedOutOnlySignsIn) {
+  manager->ShowLeaderboard();
+  EXPECT_EQ(platform.history.size(), 1u);
+  EXPECT_EQ(platform.history[0].kind, Kind::SignIn);
+  platform.succeed(Kind::SignIn);
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 0u);
+
+  manager->ShowLeaderboard();
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 1u);
+  EXPECT_EQ(platform.count(Kind::SignIn), 1u);
+}
+
+TEST_F(GameServices, TheLeaderboardsScreenLogsItsClosingOrItsFailure) {
+  platform.state = PlayerState::SignedIn;
+  manager->ShowLeaderboard();
+  manager->ShowLeaderboard();
+  platform.succeed(Kind::ShowLeaderboards);
+  platform.fail(Kind::ShowLeaderboards, "UI unavailable");
+  EXPECT_EQ(lines(), (Lines{"User closed Leaderboards native view",
+                            "Failed to start Leaderboards native view: UI unavailable"}));
+}
+
+TEST_F(GameServices, ShowAchievementSignsInFirstThenOpensTheScreen) {
+  manager->ShowAchievement();
+  EXPECT_EQ(platform.count(Kind::SignIn), 1u);
+  EXPECT_EQ(platform.achievementScreens, 0);
+  platform.succeed(Kind::SignIn);
+  manager->ShowAchievement();
+  EXPECT_EQ(platform.achievementScreens, 1);
+  EXPECT_EQ(platform.count(Kind::SignIn), 1u);
+}
+
+TEST_F(GameServices, UnlockingLogsItsOutcomeWithoutASignInCheck) {
+  manager->UnlockAchievement("first_run");
+  manager->UnlockAchievement("second_run");
+  EXPECT_EQ(platform.count(Kind::SignIn), 0u);
+  EXPECT_EQ(platform.pendingAt(0).id, "first_run");
+  platform.succeedAt(0);
+  platform.fail(Kind::Unlock, "Unknown achievement");
+  EXPECT_EQ(lines(), (Lines{"Achievement Unlocked", "failed to Unlocked"}));
+}
+
+TEST_F(GameServices, TheMenuButtonsReachTheScreensUntilTheManagerIsGone) {
+  platform.state = PlayerState::SignedIn;
+  EXPECT_TRUE(services::showLeaderboardsFromMenu(scene()));
+  EXPECT_TRUE(services::showAchievementsFromMenu(scene()));
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 1u);
+  EXPECT_EQ(platform.achievementScreens, 1);
+
+  frames(1);
+  scene().destroy(manager->node());
+  frames(1);
+  log->clear();
+  EXPECT_FALSE(services::showLeaderboardsFromMenu(scene()));
+  EXPECT_FALSE(services::showAchievementsFromMenu(scene()));
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 1u);
+  EXPECT_EQ(lines(),
+            (Lines{"GameServiceManager unavailable: the leaderboards screen is not shown",
+                   "GameServiceManager unavailable: the achievements screen is not shown"}));
+}
+
+}  // namespace
