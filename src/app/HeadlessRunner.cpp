@@ -19,6 +19,7 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/ContentLibrary.h"
+#include "engine/ui/ScreenRenderer.h"
 
 namespace app {
 
@@ -58,9 +59,12 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
   // The world and the sound device outlive the engine that uses them.
   engine::PhysicsWorld physics;
   engine::VirtualAudioDevice audio;
+  // Screen controls (popups, cards) take clicks headless too; nothing is drawn.
+  engine::ScreenRenderer screenControls;
   engine::Engine eng;
   eng.setPhysics(&physics);
   eng.setAudio(&audio);
+  eng.addSystem(&screenControls);
   engine::ScriptedInput input(std::move(script));
   eng.setInputDevice(&input);
 
