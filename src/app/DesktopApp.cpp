@@ -26,6 +26,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/ui/ScreenRenderer.h"
+#include "services/MoreAppsConfig.h"
 
 namespace app {
 
@@ -80,6 +81,7 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
     engine::DataPaths::setDataDir(o.dataDir);
   engine::SettingsStore::resetGlobal();
   engine::Random::setSeedOverride(o.seed);
+  if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
 
   auto impl = std::make_unique<Impl>();
   engine::WindowOptions wo;

@@ -20,6 +20,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/ui/ScreenRenderer.h"
+#include "services/MoreAppsConfig.h"
 
 namespace app {
 
@@ -35,6 +36,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
     engine::DataPaths::setDataDir(o.dataDir);
   engine::SettingsStore::resetGlobal();
   engine::Random::setSeedOverride(o.seed);
+  if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
 
   std::vector<engine::ScriptedEvent> script;
   if (!o.inputFile.empty()) {

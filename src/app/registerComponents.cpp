@@ -24,6 +24,7 @@
 #include "game/track/ElementsGenerator.h"
 #include "game/track/PatchesRandomizer.h"
 #include "game/track/PathLineDrawer.h"
+#include "services/AchievementsView.h"
 #include "services/AdsManager.h"
 #include "services/AppCard.h"
 #include "services/AppCardColumn.h"
@@ -31,10 +32,13 @@
 #include "services/ConformationPopup.h"
 #include "services/GameOverScoreSubmitter.h"
 #include "services/GameServiceManager.h"
+#include "services/LeaderboardsView.h"
+#include "services/MainMenuServiceButtons.h"
 #include "services/MoreApps.h"
 #include "services/MoreAppsButton.h"
 #include "services/Nox_HUD.h"
 #include "services/Nox_Popup.h"
+#include "services/RewardedAdView.h"
 
 namespace app {
 
@@ -78,6 +82,11 @@ void registerGameComponents() {
   registry.add<services::Nox_HUD>();
   registry.add<services::ConformationPopup>();
   registry.add<services::GameOverScoreSubmitter>();
+  // Service screens drawn with screen controls, and the main menu's service buttons.
+  registry.add<services::LeaderboardsView>();
+  registry.add<services::AchievementsView>();
+  registry.add<services::RewardedAdView>();
+  registry.add<services::MainMenuServiceButtons>();
 
   // Start and frame order: the run controller before the menus, which may launch a run at
   // start; the path geometry before the patch sequencer before the element generator.
