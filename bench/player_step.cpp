@@ -37,7 +37,9 @@ fs::path writeContent(const fs::path& dir) {
           {{{"type", "PathLineDrawer"},
             {"Parameterized_CPPositions", pts},
             {"fPathLength", 3000}}}}}}}};
-  fs::create_directories(dir / "templates" / "patches");
+  fs::create_directories(dir);
+  fs::copy(engine::defaultAssetsDir() / "templates", dir / "templates",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::ofstream(dir / "templates" / "patches" / "bench_patch.json") << patch.dump();
 
   std::ifstream in(engine::defaultAssetsDir() / "scenes" / "game.json");
