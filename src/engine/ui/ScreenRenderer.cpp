@@ -486,6 +486,17 @@ void ScreenRenderer::addWheel(float notches, Vec2 pixel) {
   impl_->wheelAt = pixel;
 }
 
+void ScreenRenderer::afterInput(Engine& engine) {
+  InputState& in = engine.input();
+  const Vec2 p = in.pointerPosition();
+  const bool touching = in.pointerHeld() || in.pointerPressed() || in.pointerReleased();
+  bool over = false;
+  if (touching)
+    for (const auto& e : impl_->entries) over = over || (e.rect.contains(p) && e.clip.contains(p));
+  // A press that began on a control keeps it until released, even if the finger slides off.
+  in.setPointerOverScreenControl(over || impl_->pressed != nullptr || impl_->dragView != nullptr);
+}
+
 void ScreenRenderer::render(Engine& engine) {
   Impl& r = *impl_;
   ++r.frame;

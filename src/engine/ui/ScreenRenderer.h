@@ -30,6 +30,8 @@ class ScreenRenderer : public EngineSystem {
   ~ScreenRenderer() override;
 
   void render(Engine& engine) override;
+  // Tells the input state whether the pointer lies on a control drawn in the last frame.
+  void afterInput(Engine& engine) override;
 
   // The framebuffer's size in pixels; 0 × 0 (the default) uses the input state's screen size.
   void setFramebufferSize(int width, int height);

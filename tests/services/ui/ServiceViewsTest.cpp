@@ -112,6 +112,23 @@ TEST_F(ServiceViews, LeaderboardButtonOpensTheViewAndCloseCompletesTheCall) {
   EXPECT_TRUE(run()->isGamePaused());
 }
 
+TEST_F(ServiceViews, APressOnAnOpenPanelNeverReachesThe3DMenuBelow) {
+  start();
+  click(kLeaderboardButton);
+  if (!leaderboards()->isShown()) click(kLeaderboardButton);
+  ASSERT_TRUE(leaderboards()->isShown());
+  // "Tap to play" lies under the panel's list: pressing there must not start a run.
+  const engine::Vec2 play = pixelOf("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+  auto* list = control<engine::ScreenControl>("LeaderboardsView/Panel/Rows");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(list->screenRect(kWidth, kHeight).contains(play))
+      << "the list no longer covers the button";
+  tap(play);
+  frames(8);
+  EXPECT_TRUE(run()->isGamePaused());
+  EXPECT_EQ(menus()->CurrentMenu, 0);
+}
+
 TEST_F(ServiceViews, AchievementsButtonOpensTheListAndCloseHidesIt) {
   start();
   click(kAchievementsButton);
