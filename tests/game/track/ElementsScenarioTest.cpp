@@ -15,9 +15,9 @@ namespace {
 
 using engine::Vec3;
 
-struct Scenario : elements_test::GameScene {};
+struct ElementsRun : elements_test::GameScene {};
 
-TEST_F(Scenario, PatchesFilledCoinsCountedAndATenSecondMagnetAlongTheMiddleLane) {
+TEST_F(ElementsRun, PatchesFilledCoinsCountedAndATenSecondMagnetAlongTheMiddleLane) {
   // Patches without pits, which an unsteered runner could not cross.
   engine::Random::setSeed(11);
   engine::LocalClock::setSource([] { return engine::LocalTime{9, 41, 17}; });
