@@ -46,8 +46,11 @@ fs::path writeContent(const fs::path& dir) {
   nlohmann::json scene = nlohmann::json::parse(in);
   for (auto& node : scene["nodes"])
     if (node["name"] == "Player")
-      for (auto& c : node["components"])
+      for (auto& c : node["components"]) {
         if (c["type"] == "PatchesRandomizer") c["patchesPrefabs"] = {"patches/bench_patch"};
+        // No elements: the runner meets only what a test puts in his way.
+        if (c["type"] == "ElementsGenerator") c = {{"type", "ElementsGenerator"}};
+      }
   std::ofstream(dir / "scene.json") << scene.dump();
   return dir / "scene.json";
 }

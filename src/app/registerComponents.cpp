@@ -22,6 +22,7 @@
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/ElementsGenerator.h"
+#include "game/track/ObstacleScript.h"
 #include "game/track/PatchesRandomizer.h"
 #include "game/track/PathLineDrawer.h"
 #include "services/AchievementsView.h"
@@ -61,6 +62,7 @@ void registerGameComponents() {
   registry.add<game::PowerupsMainController>();
   registry.add<game::PowerupScript>();
   registry.add<game::ElementsGenerator>();
+  registry.add<game::ObstacleScript>();
   registry.add<game::CheckPointsMain>();
   registry.add<game::PatchesRandomizer>();
   registry.add<game::PathLineDrawer>();

@@ -131,8 +131,11 @@ struct PlayerScene : ::testing::Test {
     nlohmann::json scene = nlohmann::json::parse(in);
     for (auto& node : scene["nodes"])
       if (node["name"] == "Player")
-        for (auto& c : node["components"])
+        for (auto& c : node["components"]) {
           if (c["type"] == "PatchesRandomizer") c["patchesPrefabs"] = {"patches/test_patch"};
+          // No elements: the runner meets only what a test puts in his way.
+          if (c["type"] == "ElementsGenerator") c = {{"type", "ElementsGenerator"}};
+        }
     engine->loadScene(dir.write("scene.json", scene.dump()));
 
     engine::SceneNode* p = engine->scene().find("Player");
