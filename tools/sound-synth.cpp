@@ -229,7 +229,9 @@ Buffer powerup() {
     // A soft accent on each note; the level never jumps, so the note changes do not click.
     const double accent = 0.85 + 0.15 * percussive(inNote, 0.004, 0.02, noteLen);
     const double level = k < 4 ? accent : accent * std::exp(-inNote / 0.11);
-    b[i] = 0.8 * v * level * gate(t, 0.004, total);
+    // The ring dies away over its last 80 ms rather than being cut.
+    const double tail = std::min(1.0, (total - t) / 0.08);
+    b[i] = 0.8 * v * level * gate(t, 0.004, total) * (0.5 - 0.5 * std::cos(kPi * tail));
     phase += kTwoPi * f / kRate;
   }
   return b;
@@ -237,9 +239,9 @@ Buffer powerup() {
 
 // A button tap: a short, falling blip with a tiny click on top.
 Buffer buttonTap() {
-  const double len = 0.09;
+  const double len = 0.12;
   Buffer b =
-      sweptSine(len, 1250, 880, 0.03, [&](double t) { return percussive(t, 0.001, 0.016, len); });
+      sweptSine(len, 1250, 880, 0.03, [&](double t) { return percussive(t, 0.001, 0.014, len); });
   Buffer tick = noiseBurst(len, 3, {Biquad::bandPass(3200, 1.2)},
                            [&](double t) { return percussive(t, 0.0005, 0.003, len); });
   mixInto(b, tick, 0, 0.8);
