@@ -7,6 +7,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/chase/CameraController.h"
 #include "game/chase/EnemyController.h"
+#include "game/chase/SirenRotate.h"
 #include "game/pickups/PowerupScript.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
@@ -70,6 +71,7 @@ void registerGameComponents() {
   registry.add<game::PlayerSidesColliderScript>();
   registry.add<game::PitsMainController>();
   registry.add<game::EnemyController>();
+  registry.add<game::SirenRotate>();
   // More-apps catalogue.
   registry.add<services::MoreApps>();
   registry.add<services::AppCardPool>();
@@ -98,6 +100,11 @@ void registerGameComponents() {
   // swipe is read before the release that ends it could count as a pause tap.
   registry.setExecutionOrder("SwipeControls", -96);
   registry.setExecutionOrder("ControllerScript", -95);
+  // The chaser and the camera take their start-up state before the menus' start can launch a
+  // pending replay (which would otherwise be undone by it), and each step follow the runner
+  // after he has moved.
+  registry.setExecutionOrder("EnemyController", -93);
+  registry.setExecutionOrder("CameraController", -92);
   registry.setExecutionOrder("MenuScript", -90);
   registry.setExecutionOrder("CheckPointsMain", -60);
   registry.setExecutionOrder("PatchesRandomizer", -50);
