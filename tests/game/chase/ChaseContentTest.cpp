@@ -52,6 +52,8 @@ struct GameScene : ::testing::Test {
     engine->setPhysics(&physics);
     engine->setAudio(&audio);
     engine->loadScene((engine::defaultAssetsDir() / "scenes" / "game.json").string());
+    // The chase is the subject here, not the obstacles: the track stays clear.
+    engine->scene().findPath("PFHandlesGroup")->setActive(false);
     enemy = engine->scene().find("Enemy")->getComponent<game::EnemyController>();
     camera = engine->scene().find("Main Camera")->getComponent<game::CameraController>();
     sound = engine->scene().find("SoundManager")->getComponent<game::SoundManager>();
