@@ -37,15 +37,20 @@ fs::path writeContent(const fs::path& dir) {
           {{{"type", "PathLineDrawer"},
             {"Parameterized_CPPositions", pts},
             {"fPathLength", 3000}}}}}}}};
-  fs::create_directories(dir / "templates" / "patches");
+  fs::create_directories(dir);
+  fs::copy(engine::defaultAssetsDir() / "templates", dir / "templates",
+           fs::copy_options::recursive | fs::copy_options::overwrite_existing);
   std::ofstream(dir / "templates" / "patches" / "bench_patch.json") << patch.dump();
 
   std::ifstream in(engine::defaultAssetsDir() / "scenes" / "game.json");
   nlohmann::json scene = nlohmann::json::parse(in);
   for (auto& node : scene["nodes"])
     if (node["name"] == "Player")
-      for (auto& c : node["components"])
+      for (auto& c : node["components"]) {
         if (c["type"] == "PatchesRandomizer") c["patchesPrefabs"] = {"patches/bench_patch"};
+        // No elements: the runner meets only what a test puts in his way.
+        if (c["type"] == "ElementsGenerator") c = {{"type", "ElementsGenerator"}};
+      }
   std::ofstream(dir / "scene.json") << scene.dump();
   return dir / "scene.json";
 }

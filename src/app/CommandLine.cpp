@@ -18,8 +18,8 @@ bool parseNumber(const std::string& s, T& out) {
 }  // namespace
 
 const char* usageText() {
-  return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off] [--data-dir "
-         "DIR]\n"
+  return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off]\n"
+         "               [--scene FILE] [--record FILE] [--seed N] [--data-dir DIR]\n"
          "               [--catalogue-url URL]   (also with --headless)\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE] [--trace Node.Component.field[,...]]\n"

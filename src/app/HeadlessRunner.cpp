@@ -23,9 +23,11 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/ContentLibrary.h"
+#include "engine/ui/ScreenRenderer.h"
 #include "game/presentation/MenuScript.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
+#include "services/MoreAppsConfig.h"
 
 namespace app {
 
@@ -101,9 +103,12 @@ int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunReco
   // The world and the sound device outlive the engine that uses them.
   engine::PhysicsWorld physics;
   engine::VirtualAudioDevice audio;
+  // Screen controls (popups, cards) take clicks headless too; nothing is drawn.
+  engine::ScreenRenderer screenControls;
   engine::Engine eng;
   eng.setPhysics(&physics);
   eng.setAudio(&audio);
+  eng.addSystem(&screenControls);
   engine::ScriptedInput input(setup.script);
   AutoplayBot bot(&input);
   eng.setInputDevice(o.autoplay ? static_cast<engine::InputDevice*>(&bot) : &input);
@@ -175,6 +180,7 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
   else
     engine::DataPaths::setDataDir(o.dataDir);
   engine::SettingsStore::resetGlobal();
+  if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
 
   std::vector<engine::ScriptedEvent> script;
   if (!o.inputFile.empty()) {

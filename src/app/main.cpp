@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/CommandLine.h"
+#include "app/DesktopApp.h"
 #include "app/HeadlessRunner.h"
 
 int main(int argc, char** argv) {
@@ -18,6 +19,5 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (parsed.options.headless) return app::runHeadless(parsed.options, std::cout, std::cerr);
-  std::cerr << "getaway: the game window is not part of this build yet; run getaway --headless\n";
-  return 1;
+  return app::runDesktop(parsed.options, std::cerr);
 }

@@ -7,6 +7,7 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "game/chase/CameraController.h"
 #include "game/chase/EnemyController.h"
+#include "game/chase/SirenRotate.h"
 #include "game/pickups/PowerupScript.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
@@ -25,6 +26,7 @@
 #include "game/track/ObstacleScript.h"
 #include "game/track/PatchesRandomizer.h"
 #include "game/track/PathLineDrawer.h"
+#include "services/AchievementsView.h"
 #include "services/AdsManager.h"
 #include "services/AppCard.h"
 #include "services/AppCardColumn.h"
@@ -32,10 +34,13 @@
 #include "services/ConformationPopup.h"
 #include "services/GameOverScoreSubmitter.h"
 #include "services/GameServiceManager.h"
+#include "services/LeaderboardsView.h"
+#include "services/MainMenuServiceButtons.h"
 #include "services/MoreApps.h"
 #include "services/MoreAppsButton.h"
 #include "services/Nox_HUD.h"
 #include "services/Nox_Popup.h"
+#include "services/RewardedAdView.h"
 
 namespace app {
 
@@ -66,6 +71,7 @@ void registerGameComponents() {
   registry.add<game::PlayerSidesColliderScript>();
   registry.add<game::PitsMainController>();
   registry.add<game::EnemyController>();
+  registry.add<game::SirenRotate>();
   // More-apps catalogue.
   registry.add<services::MoreApps>();
   registry.add<services::AppCardPool>();
@@ -80,6 +86,11 @@ void registerGameComponents() {
   registry.add<services::Nox_HUD>();
   registry.add<services::ConformationPopup>();
   registry.add<services::GameOverScoreSubmitter>();
+  // Service screens drawn with screen controls, and the main menu's service buttons.
+  registry.add<services::LeaderboardsView>();
+  registry.add<services::AchievementsView>();
+  registry.add<services::RewardedAdView>();
+  registry.add<services::MainMenuServiceButtons>();
 
   // Start and frame order: the run controller before the menus, which may launch a run at
   // start; the path geometry before the patch sequencer before the element generator.
@@ -89,6 +100,11 @@ void registerGameComponents() {
   // swipe is read before the release that ends it could count as a pause tap.
   registry.setExecutionOrder("SwipeControls", -96);
   registry.setExecutionOrder("ControllerScript", -95);
+  // The chaser and the camera take their start-up state before the menus' start can launch a
+  // pending replay (which would otherwise be undone by it), and each step follow the runner
+  // after he has moved.
+  registry.setExecutionOrder("EnemyController", -93);
+  registry.setExecutionOrder("CameraController", -92);
   registry.setExecutionOrder("MenuScript", -90);
   registry.setExecutionOrder("CheckPointsMain", -60);
   registry.setExecutionOrder("PatchesRandomizer", -50);

@@ -54,6 +54,10 @@ class InputState {
   bool pointerReleased() const { return pointerReleased_; }
   // Pixels, origin at the lower left of the screen.
   Vec2 pointerPosition() const { return pointerPosition_; }
+  // The pointer lies on a screen control (a button, a scroll list) that takes it, so the 3D
+  // scene under it should not react. Set by the screen-control layer after input arrives.
+  bool pointerOverScreenControl() const { return pointerOverScreenControl_; }
+  void setPointerOverScreenControl(bool over) { pointerOverScreenControl_ = over; }
 
   bool keyPressed(Key k) const { return keys_[index(k)].pressed; }
   bool keyHeld(Key k) const { return keys_[index(k)].held; }
@@ -95,6 +99,7 @@ class InputState {
   bool pointerPressed_ = false;
   bool pointerHeld_ = false;
   bool pointerReleased_ = false;
+  bool pointerOverScreenControl_ = false;
 };
 
 }  // namespace engine

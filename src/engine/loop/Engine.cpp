@@ -50,6 +50,7 @@ void Engine::reload() {
 void Engine::runFrame(double realSeconds) {
   input_.beginFrame(clock_.frameCount());
   if (inputDevice_) inputDevice_->poll(*this);
+  for (EngineSystem* s : systems_) s->afterInput(*this);
   clock_.beginFrame(realSeconds);
   scene_->runPendingStarts();
   while (clock_.beginStep()) {

@@ -26,6 +26,8 @@ struct LoadedScene;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
+  // Right after the frame's input arrived, before any hook sees it.
+  virtual void afterInput(Engine&) {}
   // After every physics step's hooks: collision detection and contact-begin hooks.
   virtual void afterPhysicsStep(Engine&) {}
   // Once per frame, after the frame hooks and the due delayed calls.

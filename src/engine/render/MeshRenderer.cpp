@@ -13,6 +13,7 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
       .field<&MeshRenderer::color>("color")
       .field<&MeshRenderer::visible>("visible")
       .field<&MeshRenderer::shininess>("shininess")
+      .field<&MeshRenderer::alpha>("alpha")
       .field<&MeshRenderer::vertices>("vertices")
       .field<&MeshRenderer::indices>("indices");
 }

@@ -29,6 +29,8 @@ class MeshRenderer : public Component {
   bool visible = true;
   // 0 matte to 1 shiny; the renderer's specular amount.
   float shininess = 0.1f;
+  // 1 opaque, below 1 blended over what is behind (blob shadows), 0 not drawn.
+  float alpha = 1.0f;
   // For Triangles: positions in the node's space, and 3 indices a triangle, counter-clockwise
   // seen from the front.
   std::vector<Vec3> vertices;

@@ -151,7 +151,8 @@ void MenuScript::fixedUpdate() {
 
 void MenuScript::listenerClicks() {
   const engine::InputState& in = engine().input();
-  if (!in.pointerHeld()) return;
+  // A press on a screen control (a service panel over the menu) is not a tap on the 3D menu.
+  if (!in.pointerHeld() || in.pointerOverScreenControl()) return;
   const engine::Ray ray = HUDCamera->screenPointToRay(in.pointerPosition());
   if (!engine().physics() ||
       !engine().physics()->rayCast(ray.origin, ray.direction, kUnlimited, hit, kTapLayers))

@@ -263,7 +263,8 @@ void ElementsGenerator::instantiateElement(int elementNumber, engine::Vec3 v3Pos
 void ElementsGenerator::setPrefabHandlers() {
   tPrefabHandlesParent = scene().find("PFHandlesGroup");
   elements.clear();
-  if (!tPrefabHandlesParent) return;
+  // Without obstacles there is no fallback choice, and nothing is ever placed.
+  if (!tPrefabHandlesParent || obstaclePrefabs.empty()) return;
   elements.reserve(static_cast<size_t>(iTotalCount));
 
   auto report = [this](const char* what, const engine::Template* t, const char* problem) {
@@ -281,7 +282,9 @@ void ElementsGenerator::setPrefabHandlers() {
     Element& e = elements.emplace_back();
     e.elementType = ElementType::SingleLaneObstacle;
     const auto* script = t ? t->getComponent<ObstacleScript>() : nullptr;
-    if (!script) {
+    if (!t) {
+      report("obstacle template", t, "is missing; that entry is never chosen");
+    } else if (!script) {
       report("obstacle template", t, "has no ObstacleScript; it is never chosen");
     } else {
       e.iFrequency = frequencyOf("obstacle template", t, script->frequency);
@@ -298,7 +301,9 @@ void ElementsGenerator::setPrefabHandlers() {
     Element& e = elements.emplace_back();
     e.elementType = kind;
     const auto* script = t ? t->getComponent<PowerupScript>() : nullptr;
-    if (!script)
+    if (!t)
+      report("pickup template", t, "is missing; that entry is never chosen");
+    else if (!script)
       report("pickup template", t, "has no PowerupScript; it is never chosen");
     else
       e.iFrequency = frequencyOf("pickup template", t, script->frequency);

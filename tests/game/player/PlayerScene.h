@@ -116,6 +116,9 @@ struct PlayerScene : ::testing::Test {
   // and the menu state) and puts the test stand-ins in place.
   void SetUp(const std::vector<std::pair<float, float>>& ranges) {
     registerPlayerTestTypes();
+    // Every template of the game, plus a straight test patch the runner gets instead of them.
+    std::filesystem::copy(engine::defaultAssetsDir() / "templates", dir.path() / "templates",
+                          std::filesystem::copy_options::recursive);
     dir.write("templates/patches/test_patch.json", straightPatch(ranges).dump());
     auto content = std::make_unique<engine::ContentLibrary>(dir.path() / "templates");
     content->setAssetsDir(engine::defaultAssetsDir());
@@ -128,8 +131,11 @@ struct PlayerScene : ::testing::Test {
     nlohmann::json scene = nlohmann::json::parse(in);
     for (auto& node : scene["nodes"])
       if (node["name"] == "Player")
-        for (auto& c : node["components"])
+        for (auto& c : node["components"]) {
           if (c["type"] == "PatchesRandomizer") c["patchesPrefabs"] = {"patches/test_patch"};
+          // No elements: the runner meets only what a test puts in his way.
+          if (c["type"] == "ElementsGenerator") c = {{"type", "ElementsGenerator"}};
+        }
     engine->loadScene(dir.write("scene.json", scene.dump()));
 
     engine::SceneNode* p = engine->scene().find("Player");

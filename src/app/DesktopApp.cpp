@@ -1,0 +1,205 @@
+// Window-mode wiring and the real-time loop: fixed physics steps with the clock's catch-up cap,
+// frames paced at the game's target rate by vsync where the display matches it and by sleeping
+// otherwise, and no catching up after the window was minimised.
+#include "app/DesktopApp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <thread>
+
+#include "app/HeadlessRunner.h"
+#include "app/registerComponents.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/OpenAlAudioDevice.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInput.h"
+#include "engine/loop/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/ui/ScreenRenderer.h"
+#include "services/MoreAppsConfig.h"
+
+namespace app {
+
+namespace {
+
+// A frame longer than this (a stalled window drag, a debugger) counts as this long.
+constexpr double kLongestFrame = 0.25;
+
+}  // namespace
+
+struct DesktopApp::Impl {
+  // Declared in destruction order: the engine goes before the devices it points to.
+  std::unique_ptr<engine::Window> window;
+  std::unique_ptr<engine::Renderer> renderer;
+  std::unique_ptr<engine::ScreenRenderer> screen;
+  std::unique_ptr<engine::AudioDevice> audio;
+  engine::PhysicsWorld physics;
+  std::unique_ptr<engine::SdlInput> input;
+  std::ofstream recordFile;
+  std::unique_ptr<engine::InputRecorder> recorder;
+  std::unique_ptr<engine::Engine> engine;
+
+  ~Impl() { engine.reset(); }
+};
+
+DesktopApp::DesktopApp(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+DesktopApp::~DesktopApp() = default;
+
+engine::Engine& DesktopApp::engine() {
+  return *impl_->engine;
+}
+engine::Window& DesktopApp::window() {
+  return *impl_->window;
+}
+engine::Renderer& DesktopApp::renderer() {
+  return *impl_->renderer;
+}
+engine::ScreenRenderer& DesktopApp::screenRenderer() {
+  return *impl_->screen;
+}
+bool DesktopApp::quitRequested() const {
+  return impl_->input->quitRequested();
+}
+
+std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& error, bool& noDisplay,
+                                             bool hiddenWindow) {
+  noDisplay = false;
+  registerGameComponents();
+  if (o.dataDir.empty())
+    engine::DataPaths::reset();
+  else
+    engine::DataPaths::setDataDir(o.dataDir);
+  engine::SettingsStore::resetGlobal();
+  engine::Random::setSeedOverride(o.seed);
+  if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
+
+  auto impl = std::make_unique<Impl>();
+  engine::WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.fullscreen = o.fullscreen;
+  wo.vsync = o.vsync;
+  wo.hidden = hiddenWindow;
+  impl->window = engine::Window::open(wo, error);
+  if (!impl->window) {
+    noDisplay = error.rfind("no display", 0) == 0;
+    return nullptr;
+  }
+  engine::Log::print("Window: ", impl->window->glDescription(), ", ", impl->window->drawableWidth(),
+                     "x", impl->window->drawableHeight(), " pixels, vsync ",
+                     impl->window->vsyncActive() ? "on" : "off");
+  impl->renderer = engine::Renderer::create(error);
+  if (!impl->renderer) return nullptr;
+  impl->screen = engine::ScreenRenderer::create(error);
+  if (!impl->screen) return nullptr;
+  impl->audio = engine::OpenAlAudioDevice::openBest();
+
+  impl->engine = std::make_unique<engine::Engine>();
+  engine::Engine& eng = *impl->engine;
+  eng.setPhysics(&impl->physics);
+  eng.setAudio(impl->audio.get());
+  impl->input = std::make_unique<engine::SdlInput>(*impl->window);
+  eng.setInputDevice(impl->input.get());
+  eng.addSystem(impl->renderer.get());
+  eng.addSystem(impl->screen.get());
+
+  if (!o.recordFile.empty()) {
+    impl->recordFile.open(o.recordFile);
+    if (!impl->recordFile) {
+      error = "--record: cannot write " + o.recordFile;
+      return nullptr;
+    }
+    impl->recorder = std::make_unique<engine::InputRecorder>(impl->recordFile);
+    eng.input().setListener(impl->recorder.get());
+  }
+
+  const std::string sceneFile = o.sceneFile.empty() ? defaultSceneFile() : o.sceneFile;
+  try {
+    eng.loadScene(sceneFile);
+  } catch (const engine::ContentError& e) {
+    error = e.what();
+    return nullptr;
+  }
+  return std::unique_ptr<DesktopApp>(new DesktopApp(std::move(impl)));
+}
+
+void DesktopApp::runFrame(double seconds) {
+  Impl& a = *impl_;
+  const int w = a.window->drawableWidth(), h = a.window->drawableHeight();
+  a.renderer->setFramebufferSize(w, h);
+  a.screen->setFramebufferSize(w, h);
+  a.engine->runFrame(seconds);
+  // The wheel turned during this frame's poll scrolls in the next frame's drawing pass.
+  if (a.input->wheelSteps() != 0)
+    a.screen->addWheel(a.input->wheelSteps(), a.input->hoverPosition());
+  a.window->swap();
+}
+
+int DesktopApp::run() {
+  using Clock = std::chrono::steady_clock;
+  Impl& a = *impl_;
+  engine::Engine& eng = *a.engine;
+  auto last = Clock::now();
+  double nominal = 1.0 / 60.0;
+  while (!a.input->quitRequested()) {
+    const int target = eng.renderSettings().targetFrameRate;
+    const int refresh = a.window->refreshRate();
+    const double rate = target > 0 ? target : (refresh > 0 ? refresh : 60);
+    nominal = 1.0 / rate;
+
+    // Minimised and paused: wait for the window to come back without running frames, then
+    // start timing afresh so the game does not race to catch up.
+    if (a.window->minimised() && eng.applicationPaused()) {
+      a.window->waitForEvent(100);
+      if (!a.window->minimised()) {
+        last = Clock::now() -
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(nominal));
+      } else {
+        continue;
+      }
+    }
+    auto start = Clock::now();
+    double dt = std::chrono::duration<double>(start - last).count();
+    if (a.input->takeTimingReset()) dt = nominal;
+    dt = std::clamp(dt, 0.0, kLongestFrame);
+    last = start;
+    runFrame(dt > 0 ? dt : nominal);
+
+    // Vsync paces when the display's rate is the target (within a frame a second);
+    // otherwise sleep out the rest of the frame.
+    const bool vsyncPaces = a.window->vsyncActive() && refresh > 0 && std::abs(refresh - rate) <= 1;
+    if (!vsyncPaces) {
+      const auto deadline = start + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(nominal));
+      std::this_thread::sleep_until(deadline);
+    }
+  }
+  eng.quit();
+  return 0;
+}
+
+int runDesktop(const Options& options, std::ostream& err) {
+  std::string error;
+  bool noDisplay = false;
+  std::unique_ptr<DesktopApp> app = DesktopApp::open(options, error, noDisplay);
+  if (!app) {
+    if (noDisplay)
+      err << "getaway: " << error << "; to play without a window run: getaway --headless\n";
+    else
+      err << "getaway: " << error << '\n';
+    return 1;
+  }
+  return app->run();
+}
+
+}  // namespace app

@@ -1,0 +1,221 @@
+// SDL events to engine input events. Mouse coordinates come in window points with y down and
+// are turned into drawable pixels with y up; fingers come normalised to the window.
+#include "engine/input/SdlInput.h"
+
+#include <SDL2/SDL.h>
+
+#include <optional>
+
+#include "engine/platform/Window.h"
+
+namespace engine {
+
+namespace {
+
+std::optional<Key> keyFor(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_W:
+      return Key::W;
+    case SDL_SCANCODE_A:
+      return Key::A;
+    case SDL_SCANCODE_S:
+      return Key::S;
+    case SDL_SCANCODE_D:
+      return Key::D;
+    case SDL_SCANCODE_UP:
+      return Key::Up;
+    case SDL_SCANCODE_DOWN:
+      return Key::Down;
+    case SDL_SCANCODE_LEFT:
+      return Key::Left;
+    case SDL_SCANCODE_RIGHT:
+      return Key::Right;
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK:
+      return Key::Escape;
+    case SDL_SCANCODE_P:
+      return Key::P;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Enter;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+SdlInput::SdlInput(Window& window) : window_(window) {}
+
+bool SdlInput::takeTimingReset() {
+  bool r = timingReset_;
+  timingReset_ = false;
+  return r;
+}
+
+void SdlInput::deliverPointer(Engine& engine, InputEvent::Type type, float x, float y) {
+  InputEvent e{type};
+  e.x = x;
+  e.y = y;
+  engine.deliver(e);
+}
+
+void SdlInput::flushMove(Engine& engine) {
+  if (!movePending_) return;
+  movePending_ = false;
+  deliverPointer(engine, InputEvent::Type::PointerMove, moveX_, moveY_);
+}
+
+void SdlInput::updatePause(Engine& engine) {
+  const bool away = !focused_ || minimised_;
+  if (away == pausedByWindow_) return;
+  pausedByWindow_ = away;
+  InputEvent e{away ? InputEvent::Type::Pause : InputEvent::Type::Resume};
+  engine.deliver(e);
+}
+
+void SdlInput::poll(Engine& engine) {
+  wheelSteps_ = 0;
+  const int dw = window_.drawableWidth(), dh = window_.drawableHeight();
+  const int pw = window_.pointWidth(), ph = window_.pointHeight();
+  const float sx = pw > 0 ? static_cast<float>(dw) / static_cast<float>(pw) : 1.0f;
+  const float sy = ph > 0 ? static_cast<float>(dh) / static_cast<float>(ph) : 1.0f;
+  // Pixel centres, so the top row of points lands inside the screen.
+  auto mouseX = [&](int x) { return (static_cast<float>(x) + 0.5f) * sx; };
+  auto mouseY = [&](int y) { return static_cast<float>(dh) - (static_cast<float>(y) + 0.5f) * sy; };
+
+  if (dw > 0 && dh > 0 && (dw != screenW_ || dh != screenH_)) {
+    screenW_ = dw;
+    screenH_ = dh;
+    InputEvent e{InputEvent::Type::Screen};
+    e.x = static_cast<float>(dw);
+    e.y = static_cast<float>(dh);
+    engine.deliver(e);
+  }
+
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        quitRequested_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (ev.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            quitRequested_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            focused_ = false;
+            // The release would go to another window: let go here so nothing stays held.
+            if (owner_ != Owner::None) {
+              owner_ = Owner::None;
+              movePending_ = false;
+              InputEvent up{InputEvent::Type::PointerUp};
+              up.x = engine.input().pointerPosition().x;
+              up.y = engine.input().pointerPosition().y;
+              engine.deliver(up);
+            }
+            break;
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            focused_ = true;
+            break;
+          case SDL_WINDOWEVENT_MINIMIZED:
+          case SDL_WINDOWEVENT_HIDDEN:
+            minimised_ = true;
+            break;
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_MAXIMIZED:
+            if (minimised_) timingReset_ = true;
+            minimised_ = false;
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_RESIZED: {
+            const int w = window_.drawableWidth(), h = window_.drawableHeight();
+            if (w > 0 && h > 0 && (w != screenW_ || h != screenH_)) {
+              screenW_ = w;
+              screenH_ = h;
+              InputEvent e{InputEvent::Type::Screen};
+              e.x = static_cast<float>(w);
+              e.y = static_cast<float>(h);
+              engine.deliver(e);
+            }
+            break;
+          }
+          default:
+            break;
+        }
+        updatePause(engine);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+        if (owner_ != Owner::None) break;
+        owner_ = Owner::Mouse;
+        flushMove(engine);
+        deliverPointer(engine, InputEvent::Type::PointerDown, mouseX(ev.button.x),
+                       mouseY(ev.button.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
+        if (owner_ != Owner::Mouse) break;
+        owner_ = Owner::None;
+        movePending_ = false;
+        deliverPointer(engine, InputEvent::Type::PointerUp, mouseX(ev.button.x),
+                       mouseY(ev.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (ev.motion.which != SDL_TOUCH_MOUSEID)
+          hover_ = {mouseX(ev.motion.x), mouseY(ev.motion.y)};
+        // Only a held pointer moves, as a finger does; hover is not part of the game's input.
+        if (ev.motion.which == SDL_TOUCH_MOUSEID || owner_ != Owner::Mouse) break;
+        movePending_ = true;
+        moveX_ = mouseX(ev.motion.x);
+        moveY_ = mouseY(ev.motion.y);
+        break;
+      case SDL_MOUSEWHEEL:
+        if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
+        wheelSteps_ += static_cast<float>(
+            ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+        break;
+      case SDL_FINGERDOWN:
+        if (owner_ != Owner::None) break;
+        owner_ = Owner::Finger;
+        finger_ = ev.tfinger.fingerId;
+        flushMove(engine);
+        deliverPointer(engine, InputEvent::Type::PointerDown, ev.tfinger.x * dw,
+                       (1.0f - ev.tfinger.y) * dh);
+        break;
+      case SDL_FINGERMOTION:
+        if (owner_ != Owner::Finger || ev.tfinger.fingerId != finger_) break;
+        movePending_ = true;
+        moveX_ = ev.tfinger.x * dw;
+        moveY_ = (1.0f - ev.tfinger.y) * dh;
+        break;
+      case SDL_FINGERUP:
+        if (owner_ != Owner::Finger || ev.tfinger.fingerId != finger_) break;
+        owner_ = Owner::None;
+        movePending_ = false;
+        deliverPointer(engine, InputEvent::Type::PointerUp, ev.tfinger.x * dw,
+                       (1.0f - ev.tfinger.y) * dh);
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        if (ev.key.repeat) break;
+        std::optional<Key> key = keyFor(ev.key.keysym.scancode);
+        if (!key) break;
+        flushMove(engine);
+        InputEvent e{ev.type == SDL_KEYDOWN ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp};
+        e.key = *key;
+        engine.deliver(e);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  flushMove(engine);
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+// Primitive geometry. Left-handed world, y up; "counter-clockwise seen from outside" as a
+// viewer in the world sees it, which the camera's mirrored view keeps on the screen.
+#include "engine/render/MeshData.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace engine {
+
+namespace {
+
+constexpr int kRoundSegments = 24;  // around cylinders and spheres
+constexpr int kSphereRings = 12;
+
+Vec3 cross(Vec3 a, Vec3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+float dot(Vec3 a, Vec3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+Vec3 unit(Vec3 v) {
+  float l = std::sqrt(dot(v, v));
+  return l > 0 ? Vec3{v.x / l, v.y / l, v.z / l} : Vec3{0, 1, 0};
+}
+
+// Adds a triangle wound counter-clockwise as seen from `outward`. In a left-handed world that
+// makes cross(b - a, c - a) point inward.
+void addTriangle(MeshData& m, uint32_t a, uint32_t b, uint32_t c, Vec3 outward) {
+  Vec3 n = cross(m.vertices[b].position - m.vertices[a].position,
+                 m.vertices[c].position - m.vertices[a].position);
+  if (dot(n, outward) > 0) std::swap(b, c);
+  m.indices.insert(m.indices.end(), {a, b, c});
+}
+
+void addQuad(MeshData& m, Vec3 centre, Vec3 u, Vec3 v, Vec3 normal) {
+  uint32_t base = static_cast<uint32_t>(m.vertices.size());
+  m.vertices.push_back({centre - u - v, normal});
+  m.vertices.push_back({centre + u - v, normal});
+  m.vertices.push_back({centre + u + v, normal});
+  m.vertices.push_back({centre - u + v, normal});
+  addTriangle(m, base, base + 1, base + 2, normal);
+  addTriangle(m, base, base + 2, base + 3, normal);
+}
+
+MeshData box() {
+  MeshData m;
+  const Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int a = 0; a < 3; ++a) {
+    Vec3 n = axes[a], u = axes[(a + 1) % 3] * 0.5f, v = axes[(a + 2) % 3] * 0.5f;
+    addQuad(m, n * 0.5f, u, v, n);
+    addQuad(m, n * -0.5f, u, v, n * -1.0f);
+  }
+  return m;
+}
+
+MeshData plane() {
+  MeshData m;
+  addQuad(m, {0, 0, 0}, {0.5f, 0, 0}, {0, 0, 0.5f}, {0, 1, 0});
+  return m;
+}
+
+MeshData cylinder() {
+  MeshData m;
+  const float r = 0.5f;
+  for (int cap = 0; cap < 2; ++cap) {
+    float y = cap ? 0.5f : -0.5f;
+    Vec3 n{0, cap ? 1.0f : -1.0f, 0};
+    uint32_t centre = static_cast<uint32_t>(m.vertices.size());
+    m.vertices.push_back({{0, y, 0}, n});
+    for (int i = 0; i < kRoundSegments; ++i) {
+      float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kRoundSegments;
+      m.vertices.push_back({{r * std::sin(t), y, r * std::cos(t)}, n});
+    }
+    for (int i = 0; i < kRoundSegments; ++i)
+      addTriangle(m, centre, centre + 1 + i, centre + 1 + (i + 1) % kRoundSegments, n);
+  }
+  uint32_t side = static_cast<uint32_t>(m.vertices.size());
+  for (int i = 0; i <= kRoundSegments; ++i) {
+    float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kRoundSegments;
+    Vec3 n{std::sin(t), 0, std::cos(t)};
+    m.vertices.push_back({{r * n.x, -0.5f, r * n.z}, n});
+    m.vertices.push_back({{r * n.x, 0.5f, r * n.z}, n});
+  }
+  for (int i = 0; i < kRoundSegments; ++i) {
+    uint32_t a = side + 2 * i;
+    Vec3 out = m.vertices[a].normal + m.vertices[a + 2].normal;
+    addTriangle(m, a, a + 2, a + 1, out);
+    addTriangle(m, a + 1, a + 2, a + 3, out);
+  }
+  return m;
+}
+
+MeshData sphere() {
+  MeshData m;
+  const float r = 0.5f;
+  for (int ring = 0; ring <= kSphereRings; ++ring) {
+    float phi = std::numbers::pi_v<float> * static_cast<float>(ring) / kSphereRings;
+    for (int i = 0; i <= kRoundSegments; ++i) {
+      float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kRoundSegments;
+      Vec3 n{std::sin(phi) * std::sin(t), std::cos(phi), std::sin(phi) * std::cos(t)};
+      m.vertices.push_back({n * r, n});
+    }
+  }
+  const uint32_t row = kRoundSegments + 1;
+  for (int ring = 0; ring < kSphereRings; ++ring)
+    for (int i = 0; i < kRoundSegments; ++i) {
+      uint32_t a = ring * row + i, b = a + 1, c = a + row, d = c + 1;
+      Vec3 out = m.vertices[a].normal + m.vertices[d].normal;
+      if (ring != 0) addTriangle(m, a, b, c, out);
+      if (ring != kSphereRings - 1) addTriangle(m, b, d, c, out);
+    }
+  return m;
+}
+
+}  // namespace
+
+MeshData buildPrimitive(MeshShape shape) {
+  switch (shape) {
+    case MeshShape::Box:
+      return box();
+    case MeshShape::Cylinder:
+      return cylinder();
+    case MeshShape::Sphere:
+      return sphere();
+    case MeshShape::Plane:
+      return plane();
+    case MeshShape::Triangles:
+      break;
+  }
+  return {};
+}
+
+MeshData buildTriangleMesh(const std::vector<Vec3>& positions, const std::vector<int>& indices) {
+  MeshData m;
+  m.vertices.reserve(indices.size());
+  m.indices.reserve(indices.size());
+  const size_t n = positions.size();
+  for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+    int a = indices[t], b = indices[t + 1], c = indices[t + 2];
+    if (a < 0 || b < 0 || c < 0 || static_cast<size_t>(a) >= n || static_cast<size_t>(b) >= n ||
+        static_cast<size_t>(c) >= n)
+      continue;
+    Vec3 pa = positions[a], pb = positions[b], pc = positions[c];
+    // Counter-clockwise seen from the front in a left-handed world: the front is -cross.
+    Vec3 normal = unit(cross(pc - pa, pb - pa));
+    uint32_t base = static_cast<uint32_t>(m.vertices.size());
+    m.vertices.push_back({pa, normal});
+    m.vertices.push_back({pb, normal});
+    m.vertices.push_back({pc, normal});
+    m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+  }
+  return m;
+}
+
+}  // namespace engine

@@ -1,0 +1,821 @@
+// The GL side of drawing. Once a frame: one walk over the scene gathers meshes, labels and
+// cameras with world matrices computed top-down; mesh instances are sorted by mesh and material
+// so each camera pass draws one instanced call a group; every instance and glyph of the frame
+// goes to the GPU in one upload each. Work lists keep their capacity, so a running scene
+// allocates nothing here.
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/render/MeshData.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ScreenTextLabel.h"
+#include "engine/render/TextLabel.h"
+#include "engine/scene/Scene.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kAtlasPixelHeight = 64.0f;
+constexpr int kInstanceFloats = 20;  // model matrix (16), colour with alpha (4)
+constexpr int kTextFloats = 9;       // position (3), uv (2), colour with alpha (4)
+
+const char* kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec4 aColor;
+uniform mat4 uView;
+uniform mat4 uProjection;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out float vDistance;
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  vNormal = transpose(inverse(mat3(model))) * aNormal;
+  vWorld = world.xyz;
+  vColor = aColor;
+  vec4 eye = uView * world;
+  vDistance = length(eye.xyz);
+  gl_Position = uProjection * eye;
+}
+)";
+
+const char* kMeshFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in float vDistance;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPosition;
+uniform float uShininess;
+uniform int uFog;
+uniform vec3 uFogColor;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing) n = -n;
+  vec3 toLight = -uLightDirection;
+  float diffuse = max(dot(n, toLight), 0.0);
+  vec3 toEye = normalize(uCameraPosition - vWorld);
+  vec3 halfway = normalize(toLight + toEye);
+  float exponent = mix(4.0, 128.0, uShininess);
+  float specular = diffuse > 0.0 ? uShininess * pow(max(dot(n, halfway), 0.0), exponent) : 0.0;
+  vec3 color = vColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular;
+  if (uFog != 0) {
+    float f = clamp((vDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
+    color = mix(color, uFogColor, f);
+  }
+  fragColor = vec4(color, vColor.a);
+}
+)";
+
+const char* kTextVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* kTextFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+  float coverage = texture(uAtlas, vUv).r;
+  if (coverage <= 0.0) discard;
+  fragColor = vec4(vColor.rgb, vColor.a * coverage);
+}
+)";
+
+GLuint compile(GLenum kind, const char* source, std::string& error) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("shader does not compile: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+GLuint link(const char* vertex, const char* fragment, std::string& error) {
+  GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+  if (!vs) return 0;
+  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint p = glCreateProgram();
+  glAttachShader(p, vs);
+  glAttachShader(p, fs);
+  glLinkProgram(p);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = std::string("shader program does not link: ") + log;
+    glDeleteProgram(p);
+    return 0;
+  }
+  return p;
+}
+
+// Content hash of a triangle mesh, so that copies of one template share a GPU mesh.
+uint64_t hashMesh(const MeshRenderer& m) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  };
+  const uint64_t counts[2] = {m.vertices.size(), m.indices.size()};
+  mix(counts, sizeof counts);
+  if (!m.vertices.empty()) mix(m.vertices.data(), m.vertices.size() * sizeof(Vec3));
+  if (!m.indices.empty()) mix(m.indices.data(), m.indices.size() * sizeof(int));
+  return h;
+}
+
+bool readVec3(const nlohmann::json& obj, const char* key, Vec3& out, const std::string& where) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return false;
+  if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() ||
+      !(*it)[2].is_number()) {
+    Log::print(where, ": settings.render.", key,
+               " must be an array of three numbers; kept the "
+               "default");
+    return false;
+  }
+  out = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+  return true;
+}
+
+bool readNumber(const nlohmann::json& obj, const char* key, float& out, const std::string& where) {
+  auto it = obj.find(key);
+  if (it == obj.end()) return false;
+  if (!it->is_number()) {
+    Log::print(where, ": settings.render.", key, " must be a number; kept the default");
+    return false;
+  }
+  out = it->get<float>();
+  return true;
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    uint64_t hash = 0;
+    int users = 0;  // triangle-mesh components showing it; primitives are never freed
+    bool live = false;
+  };
+  struct MeshUse {  // a Triangles component's current GPU mesh
+    uint32_t version = 0;
+    uint64_t hash = 0;
+    int mesh = -1;
+    uint64_t seenFrame = 0;
+    uint64_t checkedGeneration = 0;
+  };
+  struct MeshItem {
+    int layer;
+    float instance[kInstanceFloats];
+  };
+  struct SortEntry {
+    uint64_t key;  // transparent bit, mesh, shininess step
+    uint32_t item;
+    bool operator<(const SortEntry& o) const { return key != o.key ? key < o.key : item < o.item; }
+  };
+  struct LabelItem {
+    int layer;
+    size_t order;  // scene order, so equal layers keep it (a stable sort would allocate)
+    const TextLabel* label;
+    Mat4 world;
+  };
+  struct LabelRange {
+    int layer;
+    GLint first;
+    GLsizei count;
+  };
+  struct CameraItem {
+    const Camera* camera;
+    size_t order;
+  };
+  struct Draw {
+    int mesh;
+    float shininess;
+    bool transparent;
+    GLint firstInstance;
+    GLsizei instances;
+  };
+  struct Pass {
+    const Camera* camera;
+    size_t firstDraw, drawCount;
+  };
+
+  GLuint meshProgram = 0, textProgram = 0;
+  GLint uView = -1, uProjection = -1, uLightDirection = -1, uLightColor = -1, uAmbient = -1,
+        uCameraPosition = -1, uShininess = -1, uFog = -1, uFogColor = -1, uFogRange = -1;
+  GLint uTextViewProjection = -1, uAtlas = -1;
+  GLuint instanceVbo = 0;
+  size_t instanceCapacity = 0;  // bytes
+  GLuint textVao = 0, textVbo = 0;
+  size_t textCapacity = 0;  // bytes
+  GLuint atlasTexture = 0;
+  GlyphAtlas atlas;
+
+  std::vector<GpuMesh> meshes;  // 0..3: the primitives by MeshShape
+  std::vector<int> freeMeshes;
+  std::unordered_map<uint64_t, int> meshByHash;
+  std::unordered_map<const MeshRenderer*, MeshUse> uses;
+  uint64_t frame = 0;
+  uint64_t lastGeneration = 0;
+
+  std::vector<MeshItem> items;
+  std::vector<SortEntry> order;
+  std::vector<LabelItem> labels;
+  std::vector<LabelRange> labelRanges;
+  std::vector<const ScreenTextLabel*> screenLabels;
+  std::vector<CameraItem> cameras;
+  std::vector<Draw> draws;
+  std::vector<Pass> passes;
+  std::vector<float> instanceData;
+  std::vector<float> textData;
+  std::vector<GlyphQuad> quads;
+
+  int framebufferW = 0, framebufferH = 0;
+  int drawCalls = 0, instancesDrawn = 0;
+
+  ~Impl() {
+    for (GpuMesh& m : meshes) releaseGpu(m);
+    if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
+    if (textVbo) glDeleteBuffers(1, &textVbo);
+    if (textVao) glDeleteVertexArrays(1, &textVao);
+    if (atlasTexture) glDeleteTextures(1, &atlasTexture);
+    if (meshProgram) glDeleteProgram(meshProgram);
+    if (textProgram) glDeleteProgram(textProgram);
+  }
+
+  static void releaseGpu(GpuMesh& m) {
+    if (m.vao) glDeleteVertexArrays(1, &m.vao);
+    if (m.vbo) glDeleteBuffers(1, &m.vbo);
+    if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    m = GpuMesh{};
+  }
+
+  int upload(const MeshData& data, uint64_t hash) {
+    int index;
+    if (!freeMeshes.empty()) {
+      index = freeMeshes.back();
+      freeMeshes.pop_back();
+    } else {
+      index = static_cast<int>(meshes.size());
+      meshes.emplace_back();
+    }
+    GpuMesh& m = meshes[index];
+    m.live = true;
+    m.hash = hash;
+    m.indexCount = static_cast<GLsizei>(data.indices.size());
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, data.vertices.size() * sizeof(MeshVertex),
+                 data.vertices.empty() ? nullptr : data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint32_t),
+                 data.indices.empty() ? nullptr : data.indices.data(), GL_STATIC_DRAW);
+    for (GLuint a = 2; a <= 6; ++a) {
+      glEnableVertexAttribArray(a);
+      glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    return index;
+  }
+
+  void releaseUse(int mesh) {
+    if (mesh < static_cast<int>(MeshShape::Triangles)) return;
+    GpuMesh& m = meshes[mesh];
+    if (--m.users > 0) return;
+    meshByHash.erase(m.hash);
+    releaseGpu(m);
+    freeMeshes.push_back(mesh);
+  }
+
+  // The GPU mesh a Triangles component shows now, rebuilt when its data changed.
+  int meshFor(const MeshRenderer& r, uint64_t generation) {
+    auto [it, fresh] = uses.try_emplace(&r);
+    MeshUse& use = it->second;
+    use.seenFrame = frame;
+    // A component created where a destroyed one lived may reuse its address: re-check the data
+    // whenever components were destroyed.
+    if (!fresh && use.version == r.meshVersion() && use.checkedGeneration == generation)
+      return use.mesh;
+    uint64_t hash = hashMesh(r);
+    use.version = r.meshVersion();
+    use.checkedGeneration = generation;
+    if (!fresh && use.mesh >= 0 && use.hash == hash) return use.mesh;
+    if (use.mesh >= 0) releaseUse(use.mesh);
+    use.hash = hash;
+    auto found = meshByHash.find(hash);
+    if (found != meshByHash.end()) {
+      use.mesh = found->second;
+    } else {
+      use.mesh = upload(buildTriangleMesh(r.vertices, r.indices), hash);
+      meshByHash.emplace(hash, use.mesh);
+    }
+    ++meshes[use.mesh].users;
+    return use.mesh;
+  }
+
+  void dropUnseenUses() {
+    for (auto it = uses.begin(); it != uses.end();) {
+      if (it->second.seenFrame != frame) {
+        if (it->second.mesh >= 0) releaseUse(it->second.mesh);
+        it = uses.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void gather(const SceneNode& node, const Mat4& parentWorld, uint64_t generation) {
+    if (!node.activeSelf()) return;
+    const Mat4 world =
+        parentWorld * Mat4::trs(node.localPosition(), node.localRotation(), node.localScale());
+    for (const auto& c : node.components()) {
+      if (!c->enabled()) continue;
+      const ComponentType* type = &c->type();
+      if (type == &MeshRenderer::staticType()) {
+        const auto& r = static_cast<const MeshRenderer&>(*c);
+        if (!r.visible) continue;
+        int mesh =
+            r.shape == MeshShape::Triangles ? meshFor(r, generation) : static_cast<int>(r.shape);
+        if (mesh < 0 || mesh >= static_cast<int>(meshes.size()) || meshes[mesh].indexCount == 0)
+          continue;
+        const float alpha = std::clamp(r.alpha, 0.0f, 1.0f);
+        if (alpha <= 0.0f) continue;
+        MeshItem item;
+        item.layer = node.layer();
+        std::memcpy(item.instance, world.m, sizeof world.m);
+        item.instance[16] = r.color.x;
+        item.instance[17] = r.color.y;
+        item.instance[18] = r.color.z;
+        item.instance[19] = alpha;
+        const uint64_t shine =
+            static_cast<uint64_t>(std::lround(std::clamp(r.shininess, 0.0f, 1.0f) * 255.0f));
+        const uint64_t key =
+            (alpha < 1.0f ? 1ull << 40 : 0) | (static_cast<uint64_t>(mesh) << 8) | shine;
+        order.push_back({key, static_cast<uint32_t>(items.size())});
+        items.push_back(item);
+      } else if (type == &TextLabel::staticType()) {
+        const auto& t = static_cast<const TextLabel&>(*c);
+        if (t.visible() && !t.text().empty())
+          labels.push_back({node.layer(), labels.size(), &t, world});
+      } else if (type == &ScreenTextLabel::staticType()) {
+        const auto& t = static_cast<const ScreenTextLabel&>(*c);
+        if (t.visible() && !t.text().empty()) screenLabels.push_back(&t);
+      } else if (type == &Camera::staticType()) {
+        cameras.push_back({static_cast<const Camera*>(c.get()), cameras.size()});
+      }
+    }
+    for (size_t i = 0; i < node.childCount(); ++i) gather(*node.childAt(i), world, generation);
+  }
+
+  void pushTextVertex(Vec3 p, Vec2 uv, Vec3 color) {
+    const float v[kTextFloats] = {p.x, p.y, p.z, uv.x, uv.y, color.x, color.y, color.z, 1.0f};
+    textData.insert(textData.end(), v, v + kTextFloats);
+  }
+
+  // Two triangles a glyph, corners from `corner(x, y)` of line-unit positions.
+  template <class Corner>
+  void pushQuads(Vec3 color, Corner&& corner) {
+    for (const GlyphQuad& q : quads) {
+      const Vec3 a = corner(q.min.x, q.min.y), b = corner(q.max.x, q.min.y),
+                 c = corner(q.max.x, q.max.y), d = corner(q.min.x, q.max.y);
+      pushTextVertex(a, q.uvMin, color);
+      pushTextVertex(b, {q.uvMax.x, q.uvMin.y}, color);
+      pushTextVertex(c, q.uvMax, color);
+      pushTextVertex(a, q.uvMin, color);
+      pushTextVertex(c, q.uvMax, color);
+      pushTextVertex(d, {q.uvMin.x, q.uvMax.y}, color);
+    }
+  }
+
+  void buildLabelText() {
+    std::sort(labels.begin(), labels.end(), [](const LabelItem& a, const LabelItem& b) {
+      return a.layer != b.layer ? a.layer < b.layer : a.order < b.order;
+    });
+    for (const LabelItem& l : labels) {
+      const GLint first = static_cast<GLint>(textData.size() / kTextFloats);
+      quads.clear();
+      const Vec2 size = atlas.layout(l.label->text(), l.label->alignment(), quads);
+      const int anchor = static_cast<int>(l.label->anchor());
+      const int column = anchor % 3, row = anchor / 3;
+      const float ox = column == 0 ? 0.0f : column == 1 ? -size.x * 0.5f : -size.x;
+      const float oy = row == 0 ? 0.0f : row == 1 ? size.y * 0.5f : size.y;
+      const float s = l.label->characterSize();
+      const Mat4& w = l.world;
+      pushQuads(l.label->color(), [&](float x, float y) {
+        return w.transformPoint({(x + ox) * s, (y + oy) * s, 0.0f});
+      });
+      const GLsizei count = static_cast<GLsizei>(textData.size() / kTextFloats) - first;
+      if (!labelRanges.empty() && labelRanges.back().layer == l.layer)
+        labelRanges.back().count += count;
+      else
+        labelRanges.push_back({l.layer, first, count});
+    }
+  }
+
+  void buildScreenText(int w, int h, GLint& first, GLsizei& count) {
+    first = static_cast<GLint>(textData.size() / kTextFloats);
+    for (const ScreenTextLabel* l : screenLabels) {
+      quads.clear();
+      const Vec2 size = atlas.layout(l->text(), l->alignment(), quads);
+      const Vec2 at = l->pixelPosition(w, h);
+      const float fs = l->fontSize();
+      const float ox = l->alignment() == TextAlignment::Center  ? -size.x * 0.5f * fs
+                       : l->alignment() == TextAlignment::Right ? -size.x * fs
+                                                                : 0.0f;
+      pushQuads(l->color(), [&](float x, float y) {
+        return Vec3{at.x + ox + x * fs, at.y + y * fs, 0.0f};
+      });
+    }
+    count = static_cast<GLsizei>(textData.size() / kTextFloats) - first;
+  }
+
+  void buildDraws(const Camera& cam) {
+    size_t i = 0;
+    while (i < order.size()) {
+      const SortEntry& e = order[i];
+      const MeshItem& item = items[e.item];
+      if (!cam.seesLayer(item.layer)) {
+        ++i;
+        continue;
+      }
+      const uint64_t key = e.key;
+      Draw d;
+      d.mesh = static_cast<int>((key >> 8) & 0xFFFFFFFFull);
+      d.shininess = static_cast<float>(key & 0xFF) / 255.0f;
+      d.transparent = (key >> 40) != 0;
+      d.firstInstance = static_cast<GLint>(instanceData.size() / kInstanceFloats);
+      d.instances = 0;
+      for (; i < order.size() && order[i].key == key; ++i) {
+        const MeshItem& it = items[order[i].item];
+        if (!cam.seesLayer(it.layer)) continue;
+        instanceData.insert(instanceData.end(), it.instance, it.instance + kInstanceFloats);
+        ++d.instances;
+      }
+      draws.push_back(d);
+    }
+  }
+
+  static void uploadStream(GLuint buffer, size_t& capacity, const std::vector<float>& data) {
+    const size_t bytes = data.size() * sizeof(float);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (bytes > capacity) {
+      capacity = std::max(bytes, capacity * 2);
+      glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);
+    } else {
+      glBufferData(GL_ARRAY_BUFFER, capacity, nullptr, GL_STREAM_DRAW);  // orphan last frame's
+    }
+    if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, data.data());
+  }
+
+  void drawText(const float* viewProjection, GLint first, GLsizei count) {
+    if (count <= 0 || !atlasTexture) return;
+    glUseProgram(textProgram);
+    glUniformMatrix4fv(uTextViewProjection, 1, GL_FALSE, viewProjection);
+    glBindVertexArray(textVao);
+    glDrawArrays(GL_TRIANGLES, first, count);
+    ++drawCalls;
+  }
+};
+
+std::unique_ptr<Renderer> Renderer::create(std::string& error,
+                                           const std::filesystem::path& fontFile) {
+  if (epoxy_gl_version() < 33) {
+    error = "the renderer needs OpenGL 3.3";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  Impl& r = *impl;
+  r.meshProgram = link(kMeshVertex, kMeshFragment, error);
+  if (!r.meshProgram) return nullptr;
+  r.textProgram = link(kTextVertex, kTextFragment, error);
+  if (!r.textProgram) return nullptr;
+  auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+  r.uView = loc(r.meshProgram, "uView");
+  r.uProjection = loc(r.meshProgram, "uProjection");
+  r.uLightDirection = loc(r.meshProgram, "uLightDirection");
+  r.uLightColor = loc(r.meshProgram, "uLightColor");
+  r.uAmbient = loc(r.meshProgram, "uAmbient");
+  r.uCameraPosition = loc(r.meshProgram, "uCameraPosition");
+  r.uShininess = loc(r.meshProgram, "uShininess");
+  r.uFog = loc(r.meshProgram, "uFog");
+  r.uFogColor = loc(r.meshProgram, "uFogColor");
+  r.uFogRange = loc(r.meshProgram, "uFogRange");
+  r.uTextViewProjection = loc(r.textProgram, "uViewProjection");
+  r.uAtlas = loc(r.textProgram, "uAtlas");
+
+  r.meshes.reserve(64);
+  for (MeshShape s : {MeshShape::Box, MeshShape::Cylinder, MeshShape::Sphere, MeshShape::Plane})
+    r.upload(buildPrimitive(s), 0);
+  glGenBuffers(1, &r.instanceVbo);
+
+  glGenVertexArrays(1, &r.textVao);
+  glGenBuffers(1, &r.textVbo);
+  glBindVertexArray(r.textVao);
+  glBindBuffer(GL_ARRAY_BUFFER, r.textVbo);
+  r.textCapacity = 4096 * kTextFloats * sizeof(float);
+  glBufferData(GL_ARRAY_BUFFER, r.textCapacity, nullptr, GL_STREAM_DRAW);
+  const GLsizei stride = kTextFloats * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * 4));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * 4));
+  glBindVertexArray(0);
+
+  const std::filesystem::path font = fontFile.empty() ? defaultFontFile() : fontFile;
+  std::string fontError;
+  if (r.atlas.load(font, kAtlasPixelHeight, fontError)) {
+    glGenTextures(1, &r.atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, r.atlas.width(), r.atlas.height(), 0, GL_RED,
+                 GL_UNSIGNED_BYTE, r.atlas.pixels().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  } else {
+    Log::print("Renderer: ", fontError, "; text labels are not drawn");
+  }
+
+  r.items.reserve(1024);
+  r.order.reserve(1024);
+  r.labels.reserve(64);
+  r.labelRanges.reserve(64);
+  r.screenLabels.reserve(16);
+  r.cameras.reserve(8);
+  r.draws.reserve(256);
+  r.passes.reserve(8);
+  r.instanceData.reserve(1024 * kInstanceFloats);
+  r.textData.reserve(4096 * kTextFloats);
+  r.quads.reserve(256);
+  r.uses.reserve(256);
+  r.meshByHash.reserve(256);
+  if (glGetError() != GL_NO_ERROR) {
+    error = "the GL context refused the renderer's setup";
+    return nullptr;
+  }
+  return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+bool Renderer::hasFont() const {
+  return impl_->atlasTexture != 0;
+}
+
+void Renderer::setFramebufferSize(int width, int height) {
+  impl_->framebufferW = width;
+  impl_->framebufferH = height;
+}
+
+void Renderer::onSceneLoaded(Engine& engine, const nlohmann::json& settings) {
+  lighting_ = Lighting{};
+  if (!settings.is_object()) return;
+  auto it = settings.find("render");
+  if (it == settings.end()) return;
+  const std::string where = engine.sceneFile().string();
+  if (!it->is_object()) {
+    Log::print(where, ": settings.render must be an object; kept the default lighting");
+    return;
+  }
+  readVec3(*it, "lightDirection", lighting_.direction, where);
+  readVec3(*it, "lightColor", lighting_.color, where);
+  readVec3(*it, "ambientColor", lighting_.ambient, where);
+  if (readVec3(*it, "fogColor", lighting_.fogColor, where)) lighting_.fogColorSet = true;
+  readNumber(*it, "fogStart", lighting_.fogStart, where);
+  readNumber(*it, "fogEnd", lighting_.fogEnd, where);
+}
+
+void Renderer::render(Engine& engine) {
+  Impl& r = *impl_;
+  ++r.frame;
+  r.drawCalls = 0;
+  r.instancesDrawn = 0;
+  const int w = r.framebufferW > 0 ? r.framebufferW : engine.input().screenWidth();
+  const int h = r.framebufferH > 0 ? r.framebufferH : engine.input().screenHeight();
+  if (w <= 0 || h <= 0) return;
+
+  r.items.clear();
+  r.order.clear();
+  r.labels.clear();
+  r.labelRanges.clear();
+  r.screenLabels.clear();
+  r.cameras.clear();
+  r.draws.clear();
+  r.passes.clear();
+  r.instanceData.clear();
+  r.textData.clear();
+
+  Scene& scene = engine.scene();
+  const uint64_t generation = scene.destroyGeneration();
+  for (size_t i = 0; i < scene.rootCount(); ++i)
+    r.gather(*scene.rootAt(i), Mat4::identity(), generation);
+  if (generation != r.lastGeneration) {
+    r.dropUnseenUses();
+    r.lastGeneration = generation;
+  }
+  std::sort(r.order.begin(), r.order.end());
+  std::sort(r.cameras.begin(), r.cameras.end(),
+            [](const Impl::CameraItem& a, const Impl::CameraItem& b) {
+              return a.camera->depth() != b.camera->depth() ? a.camera->depth() < b.camera->depth()
+                                                            : a.order < b.order;
+            });
+  for (const Impl::CameraItem& c : r.cameras) {
+    const size_t first = r.draws.size();
+    r.buildDraws(*c.camera);
+    r.passes.push_back({c.camera, first, r.draws.size() - first});
+  }
+  if (r.atlasTexture) r.buildLabelText();
+  GLint screenFirst = 0;
+  GLsizei screenCount = 0;
+  if (r.atlasTexture) r.buildScreenText(w, h, screenFirst, screenCount);
+
+  Impl::uploadStream(r.instanceVbo, r.instanceCapacity, r.instanceData);
+  Impl::uploadStream(r.textVbo, r.textCapacity, r.textData);
+  if (r.atlasTexture) {
+    // The text VAO keeps its attribute pointers; the buffer was re-specified in place.
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
+    glUseProgram(r.textProgram);
+    glUniform1i(r.uAtlas, 0);
+  }
+
+  glViewport(0, 0, w, h);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Fog takes the colour of the sky, the first camera's clear colour, unless content set one.
+  Vec3 fogColor = lighting_.fogColor;
+  if (!lighting_.fogColorSet)
+    for (const Impl::CameraItem& c : r.cameras)
+      if (c.camera->clearColor() && !c.camera->clearDepthOnly()) {
+        fogColor = *c.camera->clearColor();
+        break;
+      }
+  const Vec3 lightDir = lighting_.direction.normalized().sqrMagnitude() > 0
+                            ? lighting_.direction.normalized()
+                            : Vec3{0, -1, 0};
+  const float aspect = static_cast<float>(w) / static_cast<float>(h);
+
+  for (const Impl::Pass& pass : r.passes) {
+    const Camera& cam = *pass.camera;
+    if (cam.clearDepthOnly() || !cam.clearColor()) {
+      glClear(GL_DEPTH_BUFFER_BIT);
+    } else {
+      const Vec3 c = *cam.clearColor();
+      glClearColor(c.x, c.y, c.z, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    const Mat4 view = cam.viewMatrix();
+    const Mat4 projection = cam.projectionMatrix(aspect);
+    const Vec3 eye = cam.node().position();
+
+    glUseProgram(r.meshProgram);
+    glUniformMatrix4fv(r.uView, 1, GL_FALSE, view.m);
+    glUniformMatrix4fv(r.uProjection, 1, GL_FALSE, projection.m);
+    glUniform3f(r.uLightDirection, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(r.uLightColor, lighting_.color.x, lighting_.color.y, lighting_.color.z);
+    glUniform3f(r.uAmbient, lighting_.ambient.x, lighting_.ambient.y, lighting_.ambient.z);
+    glUniform3f(r.uCameraPosition, eye.x, eye.y, eye.z);
+    // Overlay cameras (the HUD) draw close to the eye and are never fogged.
+    glUniform1i(r.uFog, engine.renderSettings().fog && !cam.clearDepthOnly() ? 1 : 0);
+    glUniform3f(r.uFogColor, fogColor.x, fogColor.y, fogColor.z);
+    glUniform2f(r.uFogRange, lighting_.fogStart, lighting_.fogEnd);
+    glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
+    bool blending = false;
+    for (size_t d = pass.firstDraw; d < pass.firstDraw + pass.drawCount; ++d) {
+      const Impl::Draw& draw = r.draws[d];
+      if (draw.transparent != blending) {
+        blending = draw.transparent;
+        if (blending) {
+          glEnable(GL_BLEND);
+          glDepthMask(GL_FALSE);
+        } else {
+          glDisable(GL_BLEND);
+          glDepthMask(GL_TRUE);
+        }
+      }
+      const Impl::GpuMesh& mesh = r.meshes[draw.mesh];
+      glBindVertexArray(mesh.vao);
+      const size_t base = static_cast<size_t>(draw.firstInstance) * kInstanceFloats * sizeof(float);
+      const GLsizei stride = kInstanceFloats * sizeof(float);
+      for (GLuint a = 0; a < 5; ++a)
+        glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
+      glUniform1f(r.uShininess, draw.shininess);
+      glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                              draw.instances);
+      ++r.drawCalls;
+      r.instancesDrawn += draw.instances;
+    }
+
+    // Text of the layers this camera sees, over its meshes, blended, not writing depth.
+    if (!r.labelRanges.empty()) {
+      glEnable(GL_BLEND);
+      glDepthMask(GL_FALSE);
+      const Mat4 viewProjection = projection * view;
+      GLint runFirst = 0;
+      GLsizei runCount = 0;
+      for (const Impl::LabelRange& range : r.labelRanges) {
+        if (!cam.seesLayer(range.layer)) continue;
+        if (runCount > 0 && runFirst + runCount == range.first) {
+          runCount += range.count;
+          continue;
+        }
+        r.drawText(viewProjection.m, runFirst, runCount);
+        runFirst = range.first;
+        runCount = range.count;
+      }
+      r.drawText(viewProjection.m, runFirst, runCount);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+
+  if (screenCount > 0) {
+    // Pixels from the lower left to clip space.
+    Mat4 pixels;
+    pixels.m[0] = 2.0f / static_cast<float>(w);
+    pixels.m[5] = 2.0f / static_cast<float>(h);
+    pixels.m[12] = -1.0f;
+    pixels.m[13] = -1.0f;
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    r.drawText(pixels.m, screenFirst, screenCount);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+  }
+  glBindVertexArray(0);
+  glUseProgram(0);
+  drawCalls_ = r.drawCalls;
+  instancesDrawn_ = r.instancesDrawn;
+}
+
+}  // namespace engine

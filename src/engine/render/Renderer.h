@@ -1,0 +1,64 @@
+// The GL renderer: draws the scene once a frame as the engine's render system. Cameras draw in
+// depth order, each with its layer mask and clear; meshes are grouped by mesh and material and
+// drawn instanced; 3D text labels are glyph quads in the world; screen labels go on top.
+// Needs a current OpenGL 3.3 core context (the window's) for its whole life.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/loop/Engine.h"
+#include "engine/math/Vec3.h"
+
+namespace engine {
+
+// Light and fog; the scene file may set them in settings.render (see onSceneLoaded).
+struct Lighting {
+  Vec3 direction{0.3f, -1.0f, 0.5f};  // where the light travels, world space (any length)
+  Vec3 color{0.85f, 0.85f, 0.8f};     // RGB 0..1
+  Vec3 ambient{0.35f, 0.35f, 0.4f};   // RGB 0..1, added everywhere
+  // Fog colour; by default the clear colour of the first camera that has one.
+  bool fogColorSet = false;
+  Vec3 fogColor{0.6f, 0.7f, 0.8f};
+  float fogStart = 30.0f;  // world units from the camera where fog begins
+  float fogEnd = 150.0f;   // where it hides everything
+};
+
+class Renderer : public EngineSystem {
+ public:
+  // Compiles the shaders and builds the primitive meshes in the current GL context. A font that
+  // cannot be loaded gives one log line, and text is then skipped. Null, with `error` set, when
+  // the GL context cannot run the renderer.
+  static std::unique_ptr<Renderer> create(std::string& error,
+                                          const std::filesystem::path& fontFile = {});
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+  ~Renderer() override;
+
+  void render(Engine& engine) override;
+  // Reads settings.render: {"lightDirection": [x,y,z], "lightColor": [r,g,b], "ambientColor":
+  // [r,g,b], "fogColor": [r,g,b], "fogStart": d, "fogEnd": d}; each optional. A bad value gives
+  // one log line naming the key and keeps the default.
+  void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
+
+  // The framebuffer's size in pixels; 0 × 0 (the default) uses the input state's screen size.
+  void setFramebufferSize(int width, int height);
+  Lighting& lighting() { return lighting_; }
+  bool hasFont() const;
+
+  // GL draw calls of the last frame (clears not counted), and the instances they drew.
+  int drawCalls() const { return drawCalls_; }
+  int instancesDrawn() const { return instancesDrawn_; }
+
+ private:
+  struct Impl;
+  explicit Renderer(std::unique_ptr<Impl> impl);
+
+  std::unique_ptr<Impl> impl_;
+  Lighting lighting_;
+  int drawCalls_ = 0;
+  int instancesDrawn_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,532 @@
+// Screen controls on Dear ImGui. Layout comes from the controls themselves (their screen
+// rectangles, y up); ImGui draws with y down, so rectangles are flipped on the way in. Pointer
+// handling runs before drawing and needs no GL. Dear ImGui's draw lists are drawn by a small GL
+// 3.3 routine here, through libepoxy like the 3D renderer.
+#include "engine/ui/ScreenRenderer.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/platform/Log.h"
+#include "engine/render/GlyphAtlas.h"
+#include "engine/scene/Scene.h"
+#include "engine/ui/ScreenButton.h"
+#include "engine/ui/ScreenImage.h"
+#include "engine/ui/ScreenText.h"
+#include "engine/ui/ScrollView.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kFontBakePixels = 48.0f;
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
+}
+)";
+
+const char* kFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() { fragColor = vColor * texture(uTexture, vUv); }
+)";
+
+GLuint compileShader(GLenum kind, const char* source, std::string& error) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = std::string("screen control shader does not compile: ") + log;
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+ImU32 toColor(Vec3 rgb, float alpha = 1.0f) {
+  auto c = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return IM_COL32(c(rgb.x), c(rgb.y), c(rgb.z), c(alpha));
+}
+
+ScreenRect intersect(const ScreenRect& a, const ScreenRect& b) {
+  const float x0 = std::max(a.min.x, b.min.x), y0 = std::max(a.min.y, b.min.y);
+  const float x1 = std::min(a.max().x, b.max().x), y1 = std::min(a.max().y, b.max().y);
+  return {{x0, y0}, {std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)}};
+}
+
+}  // namespace
+
+struct ScreenRenderer::Impl {
+  enum class Kind : uint8_t { Text, Image, Button, Scroll };
+  struct Entry {
+    ScreenControl* control;
+    Kind kind;
+    ScreenRect rect;  // screen pixels, y up
+    ScreenRect clip;  // the scroll views around it, y up
+    bool hasImage;    // a button whose node shows an image as its face
+  };
+  struct PictureTexture {
+    std::weak_ptr<const Picture> picture;
+    GLuint texture = 0;
+    uint64_t seenFrame = 0;
+  };
+
+  // Pointer state across frames.
+  ScreenButton* pressed = nullptr;
+  ScrollView* dragView = nullptr;
+  Vec2 pressAt{}, lastAt{};
+  bool dragging = false;
+  uint64_t generation = 0;
+  float wheel = 0;
+  Vec2 wheelAt{};
+
+  std::vector<Entry> entries;
+  std::vector<ScreenRect> clipStack;
+
+  // Drawing; absent in pointer-only mode.
+  ImGuiContext* imgui = nullptr;
+  ImFont* font = nullptr;
+  GLuint program = 0, vao = 0, vbo = 0, ibo = 0, fontTexture = 0;
+  GLint uProjection = -1, uTexture = -1;
+  std::unordered_map<const Picture*, PictureTexture> pictures;
+  uint64_t frame = 0;
+  int framebufferW = 0, framebufferH = 0;
+
+  Impl() {
+    entries.reserve(128);
+    clipStack.reserve(8);
+  }
+  ~Impl() {
+    for (auto& [p, t] : pictures) glDeleteTextures(1, &t.texture);
+    if (fontTexture) glDeleteTextures(1, &fontTexture);
+    if (vbo) glDeleteBuffers(1, &vbo);
+    if (ibo) glDeleteBuffers(1, &ibo);
+    if (vao) glDeleteVertexArrays(1, &vao);
+    if (program) glDeleteProgram(program);
+    if (imgui) ImGui::DestroyContext(imgui);
+  }
+
+  void gather(const SceneNode& node, int w, int h) {
+    if (!node.activeSelf()) return;
+    bool pushed = false;
+    // A hidden control hides the controls below its node, not its node's other controls.
+    bool hidesChildren = false;
+    bool nodeHasImage = false;
+    for (const auto& c : node.components()) {
+      if (&c->type() == &ScreenImage::staticType()) nodeHasImage = true;
+      if (const auto* s = dynamic_cast<const ScreenControl*>(c.get()); s && !s->visible())
+        hidesChildren = true;
+    }
+    for (const auto& c : node.components()) {
+      const ComponentType* type = &c->type();
+      Kind kind;
+      if (type == &ScreenText::staticType())
+        kind = Kind::Text;
+      else if (type == &ScreenImage::staticType())
+        kind = Kind::Image;
+      else if (type == &ScreenButton::staticType())
+        kind = Kind::Button;
+      else if (type == &ScrollView::staticType())
+        kind = Kind::Scroll;
+      else
+        continue;
+      auto* control = static_cast<ScreenControl*>(c.get());
+      if (!control->visible() || !control->enabled()) continue;
+      const ScreenRect rect = control->screenRect(w, h);
+      entries.push_back({control, kind, rect, clipStack.back(), nodeHasImage});
+      if (kind == Kind::Scroll && !pushed) {
+        clipStack.push_back(intersect(clipStack.back(), rect));
+        pushed = true;
+      }
+    }
+    if (!hidesChildren)
+      for (size_t i = 0; i < node.childCount(); ++i) gather(*node.childAt(i), w, h);
+    if (pushed) clipStack.pop_back();
+  }
+
+  bool present(const ScreenControl* c) const {
+    for (const Entry& e : entries)
+      if (e.control == c) return true;
+    return false;
+  }
+
+  const Entry* topmost(Kind kind, Vec2 p) const {
+    for (size_t i = entries.size(); i-- > 0;) {
+      const Entry& e = entries[i];
+      if (e.kind == kind && e.rect.contains(p) && e.clip.contains(p)) return &e;
+    }
+    return nullptr;
+  }
+
+  void handlePointer(Engine& engine, int w, int h) {
+    const InputState& in = engine.input();
+    const float scale = ScreenControl::layoutScale(w, h);
+    // Components destroyed since the press may have been ours.
+    const uint64_t g = engine.scene().destroyGeneration();
+    if (g != generation) {
+      generation = g;
+      if (pressed && !present(pressed)) pressed = nullptr;
+      if (dragView && !present(dragView)) dragView = nullptr;
+    }
+    if (wheel != 0) {
+      if (const Entry* e = topmost(Kind::Scroll, wheelAt))
+        static_cast<ScrollView*>(e->control)->scrollByPixels(-wheel * kWheelStep);
+      wheel = 0;
+    }
+    const Vec2 p = in.pointerPosition();
+    if (in.pointerPressed()) {
+      const Entry* b = topmost(Kind::Button, p);
+      pressed = b ? static_cast<ScreenButton*>(b->control) : nullptr;
+      const Entry* s = topmost(Kind::Scroll, p);
+      dragView = s ? static_cast<ScrollView*>(s->control) : nullptr;
+      pressAt = lastAt = p;
+      dragging = false;
+    }
+    if (dragView && (in.pointerHeld() || in.pointerReleased())) {
+      if (!dragging && Vec2::distance(p, pressAt) > kClickSlop) {
+        dragging = true;
+        lastAt = pressAt;
+      }
+      if (dragging && scale > 0) {
+        dragView->scrollByPixels((p.y - lastAt.y) / scale);
+        lastAt = p;
+      }
+    }
+    if (in.pointerReleased()) {
+      ScreenButton* b = pressed;
+      pressed = nullptr;
+      dragView = nullptr;
+      if (b && !dragging && b->interactable()) {
+        const Entry* over = topmost(Kind::Button, p);
+        if (over && over->control == b) b->click();
+      }
+      dragging = false;
+    }
+  }
+
+  // ImGui coordinates: y down from the top of the screen.
+  ImVec2 top(Vec2 p, int h) const { return {p.x, static_cast<float>(h) - p.y}; }
+
+  void clipTo(ImDrawList& dl, const ScreenRect& clip, int h) {
+    dl.PushClipRect(top({clip.min.x, clip.max().y}, h), top({clip.max().x, clip.min.y}, h), true);
+  }
+
+  void drawText(ImDrawList& dl, const ScreenText& t, const ScreenRect& r, int w, int h) {
+    const std::string& text = t.text();
+    if (text.empty()) return;
+    const float size = t.fontSize() * ScreenControl::layoutScale(w, h);
+    const float fontScale = size / font->FontSize;
+    const ImU32 col = toColor(t.color());
+    const char* s = text.data();
+    const char* end = s + text.size();
+    float y = static_cast<float>(h) - r.max().y;
+    const float left = r.min.x, width = r.size.x;
+    while (s < end) {
+      const char* nl = static_cast<const char*>(std::memchr(s, '\n', end - s));
+      if (!nl) nl = end;
+      const char* wrap = width > 0 ? font->CalcWordWrapPositionA(fontScale, s, nl, width) : nl;
+      if (wrap <= s) wrap = std::min(nl, s + 1);
+      const char* lineEnd = wrap;
+      while (lineEnd > s && lineEnd[-1] == ' ') --lineEnd;
+      const float lw = font->CalcTextSizeA(size, FLT_MAX, 0.0f, s, lineEnd).x;
+      float x = left;
+      if (t.alignment() == TextAlignment::Center) x = left + (width - lw) * 0.5f;
+      if (t.alignment() == TextAlignment::Right) x = left + width - lw;
+      dl.AddText(font, size, {x, y}, col, s, lineEnd);
+      y += size;
+      s = wrap;
+      while (s < nl && *s == ' ') ++s;
+      if (s == nl && nl < end) ++s;
+    }
+  }
+
+  GLuint textureFor(const std::shared_ptr<const Picture>& p) {
+    auto [it, fresh] = pictures.try_emplace(p.get());
+    PictureTexture& t = it->second;
+    t.seenFrame = frame;
+    if (!fresh && t.picture.lock() == p) return t.texture;
+    if (!t.texture) glGenTextures(1, &t.texture);
+    t.picture = p;
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, p->width, p->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 p->pixels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t.texture;
+  }
+
+  void dropUnusedPictures() {
+    for (auto it = pictures.begin(); it != pictures.end();) {
+      if (it->second.seenFrame != frame && it->second.picture.expired()) {
+        glDeleteTextures(1, &it->second.texture);
+        it = pictures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void buildDrawList(int w, int h) {
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    for (const Entry& e : entries) {
+      if (e.clip.size.x <= 0 || e.clip.size.y <= 0) continue;
+      clipTo(dl, e.clip, h);
+      const ImVec2 a = top({e.rect.min.x, e.rect.max().y}, h);
+      const ImVec2 b = top({e.rect.max().x, e.rect.min.y}, h);
+      switch (e.kind) {
+        case Kind::Image: {
+          const auto& img = static_cast<const ScreenImage&>(*e.control);
+          if (img.picture() && img.picture()->valid()) {
+            const GLuint tex = textureFor(img.picture());
+            dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), a, b, {0, 0},
+                        {1, 1}, toColor(img.tint()));
+          } else {
+            dl.AddRectFilled(a, b, toColor(img.tint()));
+          }
+          break;
+        }
+        case Kind::Text:
+          drawText(dl, static_cast<const ScreenText&>(*e.control), e.rect, w, h);
+          break;
+        case Kind::Button: {
+          const auto& btn = static_cast<const ScreenButton&>(*e.control);
+          const bool down = pressed == &btn && !dragging;
+          const float radius = std::min(e.rect.size.x, e.rect.size.y) * 0.15f;
+          if (!e.hasImage) {
+            Vec3 face = !btn.interactable() ? Vec3{0.45f, 0.45f, 0.45f}
+                        : down              ? Vec3{0.16f, 0.36f, 0.62f}
+                                            : Vec3{0.22f, 0.47f, 0.80f};
+            dl.AddRectFilled(a, b, toColor(face), radius);
+          } else if (down) {
+            dl.AddRectFilled(a, b, IM_COL32(0, 0, 0, 70), radius);
+          }
+          if (!btn.label().empty()) {
+            const float size = e.rect.size.y * 0.45f;
+            const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0.0f, btn.label().c_str());
+            const ImU32 col =
+                btn.interactable() ? IM_COL32(255, 255, 255, 255) : IM_COL32(210, 210, 210, 255);
+            dl.AddText(font, size, {(a.x + b.x - ts.x) * 0.5f, (a.y + b.y - ts.y) * 0.5f}, col,
+                       btn.label().c_str());
+          }
+          break;
+        }
+        case Kind::Scroll:
+          break;  // the viewport itself is clear; its content draws inside its clip
+      }
+      dl.PopClipRect();
+    }
+  }
+
+  int drawImGui(int w, int h) {
+    ImDrawData* data = ImGui::GetDrawData();
+    if (!data || data->CmdListsCount == 0) return 0;
+    int calls = 0;
+    glViewport(0, 0, w, h);
+    glEnable(GL_BLEND);
+    glBlendEquation(GL_FUNC_ADD);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(program);
+    const float W = static_cast<float>(w), H = static_cast<float>(h);
+    const float projection[16] = {2.0f / W, 0, 0, 0, 0, -2.0f / H, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
+    glUniformMatrix4fv(uProjection, 1, GL_FALSE, projection);
+    glUniform1i(uTexture, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    for (int n = 0; n < data->CmdListsCount; ++n) {
+      const ImDrawList* list = data->CmdLists[n];
+      glBufferData(GL_ARRAY_BUFFER, list->VtxBuffer.Size * sizeof(ImDrawVert), list->VtxBuffer.Data,
+                   GL_STREAM_DRAW);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, list->IdxBuffer.Size * sizeof(ImDrawIdx),
+                   list->IdxBuffer.Data, GL_STREAM_DRAW);
+      for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+        const ImVec4 c = cmd.ClipRect;
+        if (c.z <= c.x || c.w <= c.y) continue;
+        glScissor(static_cast<GLint>(c.x), static_cast<GLint>(H - c.w),
+                  static_cast<GLsizei>(c.z - c.x), static_cast<GLsizei>(c.w - c.y));
+        glBindTexture(GL_TEXTURE_2D,
+                      static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
+        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
+                                 reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),
+                                 static_cast<GLint>(cmd.VtxOffset));
+        ++calls;
+      }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    return calls;
+  }
+};
+
+ScreenRenderer::ScreenRenderer() : impl_(std::make_unique<Impl>()) {}
+ScreenRenderer::ScreenRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ScreenRenderer::~ScreenRenderer() = default;
+
+std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
+                                                       const std::filesystem::path& fontFile) {
+  if (epoxy_gl_version() < 33) {
+    error = "the screen controls need OpenGL 3.3";
+    return nullptr;
+  }
+  auto impl = std::make_unique<Impl>();
+  Impl& r = *impl;
+  GLuint vs = compileShader(GL_VERTEX_SHADER, kVertex, error);
+  if (!vs) return nullptr;
+  GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragment, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return nullptr;
+  }
+  r.program = glCreateProgram();
+  glAttachShader(r.program, vs);
+  glAttachShader(r.program, fs);
+  glLinkProgram(r.program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(r.program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    error = "the screen control shader does not link";
+    return nullptr;
+  }
+  r.uProjection = glGetUniformLocation(r.program, "uProjection");
+  r.uTexture = glGetUniformLocation(r.program, "uTexture");
+  glGenVertexArrays(1, &r.vao);
+  glGenBuffers(1, &r.vbo);
+  glGenBuffers(1, &r.ibo);
+  glBindVertexArray(r.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                        reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                        reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                        reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+  glBindVertexArray(0);
+
+  r.imgui = ImGui::CreateContext();
+  ImGui::SetCurrentContext(r.imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.BackendFlags |= ImGuiBackendFlags_RendererHasVtxOffset;
+  const std::filesystem::path font = fontFile.empty() ? defaultFontFile() : fontFile;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(font, ec))
+    r.font = io.Fonts->AddFontFromFileTTF(font.c_str(), kFontBakePixels, nullptr,
+                                          io.Fonts->GetGlyphRangesDefault());
+  if (!r.font) {
+    Log::print("ScreenRenderer: cannot read the font ", font,
+               "; screen controls use the built-in font");
+    ImFontConfig config;
+    config.SizePixels = 13.0f;
+    r.font = io.Fonts->AddFontDefault(&config);
+  }
+  unsigned char* pixels = nullptr;
+  int fw = 0, fh = 0;
+  io.Fonts->GetTexDataAsRGBA32(&pixels, &fw, &fh);
+  glGenTextures(1, &r.fontTexture);
+  glBindTexture(GL_TEXTURE_2D, r.fontTexture);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, fw, fh, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  io.Fonts->SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(r.fontTexture)));
+  if (glGetError() != GL_NO_ERROR) {
+    error = "the GL context refused the screen controls' setup";
+    return nullptr;
+  }
+  return std::unique_ptr<ScreenRenderer>(new ScreenRenderer(std::move(impl)));
+}
+
+void ScreenRenderer::setFramebufferSize(int width, int height) {
+  impl_->framebufferW = width;
+  impl_->framebufferH = height;
+}
+
+void ScreenRenderer::addWheel(float notches, Vec2 pixel) {
+  impl_->wheel += notches;
+  impl_->wheelAt = pixel;
+}
+
+void ScreenRenderer::afterInput(Engine& engine) {
+  InputState& in = engine.input();
+  const Vec2 p = in.pointerPosition();
+  const bool touching = in.pointerHeld() || in.pointerPressed() || in.pointerReleased();
+  bool over = false;
+  if (touching)
+    for (const auto& e : impl_->entries) over = over || (e.rect.contains(p) && e.clip.contains(p));
+  // A press that began on a control keeps it until released, even if the finger slides off.
+  in.setPointerOverScreenControl(over || impl_->pressed != nullptr || impl_->dragView != nullptr);
+}
+
+void ScreenRenderer::render(Engine& engine) {
+  Impl& r = *impl_;
+  ++r.frame;
+  drawCalls_ = 0;
+  const int w = r.framebufferW > 0 ? r.framebufferW : engine.input().screenWidth();
+  const int h = r.framebufferH > 0 ? r.framebufferH : engine.input().screenHeight();
+  if (w <= 0 || h <= 0) return;
+  r.entries.clear();
+  r.clipStack.clear();
+  r.clipStack.push_back({{0, 0}, {static_cast<float>(w), static_cast<float>(h)}});
+  Scene& scene = engine.scene();
+  for (size_t i = 0; i < scene.rootCount(); ++i) r.gather(*scene.rootAt(i), w, h);
+  r.handlePointer(engine, w, h);
+  if (!r.imgui) return;
+
+  ImGui::SetCurrentContext(r.imgui);
+  ImGuiIO& io = ImGui::GetIO();
+  io.DisplaySize = {static_cast<float>(w), static_cast<float>(h)};
+  io.DisplayFramebufferScale = {1, 1};
+  const float dt = engine.clock().frameDuration();
+  io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
+  const Vec2 p = engine.input().pointerPosition();
+  io.MousePos = {p.x, static_cast<float>(h) - p.y};
+  io.MouseDown[0] = engine.input().pointerHeld();
+  ImGui::NewFrame();
+  // Controls that changed the scene this frame are drawn as they are after the change.
+  r.buildDrawList(w, h);
+  ImGui::Render();
+  drawCalls_ = r.drawImGui(w, h);
+  if (r.frame % 120 == 0) r.dropUnusedPictures();
+}
+
+}  // namespace engine

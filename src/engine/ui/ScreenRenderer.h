@@ -1,0 +1,56 @@
+// The screen-control drawer: each frame it lays out the scene's screen controls (text, image,
+// button, scroll view), turns the primary pointer into button clicks and scroll-view drags and
+// the mouse wheel into scrolling, and draws the controls with Dear ImGui over the 3D frame.
+// Made without a GL context it only handles the pointer (headless runs and tests).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/loop/Engine.h"
+#include "engine/math/Vec3.h"
+
+namespace engine {
+
+class ScreenButton;
+class ScrollView;
+
+class ScreenRenderer : public EngineSystem {
+ public:
+  // Pointer handling only; nothing is drawn.
+  ScreenRenderer();
+  // Pointer handling and drawing in the current GL 3.3 context. A font that cannot be loaded
+  // gives one log line and Dear ImGui's built-in font. Null, with `error` set, when the GL
+  // context cannot run it.
+  static std::unique_ptr<ScreenRenderer> create(std::string& error,
+                                                const std::filesystem::path& fontFile = {});
+  ScreenRenderer(const ScreenRenderer&) = delete;
+  ScreenRenderer& operator=(const ScreenRenderer&) = delete;
+  ~ScreenRenderer() override;
+
+  void render(Engine& engine) override;
+  // Tells the input state whether the pointer lies on a control drawn in the last frame.
+  void afterInput(Engine& engine) override;
+
+  // The framebuffer's size in pixels; 0 × 0 (the default) uses the input state's screen size.
+  void setFramebufferSize(int width, int height);
+  // Mouse wheel notches turned this frame (positive away from the player) with the mouse at
+  // `pixel` (origin lower left): the scroll view under it moves.
+  void addWheel(float notches, Vec2 pixel);
+
+  // Reference pixels a wheel notch scrolls; pixels a press may move and still be a click.
+  static constexpr float kWheelStep = 120.0f;
+  static constexpr float kClickSlop = 12.0f;
+
+  int drawCalls() const { return drawCalls_; }
+
+ private:
+  struct Impl;
+  explicit ScreenRenderer(std::unique_ptr<Impl> impl);
+
+  std::unique_ptr<Impl> impl_;
+  int drawCalls_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,154 @@
+// The real game scene drawn in a hidden window (SDL's offscreen driver on Mesa's software GL):
+// the main menu, then a running game a few seconds after "Tap to play". Pixels are checked
+// where the cameras put things, and the frames are kept as PNGs in the build tree.
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "app/DesktopApp.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/TextLabel.h"
+#include "game/run/InGameScript.h"
+#include "support/EngineFixture.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+// Mesa keeps a few blocks of its own until the process ends; a drawing process cannot be
+// leak-checked.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
+namespace {
+
+const std::filesystem::path kFrames = std::filesystem::path(GETAWAY_BUILD_DIR) / "render-frames";
+
+struct Pixels {
+  int w, h;
+  std::vector<uint8_t> rgba;
+  Pixels(int width, int height)
+      : w(width), h(height), rgba(static_cast<size_t>(width) * height * 4) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  }
+  const uint8_t* at(int x, int y) const {
+    x = std::clamp(x, 0, w - 1);
+    y = std::clamp(y, 0, h - 1);
+    return &rgba[(static_cast<size_t>(y) * w + x) * 4];
+  }
+  int distinctColours() const {
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i < rgba.size(); i += 4 * 61) {
+      uint32_t c = rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2];
+      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    }
+    return static_cast<int>(seen.size());
+  }
+  // Pixels around (x, y) that differ clearly from the sky colour at the top of the frame.
+  int notSky(int x, int y, int radius) const {
+    const uint8_t* sky = at(w / 2, h - 2);
+    int n = 0;
+    for (int j = y - radius; j <= y + radius; ++j)
+      for (int i = x - radius; i <= x + radius; ++i) {
+        const uint8_t* p = at(i, j);
+        if (std::abs(p[0] - sky[0]) + std::abs(p[1] - sky[1]) + std::abs(p[2] - sky[2]) > 60) ++n;
+      }
+    return n;
+  }
+  void save(const std::string& name) const {
+    std::filesystem::create_directories(kFrames);
+    stbi_flip_vertically_on_write(1);
+    stbi_write_png((kFrames / name).c_str(), w, h, 4, rgba.data(), w * 4);
+  }
+};
+
+struct GameFrame : ::testing::Test {
+  testing_support::TempDir dir;
+  std::unique_ptr<app::DesktopApp> app;
+
+  void SetUp() override {
+    engine::DataPaths::setDataDir(dir.path());
+    engine::SettingsStore::resetGlobal();
+    app::Options o;
+    o.width = 720;
+    o.height = 1280;
+    o.vsync = false;
+    o.seed = 5;
+    std::string error;
+    bool noDisplay = false;
+    app = app::DesktopApp::open(o, error, noDisplay, /*hiddenWindow=*/true);
+    if (!app) GTEST_SKIP() << "no GL window here: " << error;
+  }
+  void TearDown() override {
+    app.reset();
+    engine::SettingsStore::resetGlobal();
+    engine::DataPaths::reset();
+  }
+  engine::Engine& eng() { return app->engine(); }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) app->runFrame(1.0 / 60.0);
+  }
+  engine::Vec3 onScreen(const char* cameraNode, engine::Vec3 world) {
+    auto* cam = eng().scene().find(cameraNode)->getComponent<engine::Camera>();
+    return cam->worldToScreenPoint(world, eng().input().screenWidth(),
+                                   eng().input().screenHeight());
+  }
+};
+
+TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
+  frames(5);
+  {
+    Pixels menu(eng().input().screenWidth(), eng().input().screenHeight());
+    menu.save("game_main_menu.png");
+    EXPECT_GT(menu.distinctColours(), 8);
+    // The play button shows through the HUD camera where the tap ray would find it.
+    engine::Vec3 play =
+        eng().scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position();
+    engine::Vec3 p = onScreen("HUDCamera", play);
+    // Left of the label, inside the face.
+    const uint8_t* c = menu.at(static_cast<int>(p.x) - 125, static_cast<int>(p.y) + 12);
+    EXPECT_GT(c[0], 200);  // the orange face
+    EXPECT_LT(c[2], 100);
+  }
+  // A click on "Tap to play", through the window's own event queue (window y runs down).
+  engine::Vec3 play =
+      onScreen("HUDCamera",
+               eng().scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position());
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = static_cast<int>(play.x);
+    e.button.y = eng().input().screenHeight() - static_cast<int>(play.y);
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    frames(3);
+  }
+  auto* run = eng().scene().find("Player")->getComponent<game::InGameScript>();
+  ASSERT_FALSE(run->isGamePaused());
+  frames(180);
+  Pixels game(eng().input().screenWidth(), eng().input().screenHeight());
+  game.save("game_running.png");
+  // The runner stands where the main camera puts him.
+  engine::Vec3 runner = eng().scene().findPath("Player/PlayerRotation/PlayerMesh")->position();
+  engine::Vec3 s = onScreen("Main Camera", runner + engine::Vec3{0, 6, 0});
+  EXPECT_GT(game.notSky(static_cast<int>(s.x), static_cast<int>(s.y), 6), 20);
+  // The score is on the HUD and above zero.
+  auto* score = eng()
+                    .scene()
+                    .findPath("HUDMainGroup/HUDGroup/HUDScoreGroup/HUD_Score_Text")
+                    ->getComponent<engine::TextLabel>();
+  EXPECT_NE(score->text(), "0");
+  engine::Vec3 at = onScreen("HUDCamera", score->node().position());
+  EXPECT_GT(game.notSky(static_cast<int>(at.x), static_cast<int>(at.y), 12), 30);
+}
+
+}  // namespace

@@ -1,0 +1,299 @@
+// One real frame drawn by the GL renderer and the screen-control drawer into a hidden window
+// (SDL's offscreen driver: EGL on Mesa's software GL), read back and checked where the cameras
+// put things. Each frame is also saved as a PNG in the build tree to look at.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/EngineComponents.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/ContentLibrary.h"
+#include "engine/ui/ScreenButton.h"
+#include "engine/ui/ScreenImage.h"
+#include "engine/ui/ScreenRenderer.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_WINDOWS_UTF8
+#include <stb_image_write.h>
+
+// Mesa's GL driver keeps a few blocks from its start-up and first draw until the process ends;
+// a process that drew with it cannot be leak-checked, so sanitizer builds skip the check here.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
+namespace engine {
+namespace {
+
+const std::filesystem::path kScenes =
+    std::filesystem::path(GETAWAY_SOURCE_DIR) / "tests" / "engine" / "render" / "scenes";
+const std::filesystem::path kFrames = std::filesystem::path(GETAWAY_BUILD_DIR) / "render-frames";
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Frame {
+ public:
+  Frame(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * h * 4) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  }
+  // Pixel (x, y) from the lower left, as the camera's screen points count.
+  Rgb at(int x, int y) const {
+    x = std::clamp(x, 0, w_ - 1);
+    y = std::clamp(y, 0, h_ - 1);
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * w_ + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  // Pixels within `radius` of (x, y) for which `match` holds.
+  template <class Match>
+  int count(int x, int y, int radius, Match&& match) const {
+    int n = 0;
+    for (int j = y - radius; j <= y + radius; ++j)
+      for (int i = x - radius; i <= x + radius; ++i)
+        if (i >= 0 && j >= 0 && i < w_ && j < h_ && match(at(i, j))) ++n;
+    return n;
+  }
+  int distinctColours() const {
+    std::vector<uint32_t> seen;
+    for (size_t i = 0; i < pixels_.size(); i += 4 * 97) {
+      uint32_t c = pixels_[i] << 16 | pixels_[i + 1] << 8 | pixels_[i + 2];
+      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+    }
+    return static_cast<int>(seen.size());
+  }
+  void save(const std::string& name) const {
+    std::filesystem::create_directories(kFrames);
+    stbi_flip_vertically_on_write(1);
+    stbi_write_png((kFrames / name).c_str(), w_, h_, 4, pixels_.data(), w_ * 4);
+  }
+
+ private:
+  int w_, h_;
+  std::vector<uint8_t> pixels_;
+};
+
+bool reddish(Rgb c) {
+  return c.r > 120 && c.g < 70 && c.b < 70;
+}
+bool magenta(Rgb c) {
+  return c.r > 150 && c.b > 150 && c.g < 90;
+}
+bool yellow(Rgb c) {
+  return c.r > 220 && c.g > 200 && c.b < 90;
+}
+bool cyan(Rgb c) {
+  return c.r < 90 && c.g > 200 && c.b > 200;
+}
+
+class RenderFrameTest : public ::testing::Test {
+ protected:
+  static constexpr int kW = 640, kH = 360;
+
+  void SetUp() override {
+    registerEngineComponents();
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.hidden = true;
+    o.resizable = false;
+    o.vsync = false;
+    o.requireDisplay = false;
+    std::string error;
+    window_ = Window::open(o, error);
+    if (!window_) GTEST_SKIP() << "no GL 3.3 context here: " << error;
+    renderer_ = Renderer::create(error);
+    ASSERT_NE(renderer_, nullptr) << error;
+    screen_ = ScreenRenderer::create(error);
+    ASSERT_NE(screen_, nullptr) << error;
+    w_ = window_->drawableWidth();
+    h_ = window_->drawableHeight();
+    renderer_->setFramebufferSize(w_, h_);
+    screen_->setFramebufferSize(w_, h_);
+    engine_ = std::make_unique<Engine>(std::make_unique<ContentLibrary>(kScenes / "templates"));
+    engine_->addSystem(renderer_.get());
+    engine_->addSystem(screen_.get());
+    InputEvent screen{InputEvent::Type::Screen};
+    screen.x = static_cast<float>(w_);
+    screen.y = static_cast<float>(h_);
+    engine_->deliver(screen);
+  }
+  void TearDown() override {
+    engine_.reset();
+    screen_.reset();
+    renderer_.reset();
+    window_.reset();
+  }
+
+  Frame draw(const std::string& png) {
+    engine_->runFrame(1.0 / 60.0);
+    Frame f(w_, h_);
+    f.save(png);
+    return f;
+  }
+  Vec3 screenPoint(const char* cameraNode, Vec3 world) {
+    Camera* cam = engine_->scene().find(cameraNode)->getComponent<Camera>();
+    return cam->worldToScreenPoint(world, w_, h_);
+  }
+
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<ScreenRenderer> screen_;
+  std::unique_ptr<Engine> engine_;
+  int w_ = 0, h_ = 0;
+};
+
+TEST_F(RenderFrameTest, SceneCamerasLayersAndHudLandWhereTheCamerasPutThem) {
+  engine_->loadScene(kScenes / "layers_and_hud.json");
+  Frame f = draw("layers_and_hud.png");
+
+  EXPECT_GT(f.distinctColours(), 20) << "the frame looks blank";
+  Vec3 red = screenPoint("Main Camera", {-2.5f, 1, 0});
+  EXPECT_GT(f.count(static_cast<int>(red.x), static_cast<int>(red.y), 3, reddish), 40)
+      << "no red box at (" << red.x << ", " << red.y << ")";
+  // The magenta box sits on layer 7, which the main camera culls.
+  Vec3 culled = screenPoint("Main Camera", {0, 1, 0});
+  EXPECT_EQ(f.count(static_cast<int>(culled.x), static_cast<int>(culled.y), 20, magenta), 0);
+  // The HUD camera's text, drawn over the scene after a depth-only clear.
+  Vec3 score = screenPoint("HUDCamera", {100, 1.4f, 6});
+  EXPECT_GT(f.count(static_cast<int>(score.x), static_cast<int>(score.y), 40, yellow), 30)
+      << "no HUD text at (" << score.x << ", " << score.y << ")";
+  // The screen label, top left.
+  EXPECT_GT(f.count(static_cast<int>(0.06f * w_), static_cast<int>(0.95f * h_), 25, cyan), 10);
+  // The sky is the main camera's clear colour.
+  Rgb sky = f.at(w_ / 2, h_ - 3);
+  EXPECT_NEAR(sky.b, 230, 6);
+  EXPECT_NEAR(sky.r, 115, 6);
+  // Grouped by mesh and material: boxes, ball, ground, shadow, sign, score, frame rate.
+  EXPECT_LE(renderer_->drawCalls(), 8);
+}
+
+TEST_F(RenderFrameTest, ScreenControlsAreDrawnOverTheFrameAndButtonsClick) {
+  engine_->loadScene(kScenes / "layers_and_hud.json");
+  auto* play = engine_->scene().find("Panel/Play")->getComponent<ScreenButton>();
+  int clicks = 0;
+  play->addClickHandler([&clicks] { ++clicks; });
+  const ScreenRect panel =
+      engine_->scene().find("Panel")->getComponent<ScreenImage>()->screenRect(w_, h_);
+  const ScreenRect button = play->screenRect(w_, h_);
+  const Vec2 centre = button.min + button.size * 0.5f;
+  // Pressed in frame 1, released in frame 2, both over the button.
+  auto at = [&](uint64_t frame, InputEvent::Type t) {
+    InputEvent e{t};
+    e.x = centre.x;
+    e.y = centre.y;
+    return ScriptedEvent{frame, e};
+  };
+  ScriptedInput input({at(1, InputEvent::Type::PointerDown), at(2, InputEvent::Type::PointerUp)});
+  engine_->setInputDevice(&input);
+  engine_->runFrame(1.0 / 60.0);
+  engine_->runFrame(1.0 / 60.0);
+  EXPECT_EQ(clicks, 0) << "a press alone is no click";
+  Frame f = draw("screen_controls.png");
+  EXPECT_EQ(clicks, 1);
+
+  auto panelBlue = [](Rgb c) { return c.b > 140 && c.r < 80 && c.g < 80; };
+  const int px = static_cast<int>(panel.min.x + 4), py = static_cast<int>(panel.min.y + 4);
+  EXPECT_GT(f.count(px, py, 3, panelBlue), 40) << "no panel at its lower left corner";
+  auto white = [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; };
+  EXPECT_GT(f.count(static_cast<int>(centre.x), static_cast<int>(centre.y),
+                    static_cast<int>(button.size.y / 2), white),
+            10)
+      << "no label on the button";
+  EXPECT_GT(screen_->drawCalls(), 0);
+  engine_->setInputDevice(nullptr);
+}
+
+TEST_F(RenderFrameTest, ManyBoxesShareFewInstancedDrawCalls) {
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  camNode.setLocalPosition({0, 30, -40});
+  camNode.setLocalEulerAngles({35, 0, 0});
+  camNode.addComponent<Camera>().setClearColor(Vec3{0.1f, 0.1f, 0.1f});
+  const Vec3 colours[3] = {{0.9f, 0.1f, 0.1f}, {0.1f, 0.9f, 0.1f}, {0.1f, 0.1f, 0.9f}};
+  for (int i = 0; i < 300; ++i) {
+    SceneNode& n = engine_->scene().createNode("Box" + std::to_string(i));
+    n.setLocalPosition({static_cast<float>(i % 20) * 2 - 19, 0, static_cast<float>(i / 20) * 2});
+    auto& m = n.addComponent<MeshRenderer>();
+    m.color = colours[i % 3];
+    m.shininess = i % 2 ? 0.1f : 0.5f;
+  }
+  Frame f = draw("many_boxes.png");
+  // One draw a (mesh, shininess) pair: the three colours go into the instances.
+  EXPECT_EQ(renderer_->drawCalls(), 2);
+  EXPECT_EQ(renderer_->instancesDrawn(), 300);
+  Vec3 corner = screenPoint("Cam", {-19, 0, 0});
+  EXPECT_GT(f.count(static_cast<int>(corner.x), static_cast<int>(corner.y), 3, reddish), 5);
+}
+
+TEST_F(RenderFrameTest, TriangleMeshIsRebuiltWhenItsVertexDataChanges) {
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  camNode.setLocalPosition({0, 0, -10});
+  camNode.addComponent<Camera>().setClearColor(Vec3{0, 0, 0});
+  SceneNode& strip = engine_->scene().createNode("Strip");
+  auto& mesh = strip.addComponent<MeshRenderer>();
+  mesh.color = {1, 0, 0};
+  auto square = [](float cx) {
+    return std::vector<Vec3>{{cx - 1, -1, 0}, {cx + 1, -1, 0}, {cx + 1, 1, 0}, {cx - 1, 1, 0}};
+  };
+  ASSERT_TRUE(mesh.setMesh(square(-3), {0, 2, 1, 0, 3, 2}));
+  Frame before = draw("triangles_before.png");
+  Vec3 left = screenPoint("Cam", {-3, 0, 0}), right = screenPoint("Cam", {3, 0, 0});
+  EXPECT_GT(before.count(static_cast<int>(left.x), static_cast<int>(left.y), 2, reddish), 20);
+  EXPECT_EQ(before.count(static_cast<int>(right.x), static_cast<int>(right.y), 2, reddish), 0);
+
+  ASSERT_TRUE(mesh.setMesh(square(3), {0, 2, 1, 0, 3, 2}));
+  Frame after = draw("triangles_after.png");
+  EXPECT_EQ(after.count(static_cast<int>(left.x), static_cast<int>(left.y), 2, reddish), 0);
+  EXPECT_GT(after.count(static_cast<int>(right.x), static_cast<int>(right.y), 2, reddish), 20);
+}
+
+TEST_F(RenderFrameTest, FogHidesFarThingsInTheSkyColour) {
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  camNode.addComponent<Camera>().setClearColor(Vec3{0.2f, 0.4f, 0.8f});
+  SceneNode& far = engine_->scene().createNode("Far");
+  far.setLocalPosition({0, 0, 60});
+  far.setLocalScale({20, 20, 1});
+  far.addComponent<MeshRenderer>().color = {1, 0, 0};
+  renderer_->lighting().fogStart = 10;
+  renderer_->lighting().fogEnd = 40;
+  Frame clear = draw("fog_off.png");
+  EXPECT_TRUE(reddish(clear.at(w_ / 2, h_ / 2)));
+  engine_->renderSettings().fog = true;
+  Frame foggy = draw("fog_on.png");
+  Rgb c = foggy.at(w_ / 2, h_ / 2);
+  EXPECT_NEAR(c.r, 51, 3);
+  EXPECT_NEAR(c.g, 102, 3);
+  EXPECT_NEAR(c.b, 204, 3);
+}
+
+TEST_F(RenderFrameTest, MissingFontIsReportedOnceAndTextIsSkipped) {
+  CaptureLog log;
+  std::string error;
+  auto noFont = Renderer::create(error, "/nonexistent/NoSuchFont.ttf");
+  ASSERT_NE(noFont, nullptr) << error;
+  EXPECT_FALSE(noFont->hasFont());
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_NE(log.lines()[0].find("/nonexistent/NoSuchFont.ttf"), std::string::npos);
+  engine_->removeSystem(renderer_.get());
+  noFont->setFramebufferSize(w_, h_);
+  engine_->addSystem(noFont.get());
+  engine_->loadScene(kScenes / "layers_and_hud.json");
+  Frame f = draw("no_font.png");
+  Vec3 score = screenPoint("HUDCamera", {100, 1.4f, 6});
+  EXPECT_EQ(f.count(static_cast<int>(score.x), static_cast<int>(score.y), 40, yellow), 0);
+  engine_->removeSystem(noFont.get());
+}
+
+}  // namespace
+}  // namespace engine
