@@ -178,6 +178,7 @@ struct TrackPilot::Impl {
   int baselineFail = 0;
   bool dirty = true;
   int64_t lastVerify = -1000;
+  int64_t lastThought = -1000;  // step of the last think() that got past the checks
   int64_t duckSeenAt = -1;
   bool wasHalved = false;
   Plan plan;
@@ -820,6 +821,12 @@ struct TrackPilot::Impl {
         pits->isFallingInPit())
       return PilotAction::None;
     const int64_t now = static_cast<int64_t>(e.clock().stepCount());
+    // After a pause or the player's turn, a kept answer's step means nothing any more.
+    if (now - lastThought > 3) {
+      plan = Plan{};
+      dirty = true;
+    }
+    lastThought = now;
     Runner r = readRunner(now);
     const float u = r.u();
     if (lastU >= 0 && u < lastU - 1.0f) {
