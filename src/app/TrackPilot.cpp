@@ -180,7 +180,7 @@ struct TrackPilot::Impl {
   int64_t lastVerify = -1000;
   int64_t lastThought = -1000;  // step of the last think() that got past the checks
   int64_t duckSeenAt = -1;
-  bool wasHalved = false;
+  bool wasDucking = false;
   Plan plan;
   Counters counters;
 
@@ -223,7 +223,7 @@ struct TrackPilot::Impl {
     dirty = true;
     lastU = -1;
     duckSeenAt = -1;
-    wasHalved = false;
+    wasDucking = false;
   }
 
   // ---- the path -----------------------------------------------------------------------
@@ -513,13 +513,13 @@ struct TrackPilot::Impl {
     r.z = p.z;
     if (frontBox) frontHalf = scaled(frontBox->size * 0.5f, cs->v3BNCDefaultScale);
     if (sideBox) sideHalf = scaled(sideBox->size * 0.5f, cs->v3BFCDefaultScale);
-    const bool halved = front->localScale().x < cs->v3BNCDefaultScale.x * 0.75f;
-    if (halved && !wasHalved) duckSeenAt = step;
-    wasHalved = halved;
+    // A duck keeps the sensors small for its minimum time at least. Sensors left small by a
+    // jump out of a duck are taken at full size: the safe guess.
+    const bool ducking = cs->bInDuck && front->localScale().x < cs->v3BNCDefaultScale.x * 0.75f;
+    if (ducking && !wasDucking) duckSeenAt = step;
+    wasDucking = ducking;
     const int duckSteps = static_cast<int>(kMinimumDuckSeconds / stepSeconds());
-    r.halvedSteps = halved && duckSeenAt >= 0
-                        ? std::max(0, duckSteps - static_cast<int>(step - duckSeenAt) - 1)
-                        : 0;
+    r.halvedSteps = ducking ? std::max(1, duckSteps - static_cast<int>(step - duckSeenAt) - 1) : 0;
     return r;
   }
 
