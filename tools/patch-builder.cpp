@@ -172,6 +172,35 @@ Json stripNode(const std::string& name, const std::vector<Vec3>& record, float l
                     {{"type", "MeshCollider"}, {"vertices", vertices}, {"indices", indices}}})}};
 }
 
+// Dashed lines between the lanes (8 either side of the path), drawn only: one mesh per ground
+// strip, a hair above the ground so that they never fight it for depth.
+Json laneMarkingsNode(const std::string& name, const std::vector<Vec3>& record, float length,
+                      float a, float b) {
+  constexpr float kDash = 10.0f, kGap = 14.0f, kHalfLine = 0.45f, kLift = 0.05f;
+  Json vertices = Json::array();
+  Json indices = Json::array();
+  int quads = 0;
+  const float span = (b - a) * length;
+  for (float s = kGap * 0.5f; s + kDash <= span; s += kDash + kGap) {
+    const Vec3 p = path::Interp(record, a + s / length);
+    const Vec3 q = path::Interp(record, a + (s + kDash) / length);
+    for (float lane : {8.0f, -8.0f}) {
+      const int base = 4 * quads++;
+      vertices.push_back(vec3({p.x, kLift, p.z + lane + kHalfLine}));
+      vertices.push_back(vec3({p.x, kLift, p.z + lane - kHalfLine}));
+      vertices.push_back(vec3({q.x, kLift, q.z + lane + kHalfLine}));
+      vertices.push_back(vec3({q.x, kLift, q.z + lane - kHalfLine}));
+      for (int i : {base + 1, base + 3, base + 2, base + 1, base + 2, base}) indices.push_back(i);
+    }
+  }
+  return {{"name", name},
+          {"components", Json::array({{{"type", "MeshRenderer"},
+                                       {"shape", 4},
+                                       {"color", vec3({0.92f, 0.92f, 0.85f})},
+                                       {"vertices", vertices},
+                                       {"indices", indices}}})}};
+}
+
 std::string numbered(const std::string& prefix, int n) {
   return prefix + (n < 10 ? "0" : "") + std::to_string(n);
 }
@@ -227,6 +256,7 @@ bool build(const Description& d, Json& out, std::string& error) {
     return false;
   };
   Json ground = {{"name", "Ground"}, {"children", Json::array()}};
+  Json markings = {{"name", "LaneMarkings"}, {"children", Json::array()}};
   int strips = 0;
   for (size_t i = 0; i + 1 < cuts.size(); ++i) {
     const float a = cuts[i], b = cuts[i + 1];
@@ -237,6 +267,8 @@ bool build(const Description& d, Json& out, std::string& error) {
     ground["children"].push_back(stripNode(numbered("Strip_", ++strips), record, length, a, b,
                                            second ? kSecondGroundLayer : kGroundLayer,
                                            second ? kBridgeDeck : kAsphalt));
+    markings["children"].push_back(
+        laneMarkingsNode(numbered("LaneMarkings_", strips), record, length, a, b));
   }
 
   Json scenery = {{"name", "Scenery"}, {"children", Json::array()}};
@@ -279,7 +311,7 @@ bool build(const Description& d, Json& out, std::string& error) {
     }
   }
 
-  out = {{"name", d.name}, {"children", Json::array({group, ground, scenery})}};
+  out = {{"name", d.name}, {"children", Json::array({group, ground, markings, scenery})}};
   std::cout << d.name << ": path length " << length << ", " << strips << " ground strips, "
             << scenery["children"].size() << " scenery boxes, steepest heading " << steepest
             << " degrees\n";

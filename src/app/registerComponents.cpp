@@ -18,6 +18,7 @@
 #include "game/presentation/BackPress.h"
 #include "game/presentation/HUDController.h"
 #include "game/presentation/MenuScript.h"
+#include "game/presentation/PauseKeys.h"
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
@@ -57,6 +58,7 @@ void registerGameComponents() {
   registry.add<game::framespersecond>();
   registry.add<game::HUDController>();
   registry.add<game::BackPress>();
+  registry.add<game::PauseKeys>();
   registry.add<game::ControllerScript>();
   registry.add<game::SwipeControls>();
   registry.add<game::CameraController>();

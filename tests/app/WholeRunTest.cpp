@@ -79,6 +79,22 @@ TEST_F(WholeRun, ThePauseButtonPausesAndResumeCountsDown) {
   EXPECT_EQ(counter->text(), "");
 }
 
+TEST_F(WholeRun, EscapeOrPPausesARunningGameOnTheDesktop) {
+  for (engine::Key k : {engine::Key::Escape, engine::Key::P}) {
+    startGame();
+    frames(3);
+    key(k);  // at the main menu the key does nothing
+    frames(5);
+    EXPECT_EQ(menus()->CurrentMenu, 0);
+    tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+    ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
+    frames(10);
+    key(k);
+    ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
+    EXPECT_TRUE(run()->isGamePaused());
+  }
+}
+
 TEST_F(WholeRun, PauseMenuBackReturnsToTheMainMenuAndInstructionsComeAndGo) {
   startGame();
   frames(3);
@@ -90,11 +106,10 @@ TEST_F(WholeRun, PauseMenuBackReturnsToTheMainMenuAndInstructionsComeAndGo) {
   frames(6);
   tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
-  key(engine::Key::Escape);  // off Android the back key does nothing...
-  frames(5);
+  engine->setApplicationPaused(true);  // going to the background changes nothing...
+  frames(3);
   EXPECT_FALSE(run()->isGamePaused());
-  engine->setApplicationPaused(true);   // ...and going to the background neither
-  engine->setApplicationPaused(false);  // coming back pauses the run
+  engine->setApplicationPaused(false);  // ...coming back pauses the run
   ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
   frames(6);
   auto* before = run();

@@ -5,6 +5,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/TextLabel.h"
+#include "engine/ui/ScreenRenderer.h"
 #include "game/run/InGameScript.h"
 #include "support/EngineFixture.h"
 
@@ -137,6 +140,10 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
   frames(180);
   Pixels game(eng().input().screenWidth(), eng().input().screenHeight());
   game.save("game_running.png");
+  // A running scene (patches, scenery, pooled elements, HUD) in few draws.
+  const int draws = app->renderer().drawCalls() + app->screenRenderer().drawCalls();
+  EXPECT_LT(draws, 100);
+  std::printf("draw calls in a running frame: %d\n", draws);
   // The runner stands where the main camera puts him.
   engine::Vec3 runner = eng().scene().findPath("Player/PlayerRotation/PlayerMesh")->position();
   engine::Vec3 s = onScreen("Main Camera", runner + engine::Vec3{0, 6, 0});
