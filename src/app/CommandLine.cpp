@@ -23,7 +23,8 @@ const char* usageText() {
          "               [--catalogue-url URL]   (also with --headless)\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE] [--trace Node.Component.field[,...]]\n"
-         "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n";
+         "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n"
+         "               [--autoplay] [--runs N] [--stats]\n";
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
@@ -53,6 +54,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.startRun = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--stats") {
+      o.stats = true;
+    } else if (a == "--runs") {
+      int n = 0;
+      if (!value(v) || !parseNumber(v, n) || n < 1 || n > 1000000)
+        return fail("--runs takes a whole number of runs from 1 to 1000000");
+      o.runs = n;
     } else if (a == "--width" || a == "--height") {
       int n = 0;
       if (!value(v) || !parseNumber(v, n) || n < 64 || n > 16384)
@@ -114,11 +122,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     }
   }
   if (!o.headless) {
-    for (const char* headlessOnly : {"--seconds/--frames", "--input", "--trace"})
-      (void)headlessOnly;
-    if (o.seconds || o.frames || !o.inputFile.empty() || !o.trace.empty() || o.summary)
-      return fail("--seconds, --frames, --input, --trace and --summary go with --headless");
+    if (o.seconds || o.frames || !o.inputFile.empty() || !o.trace.empty() || o.summary || o.stats ||
+        o.runs != 1)
+      return fail(
+          "--seconds, --frames, --input, --trace, --summary, --runs and --stats go with "
+          "--headless");
   }
+  if (o.runs > 1 && (!o.recordFile.empty() || !o.trace.empty()))
+    return fail("--record and --trace take a single run, not --runs " + std::to_string(o.runs));
   return r;
 }
 

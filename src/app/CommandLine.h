@@ -25,6 +25,10 @@ struct Options {
   std::string inputFile;
   std::string recordFile;
   bool autoplay = false;
+  // Runs one after another, with seeds seed, seed + 1, ... (fresh engine and scene each).
+  int runs = 1;
+  // One JSON line per run and a line of aggregates; runs then end at the game-over menu.
+  bool stats = false;
   // "Node.Component.field" entries.
   std::vector<std::string> trace;
   bool summary = false;

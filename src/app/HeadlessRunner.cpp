@@ -1,5 +1,7 @@
 // Wires the engine for a headless run: content, settings location, seed, input script or
-// recorder, tracer; then runs the frames and writes the summary.
+// recorder, the autoplay bot, tracer; then runs the frames and writes the summary. With --runs
+// or --stats it plays run after run, each on a fresh engine and scene, and writes a line per
+// run and the aggregates.
 #include "app/HeadlessRunner.h"
 
 #include <cmath>
@@ -7,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "app/AutoplayBot.h"
+#include "app/RunStats.h"
 #include "app/RunSummary.h"
 #include "app/Tracer.h"
 #include "app/registerComponents.h"
@@ -20,34 +24,72 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/ui/ScreenRenderer.h"
+#include "game/presentation/MenuScript.h"
+#include "game/run/InGameScript.h"
+#include "game/track/CheckPointsMain.h"
 #include "services/MoreAppsConfig.h"
 
 namespace app {
 
-std::string defaultSceneFile() {
-  return (engine::defaultAssetsDir() / "scenes" / "game.json").string();
-}
+namespace {
 
-int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
-  registerGameComponents();
-  if (o.dataDir.empty())
-    engine::DataPaths::reset();
-  else
-    engine::DataPaths::setDataDir(o.dataDir);
-  engine::SettingsStore::resetGlobal();
-  engine::Random::setSeedOverride(o.seed);
-  if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
+constexpr int kGameOverMenu = 2;
 
-  std::vector<engine::ScriptedEvent> script;
-  if (!o.inputFile.empty()) {
-    try {
-      script = engine::readInputScript(o.inputFile);
-    } catch (const engine::InputScriptError& e) {
-      err << e.what() << '\n';
-      return 1;
+// Follows a run from the outside: when it was launched and lost, and whether the game-over
+// menu is up.
+class RunWatch {
+ public:
+  void afterFrame(engine::Engine& e) {
+    if (generation_ != e.scene().destroyGeneration()) {
+      generation_ = e.scene().destroyGeneration();
+      engine::SceneNode* player = e.scene().find("Player");
+      engine::SceneNode* menus = e.scene().find("MenuGroup");
+      run_ = player ? player->getComponent<game::InGameScript>() : nullptr;
+      track_ = player ? player->getComponent<game::CheckPointsMain>() : nullptr;
+      menus_ = menus ? menus->getComponent<game::MenuScript>() : nullptr;
     }
+    if (!run_) return;
+    const double t = e.clock().timeExact();
+    if (launchedAt_ < 0 && !run_->isGamePaused()) launchedAt_ = t;
+    if (launchedAt_ >= 0 && lostAt_ < 0 && run_->isEnergyZero()) lostAt_ = t;
+    if (track_) patches_ = track_->PatchNumber > 1 ? track_->PatchNumber - 1 : 0;
+  }
+  bool gameOver() const { return menus_ && menus_->CurrentMenu == kGameOverMenu; }
+  RunRecord record(engine::Engine& e, uint32_t seed) const {
+    RunSummary s = readRunSummary(e);
+    RunRecord r;
+    r.seed = seed;
+    const double end = lostAt_ >= 0 ? lostAt_ : e.clock().timeExact();
+    r.time = launchedAt_ >= 0 ? end - launchedAt_ : 0;
+    r.distance = s.distance;
+    r.score = s.score;
+    r.coins = s.coins;
+    r.ended = s.ended;
+    r.patches = patches_;
+    return r;
   }
 
+ private:
+  uint64_t generation_ = ~0ull;
+  game::InGameScript* run_ = nullptr;
+  game::CheckPointsMain* track_ = nullptr;
+  game::MenuScript* menus_ = nullptr;
+  double launchedAt_ = -1, lostAt_ = -1;
+  int patches_ = 0;
+};
+
+struct RunSetup {
+  const Options& o;
+  const std::vector<engine::ScriptedEvent>& script;
+  std::optional<uint32_t> seed;
+  bool untilGameOver;
+  double seconds;
+};
+
+// One run on a fresh engine; returns the exit code, fills `record`.
+int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunRecord& record) {
+  const Options& o = setup.o;
+  engine::Random::setSeedOverride(setup.seed);
   if (o.startRun) {
     try {
       engine::SettingsStore::global().setInt("Replay", 1);
@@ -67,8 +109,9 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
   eng.setPhysics(&physics);
   eng.setAudio(&audio);
   eng.addSystem(&screenControls);
-  engine::ScriptedInput input(std::move(script));
-  eng.setInputDevice(&input);
+  engine::ScriptedInput input(setup.script);
+  AutoplayBot bot(&input);
+  eng.setInputDevice(o.autoplay ? static_cast<engine::InputDevice*>(&bot) : &input);
 
   std::ofstream recordFile;
   std::unique_ptr<engine::InputRecorder> recorder;
@@ -101,9 +144,15 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
   }
 
   const long long frames =
-      o.frames ? *o.frames : static_cast<long long>(std::llround(o.seconds.value_or(60.0) * o.fps));
+      o.frames ? *o.frames : static_cast<long long>(std::llround(setup.seconds * o.fps));
   const double frameSeconds = 1.0 / o.fps;
-  for (long long f = 0; f < frames; ++f) eng.runFrame(frameSeconds);
+  RunWatch watch;
+  for (long long f = 0; f < frames; ++f) {
+    eng.runFrame(frameSeconds);
+    watch.afterFrame(eng);
+    if (setup.untilGameOver && watch.gameOver()) break;
+  }
+  record = watch.record(eng, setup.seed.value_or(0));
 
   if (o.summary) {
     nlohmann::ordered_json s;
@@ -115,6 +164,50 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
     out << nlohmann::ordered_json{{"summary", s}}.dump() << '\n';
   }
   eng.quit();
+  return 0;
+}
+
+}  // namespace
+
+std::string defaultSceneFile() {
+  return (engine::defaultAssetsDir() / "scenes" / "game.json").string();
+}
+
+int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
+  registerGameComponents();
+  if (o.dataDir.empty())
+    engine::DataPaths::reset();
+  else
+    engine::DataPaths::setDataDir(o.dataDir);
+  engine::SettingsStore::resetGlobal();
+  if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
+
+  std::vector<engine::ScriptedEvent> script;
+  if (!o.inputFile.empty()) {
+    try {
+      script = engine::readInputScript(o.inputFile);
+    } catch (const engine::InputScriptError& e) {
+      err << e.what() << '\n';
+      return 1;
+    }
+  }
+
+  const bool many = o.runs > 1 || o.stats;
+  std::vector<RunRecord> records;
+  records.reserve(static_cast<size_t>(o.runs));
+  for (int i = 0; i < o.runs; ++i) {
+    std::optional<uint32_t> seed = o.seed;
+    if (many) seed = o.seed.value_or(0) + static_cast<uint32_t>(i);
+    const RunSetup setup{o, script, seed, many, o.seconds.value_or(many ? 300.0 : 60.0)};
+    RunRecord record;
+    const int code = runOnce(setup, out, err, record);
+    if (code != 0) {
+      return code;
+    }
+    records.push_back(record);
+    if (o.stats) out << runRecordJson(i, record).dump() << std::endl;
+  }
+  if (o.stats) out << aggregateJson(records).dump() << '\n';
   return 0;
 }
 

@@ -1,6 +1,7 @@
 // The element content: the generator's templates are checked when the scene loads, and each
 // shipped obstacle, met by the real runner of the game scene, is passed the way it looks: a
-// jump over the low ones, a duck under the overhead ones, a lane change past single-lane ones.
+// jump over the low ones and the thin overhead bars, a duck under the bars, a lane change past
+// single-lane ones.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -161,9 +162,11 @@ TEST_F(Meeting, EachObstacleIsPassedTheWayItLooksAndOnlyThatWay) {
     bool byDuck;
   };
   const Case cases[] = {
-      {"obstacles/Barricade", true, false, false}, {"obstacles/CrateStack", true, false, false},
-      {"obstacles/LowFence", true, true, false},   {"obstacles/OverheadSign", true, false, true},
-      {"obstacles/LowWall", false, true, false},   {"obstacles/OverheadBeam", false, false, true},
+      // No kind is passed by a lane change alone: a row can fill all three lanes, and any
+      // kind can stand over a pit, which only a jump crosses.
+      {"obstacles/Barricade", true, true, false}, {"obstacles/CrateStack", true, true, false},
+      {"obstacles/LowFence", true, true, false},  {"obstacles/OverheadSign", true, true, true},
+      {"obstacles/LowWall", false, true, false},  {"obstacles/OverheadBeam", false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.resource);

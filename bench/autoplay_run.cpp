@@ -1,0 +1,151 @@
+// The autoplay bot playing the game scene headless on one core: simulated seconds per
+// wall-clock second, heap allocations per frame after the start (the bot's own poll, and the
+// whole frame), and the resident memory of a 30-minute simulated run (VmHWM, and VmRSS after
+// the first minute and at the end, whose difference is the growth). The bot taps "Play" after
+// each game over, so the long run goes on through lost runs and scene reloads.
+// Under ctest (--benchmark_min_time given) the long run lasts 2 minutes instead of 30.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "AllocationCounter.h"
+#include "app/AutoplayBot.h"
+#include "app/registerComponents.h"
+#include "engine/audio/VirtualAudioDevice.h"
+#include "engine/loop/Engine.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/scene/ContentLibrary.h"
+#include "game/run/InGameScript.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+double gLongRunSeconds = 1800.0;
+constexpr double kFrame = 1.0 / 60.0;
+
+// kB from /proc/self/status ("VmHWM", "VmRSS").
+long statusKb(const char* key) {
+  std::ifstream in("/proc/self/status");
+  const size_t n = std::strlen(key);
+  for (std::string line; std::getline(in, line);)
+    if (line.compare(0, n, key) == 0 && line.size() > n && line[n] == ':')
+      return std::stol(line.substr(n + 1));
+  return -1;
+}
+
+// Counts the allocations made inside the bot's poll.
+class CountingBot : public engine::InputDevice {
+ public:
+  explicit CountingBot(app::AutoplayBot& bot) : bot_(bot) {}
+  void poll(engine::Engine& e) override {
+    const long long before = bench::allocations();
+    bot_.poll(e);
+    allocations += bench::allocations() - before;
+  }
+  long long allocations = 0;
+
+ private:
+  app::AutoplayBot& bot_;
+};
+
+struct Game {
+  engine::PhysicsWorld physics;
+  engine::VirtualAudioDevice audio;
+  app::AutoplayBot bot;
+  CountingBot counting{bot};
+  engine::Engine engine;
+
+  explicit Game(uint32_t seed) : bot(nullptr, settings()) {
+    static const fs::path dir =
+        fs::temp_directory_path() / ("getaway-bench-autoplay-" + std::to_string(::getpid()));
+    app::registerGameComponents();
+    engine::DataPaths::setDataDir(dir);
+    engine::SettingsStore::resetGlobal();
+    engine::Random::setSeedOverride(seed);
+    engine.setPhysics(&physics);
+    engine.setAudio(&audio);
+    engine.setInputDevice(&counting);
+    engine.loadScene(engine::defaultAssetsDir() / "scenes" / "game.json");
+  }
+  static app::AutoplayBot::Settings settings() {
+    app::AutoplayBot::Settings s;
+    s.replayAfterGameOver = true;
+    return s;
+  }
+  bool running() {
+    engine::SceneNode* p = engine.scene().find("Player");
+    auto* run = p ? p->getComponent<game::InGameScript>() : nullptr;
+    return run && !run->isGamePaused();
+  }
+  void frames(long long n) {
+    for (long long i = 0; i < n; ++i) engine.runFrame(kFrame);
+  }
+};
+
+// Wall-clock speed of the whole game with the bot playing; one iteration is one frame.
+void BM_AutoplaySpeed(benchmark::State& state) {
+  Game g(static_cast<uint32_t>(state.range(0)));
+  while (!g.running()) g.frames(1);
+  g.frames(60);  // under way, the next patch filled
+  const long long botBefore = g.counting.allocations;
+  const long long allBefore = bench::allocations();
+  long long frames = 0;
+  for (auto _ : state) {
+    g.engine.runFrame(kFrame);
+    ++frames;
+  }
+  state.counters["sim_seconds_per_second"] =
+      benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
+  state.counters["bot_allocs_per_frame"] =
+      static_cast<double>(g.counting.allocations - botBefore) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::allocations() - allBefore) / static_cast<double>(frames);
+  state.counters["casts_per_frame"] = static_cast<double>(g.bot.pilotCounters().casts) /
+                                      static_cast<double>(g.engine.clock().frameCount());
+}
+BENCHMARK(BM_AutoplaySpeed)->Arg(11)->Arg(14)->Unit(benchmark::kMicrosecond);
+
+// A long simulated run: memory at its peak, after the first minute and at its end.
+void BM_LongRunMemory(benchmark::State& state) {
+  for (auto _ : state) {
+    Game g(11);
+    const auto start = std::chrono::steady_clock::now();
+    g.frames(60 * 60);
+    const long rssMinute = statusKb("VmRSS");
+    const long botBefore = static_cast<long>(g.counting.allocations);
+    g.frames(static_cast<long long>((gLongRunSeconds - 60.0) * 60.0));
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long rssEnd = statusKb("VmRSS");
+    state.counters["simulated_s"] = gLongRunSeconds;
+    state.counters["sim_seconds_per_second"] = gLongRunSeconds / wall;
+    state.counters["VmHWM_kB"] = static_cast<double>(statusKb("VmHWM"));
+    state.counters["VmRSS_1min_kB"] = static_cast<double>(rssMinute);
+    state.counters["VmRSS_end_kB"] = static_cast<double>(rssEnd);
+    state.counters["growth_kB"] = static_cast<double>(rssEnd - rssMinute);
+    state.counters["bot_allocs_after_1min"] =
+        static_cast<double>(static_cast<long>(g.counting.allocations) - botBefore);
+  }
+}
+BENCHMARK(BM_LongRunMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--benchmark_min_time", 20) == 0) gLongRunSeconds = 120.0;
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

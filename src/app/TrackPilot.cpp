@@ -1,0 +1,910 @@
+// How the pilot sees and decides. The track ahead is learnt once, as the runner's horizon moves
+// over it: path points every few units, ground probes per lane (pit edges found by halving),
+// and line casts along each lane at a low and an overhead height whose hits are kept as boxes.
+// Deciding is a search over "this action, that many steps from now", each candidate checked
+// by running the runner's motion rules forward against what was seen; the best answer is kept
+// and given at its step, and checked again whenever something new is seen.
+#include "app/TrackPilot.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/loop/Engine.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/scene/SceneNode.h"
+#include "game/pickups/PowerupScript.h"
+#include "game/player/ControllerScript.h"
+#include "game/player/PitsMainController.h"
+#include "game/run/InGameScript.h"
+#include "game/track/CheckPointsMain.h"
+#include "game/track/PatchesRandomizer.h"
+#include "game/track/PathLineDrawer.h"
+#include "game/track/PathMath.h"
+
+namespace app {
+
+const char* pilotActionName(PilotAction action) {
+  switch (action) {
+    case PilotAction::Left:
+      return "left";
+    case PilotAction::Right:
+      return "right";
+    case PilotAction::Jump:
+      return "jump";
+    case PilotAction::Duck:
+      return "duck";
+    case PilotAction::Left2:
+      return "left2";
+    case PilotAction::Right2:
+      return "right2";
+    case PilotAction::None:
+      break;
+  }
+  return "none";
+}
+
+namespace {
+
+using engine::Vec3;
+
+// The motion rules' constants, as the runner's controller has them.
+constexpr float kLaneWidth = 16.0f;       // lateral offset per lane unit (sign: lane 1 is -z)
+constexpr float kStrafePerSecond = 5.0f;  // lane units per second
+constexpr float kJumpGravity = 500.0f;    // units per second per second
+constexpr float kDiveGravity = 2000.0f;
+constexpr float kJumpDivisor = 1.4f;
+constexpr float kStandHeight = 0.6f;
+// Deepest the model lets the runner sink below the ground over a pit, units.
+constexpr float kPitClearance = 0.5f;
+constexpr float kMinimumDuckSeconds = 1.5f;
+constexpr float kNoGround = -10000.0f;
+
+// What the pilot looks at.
+constexpr uint32_t kObstacleMask = 1u << 10;
+constexpr uint32_t kGroundMask = 0x1200;
+// Heights above the ground of the two obstacle casts: below the top of the low ones, and
+// above the underside of the overhead ones but below the top of a standing runner's sensor.
+constexpr float kLowCastHeight = 1.5f;
+constexpr float kHighCastHeight = 10.8f;
+// Lateral offsets of the casts: closer together than the narrowest obstacle is wide, across
+// everything the runner's sensors sweep (lane centres and the strips between them).
+constexpr float kCastOffsets[] = {-18.0f, -9.0f, 0.0f, 9.0f, 18.0f};
+constexpr float kSampleSpacing = 4.0f;   // path points
+constexpr int kSampleRing = 256;         // path points kept (1024 units)
+constexpr float kGroundSpacing = 16.0f;  // ground probes per lane
+constexpr float kMinScanChord = 24.0f;   // an obstacle scan waits for this much new track
+constexpr int kMaxBlockers = 128;
+constexpr int kMaxHoles = 16;  // pits remembered per lane
+constexpr int kMaxPickups = 1024;
+constexpr float kCollisionMargin = 0.35f;
+constexpr float kHoleMargin = 2.0f;  // pits are taken this much longer at each edge
+
+// Planning.
+constexpr int kHorizon = 64;       // steps looked ahead
+constexpr int kLatestAction = 52;  // an action is tried at most this many steps from now
+constexpr int kVerifyEvery = 8;    // steps between checks of a kept answer
+constexpr int kCoinReach = 260;    // units ahead within which coins draw the runner
+
+struct PathSample {
+  int64_t index = -1;  // u / kSampleSpacing of this sample; -1 empty
+  float x = 0, z = 0;  // path point
+  float c = 1, s = 0;  // unit direction in the ground plane (x, z)
+};
+
+struct Box {
+  Vec3 lo, hi;
+};
+
+struct Blocker {
+  const engine::SceneNode* node = nullptr;
+  Vec3 placedAt;  // the node's position when seen: a pooled copy moved on is forgotten
+  Box box;
+};
+
+struct Hole {
+  float u0 = 0, u1 = 0;  // along the track; u1 is open (infinity) while the hole goes on
+};
+
+struct LaneGround {
+  std::array<Hole, kMaxHoles> holes{};
+  int count = 0;       // ring of holes, newest last
+  float probedTo = 0;  // u of the last probe
+  bool lastSolid = true;
+  bool started = false;
+};
+
+struct Runner {
+  float d = 0;       // distance on the patch the runner is on
+  float L = 3000;    // that patch's length
+  float base = 0;    // u where that patch begins
+  int patch = 0;     // 0 the current patch, 1 the next, 2 beyond what is loaded
+  float f = 0;       // distance per step
+  float w = 150;     // walk speed
+  float strafe = 0;  // lane units
+  int lane = 0, lastLane = 0;
+  bool inAir = false, inJump = false, jumpFlag = false, dive = false, queuedJump = false;
+  float vy = 0, h = 0, lastGround = 0;
+  int halvedSteps = 0;        // steps the sensors stay at half size
+  float x = 0, y = 0, z = 0;  // world position after the last step
+  float c = 1, s = 0;         // path direction there
+  float u() const { return base + d; }
+};
+
+struct Plan {
+  PilotAction action = PilotAction::None;
+  int64_t step = 0;  // absolute physics step before which it must be given
+  bool tentative = false;
+};
+
+}  // namespace
+
+struct TrackPilot::Impl {
+  // Handles, re-resolved whenever the scene destroys something.
+  engine::Engine* eng = nullptr;
+  uint64_t generation = ~0ull;
+  engine::SceneNode* playerNode = nullptr;
+  game::ControllerScript* cs = nullptr;
+  game::CheckPointsMain* cp = nullptr;
+  game::PatchesRandomizer* pr = nullptr;
+  game::InGameScript* run = nullptr;
+  game::PitsMainController* pits = nullptr;
+  engine::SceneNode* front = nullptr;
+  engine::SceneNode* side = nullptr;
+  engine::SceneNode* pickupsParent = nullptr;
+  engine::BoxCollider* frontBox = nullptr;
+  engine::BoxCollider* sideBox = nullptr;
+  Vec3 frontHalf{4, 6, 2}, sideHalf{2, 6, 4};  // sensor half sizes at full scale
+  float nextLength = 3000;
+  const engine::SceneNode* nextGroup = nullptr;
+
+  // What was seen.
+  std::array<PathSample, kSampleRing> samples{};
+  int64_t sampledTo = -1;  // last sample index filled
+  std::array<LaneGround, 3> ground{};
+  std::array<Blocker, kMaxBlockers> blockers{};
+  int blockerCount = 0;
+  float scannedTo = 0;  // u up to which the lanes were cast along
+  float groundY = 0;
+  std::array<engine::SceneNode*, kMaxPickups> pickups{};
+  int pickupCount = 0;
+  size_t pickupParentChildren = ~size_t{0};
+  int wantedLane = 2;
+  float lastU = -1;
+
+  // Deciding.
+  std::array<Runner, kHorizon + 1> baseline{};
+  int baselineFail = 0;
+  bool dirty = true;
+  int64_t lastVerify = -1000;
+  int64_t lastThought = -1000;  // step of the last think() that got past the checks
+  int64_t duckSeenAt = -1;
+  bool wasDucking = false;
+  Plan plan;
+  Counters counters;
+
+  // ---- handles --------------------------------------------------------------------------
+  bool resolve(engine::Engine& e) {
+    engine::Scene& scene = e.scene();
+    if (eng == &e && generation == scene.destroyGeneration() && cs) return true;
+    eng = &e;
+    generation = scene.destroyGeneration();
+    engine::SceneNode* p = scene.find("Player");
+    auto* newCs = p ? p->getComponent<game::ControllerScript>() : nullptr;
+    if (newCs != cs || p != playerNode) forget();
+    playerNode = p;
+    cs = newCs;
+    cp = p ? p->getComponent<game::CheckPointsMain>() : nullptr;
+    pr = p ? p->getComponent<game::PatchesRandomizer>() : nullptr;
+    run = p ? p->getComponent<game::InGameScript>() : nullptr;
+    pits = p ? p->getComponent<game::PitsMainController>() : nullptr;
+    front = scene.find("PlayerFrontCollider");
+    side = scene.find("PlayerSidesCollider");
+    pickupsParent = scene.find("PFHandlesGroup");
+    frontBox = front ? front->getComponent<engine::BoxCollider>() : nullptr;
+    sideBox = side ? side->getComponent<engine::BoxCollider>() : nullptr;
+    nextGroup = nullptr;
+    return cs && cp && pr && run && pits && front && side;
+  }
+
+  static Vec3 scaled(Vec3 a, Vec3 k) { return {a.x * k.x, a.y * k.y, a.z * k.z}; }
+
+  void forget() {
+    for (PathSample& s : samples) s.index = -1;
+    sampledTo = -1;
+    for (LaneGround& g : ground) g = LaneGround{};
+    blockerCount = 0;
+    scannedTo = 0;
+    pickupCount = 0;
+    pickupParentChildren = ~size_t{0};
+    wantedLane = 2;
+    plan = Plan{};
+    dirty = true;
+    lastU = -1;
+    duckSeenAt = -1;
+    wasDucking = false;
+  }
+
+  // ---- the path -----------------------------------------------------------------------
+  float covered() const { return pr->getCoveredDistance(); }
+  float currentLength() const { return game::CheckPointsMain::fPathLength; }
+
+  float readNextLength() {
+    if (cp->goNextCPsGroup != nextGroup) {
+      nextGroup = cp->goNextCPsGroup;
+      auto* rec = nextGroup ? nextGroup->getComponent<game::PathLineDrawer>() : nullptr;
+      nextLength = rec && rec->fPathLength > 0 ? static_cast<float>(rec->fPathLength)
+                                               : cp->defaultPathLength;
+    }
+    return nextLength;
+  }
+
+  // Fills the path samples up to `uTo`; stops at the end of what is loaded.
+  void samplePath(float uTo) {
+    const float cov = covered();
+    const float lc = currentLength();
+    const float ln = readNextLength();
+    const int64_t last = static_cast<int64_t>(std::floor(uTo / kSampleSpacing)) + 1;
+    int64_t i =
+        std::max<int64_t>(sampledTo + 1, static_cast<int64_t>(std::floor(cov / kSampleSpacing)));
+    for (; i <= last; ++i) {
+      const float u = static_cast<float>(i) * kSampleSpacing;
+      const std::vector<Vec3>* pts;
+      float t;
+      if (u - cov < lc) {
+        pts = &cp->CPPositions;
+        t = (u - cov) / lc;
+      } else if (u - cov - lc < ln) {
+        pts = &cp->NextCPPositions;
+        t = (u - cov - lc) / ln;
+      } else {
+        break;
+      }
+      if (pts->size() < 4) break;
+      const Vec3 p = game::path::Interp(*pts, t);
+      const Vec3 dir = game::path::Interp(*pts, t + 0.001f) - game::path::Interp(*pts, t - 0.001f);
+      PathSample& s = samples[static_cast<size_t>(i % kSampleRing)];
+      s.index = i;
+      s.x = p.x;
+      s.z = p.z;
+      const float m = std::sqrt(dir.x * dir.x + dir.z * dir.z);
+      s.c = m > 1e-6f ? dir.x / m : 1.0f;
+      s.s = m > 1e-6f ? dir.z / m : 0.0f;
+      sampledTo = i;
+    }
+  }
+
+  // The path point and direction at u; false when u lies outside what was sampled.
+  bool pathAt(float u, float& x, float& z, float& c, float& s) const {
+    const float q = u / kSampleSpacing;
+    const int64_t i = static_cast<int64_t>(std::floor(q));
+    if (i < 0) return false;
+    const PathSample& a = samples[static_cast<size_t>(i % kSampleRing)];
+    const PathSample& b = samples[static_cast<size_t>((i + 1) % kSampleRing)];
+    if (a.index != i || b.index != i + 1) return false;
+    const float t = q - static_cast<float>(i);
+    x = a.x + (b.x - a.x) * t;
+    z = a.z + (b.z - a.z) * t;
+    c = a.c + (b.c - a.c) * t;
+    s = a.s + (b.s - a.s) * t;
+    const float m = std::sqrt(c * c + s * s);
+    c /= m;
+    s /= m;
+    return true;
+  }
+
+  // World point of a lateral offset (runner's convention: offset along the path's left
+  // normal, lane l at -16 l) at u.
+  bool lanePoint(float u, float offset, Vec3& out) const {
+    float x, z, c, s;
+    if (!pathAt(u, x, z, c, s)) return false;
+    out = {x - s * offset, 0.0f, z + c * offset};
+    return true;
+  }
+
+  // ---- ground and pits ----------------------------------------------------------------
+  bool probeGround(float u, int lane, float& y) {
+    Vec3 p;
+    if (!lanePoint(u, -kLaneWidth * static_cast<float>(lane), p)) return true;
+    engine::RayHit hit;
+    ++counters.casts;
+    const bool solid = eng->physics()->lineCast({p.x, groundY + 40.0f, p.z},
+                                                {p.x, groundY - 100.0f, p.z}, hit, kGroundMask);
+    if (solid) y = hit.point.y;
+    return solid;
+  }
+
+  void scanGround(float uTo) {
+    for (int lane = -1; lane <= 1; ++lane) {
+      LaneGround& g = ground[static_cast<size_t>(lane + 1)];
+      if (!g.started) {
+        g.started = true;
+        g.probedTo = lastU - kGroundSpacing;
+        g.lastSolid = true;
+      }
+      while (g.probedTo + kGroundSpacing <= uTo) {
+        const float u = g.probedTo + kGroundSpacing;
+        float y = groundY;
+        const bool solid = probeGround(u, lane, y);
+        if (solid != g.lastSolid) {
+          // The edge lies between the two probes: halve down to about a unit.
+          float a = g.probedTo, b = u;
+          for (int k = 0; k < 4; ++k) {
+            const float m = 0.5f * (a + b);
+            float my;
+            (probeGround(m, lane, my) == g.lastSolid ? a : b) = m;
+          }
+          if (!solid) {
+            Hole& h = g.holes[static_cast<size_t>(g.count % kMaxHoles)];
+            h.u0 = a;
+            h.u1 = INFINITY;
+            ++g.count;
+          } else if (g.count > 0) {
+            g.holes[static_cast<size_t>((g.count - 1) % kMaxHoles)].u1 = b;
+          }
+          dirty = true;
+        }
+        g.lastSolid = solid;
+        g.probedTo = u;
+      }
+    }
+  }
+
+  bool holeAt(float u, float strafe) const {
+    const int lane = std::clamp(static_cast<int>(std::lround(strafe)), -1, 1);
+    const LaneGround& g = ground[static_cast<size_t>(lane + 1)];
+    const int n = std::min(g.count, kMaxHoles);
+    for (int k = 0; k < n; ++k) {
+      const Hole& h = g.holes[static_cast<size_t>((g.count - 1 - k) % kMaxHoles)];
+      if (u >= h.u0 - kHoleMargin && u <= h.u1 + kHoleMargin) return true;
+    }
+    return false;
+  }
+
+  // ---- obstacles ----------------------------------------------------------------------
+  static Box boxOf(const engine::SceneNode& node, Vec3 hitPoint) {
+    const auto* collider = node.getComponent<engine::BoxCollider>();
+    if (!collider) return {hitPoint - Vec3(0.5f, 50, 6), hitPoint + Vec3(8, 50, 6)};
+    const engine::Mat4 m = node.localToWorld();
+    const Vec3 half = collider->size * 0.5f;
+    Box b{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 corner =
+          collider->center +
+          Vec3((k & 1) ? half.x : -half.x, (k & 2) ? half.y : -half.y, (k & 4) ? half.z : -half.z);
+      const Vec3 w = m.transformPoint(corner);
+      b.lo = {std::min(b.lo.x, w.x), std::min(b.lo.y, w.y), std::min(b.lo.z, w.z)};
+      b.hi = {std::max(b.hi.x, w.x), std::max(b.hi.y, w.y), std::max(b.hi.z, w.z)};
+    }
+    return b;
+  }
+
+  // Where the segment from a to b leaves the box, as a fraction of the segment (1 if never).
+  static float exitFraction(Vec3 a, Vec3 b, const Box& box) {
+    float tExit = 1.0f;
+    const float da[3] = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const float pa[3] = {a.x, a.y, a.z};
+    const float lo[3] = {box.lo.x, box.lo.y, box.lo.z};
+    const float hi[3] = {box.hi.x, box.hi.y, box.hi.z};
+    for (int k = 0; k < 3; ++k) {
+      if (std::fabs(da[k]) < 1e-6f) continue;
+      const float t = ((da[k] > 0 ? hi[k] : lo[k]) - pa[k]) / da[k];
+      tExit = std::min(tExit, t);
+    }
+    return std::max(tExit, 0.0f);
+  }
+
+  void remember(const engine::SceneNode& node, const Box& box) {
+    for (int k = 0; k < blockerCount; ++k)
+      if (blockers[static_cast<size_t>(k)].node == &node) {
+        blockers[static_cast<size_t>(k)].box = box;
+        blockers[static_cast<size_t>(k)].placedAt = node.position();
+        return;
+      }
+    if (blockerCount == kMaxBlockers) return;
+    Blocker& b = blockers[static_cast<size_t>(blockerCount++)];
+    b.node = &node;
+    b.placedAt = node.position();
+    b.box = box;
+    dirty = true;
+  }
+
+  void castAlong(Vec3 a, Vec3 b) {
+    for (int hits = 0; hits < 6; ++hits) {
+      engine::RayHit hit;
+      ++counters.casts;
+      if (!eng->physics()->lineCast(a, b, hit, kObstacleMask) || !hit.node) return;
+      const Box box = boxOf(*hit.node, hit.point);
+      remember(*hit.node, box);
+      const float t = exitFraction(a, b, box);
+      if (t >= 0.999f) return;
+      a = a + (b - a) * (t + 0.002f);
+    }
+  }
+
+  void scanObstacles(float uTo) {
+    if (uTo - scannedTo < kMinScanChord) return;
+    if (scannedTo < lastU) scannedTo = lastU;
+    for (float off : kCastOffsets) {
+      Vec3 a, b;
+      if (!lanePoint(scannedTo, off, a) || !lanePoint(uTo, off, b)) return;
+      for (float hgt : {kLowCastHeight, kHighCastHeight}) {
+        a.y = b.y = groundY + hgt;
+        castAlong(a, b);
+      }
+    }
+    scannedTo = uTo;
+  }
+
+  void dropStaleBlockers(float runnerX) {
+    int kept = 0;
+    for (int k = 0; k < blockerCount; ++k) {
+      Blocker& b = blockers[static_cast<size_t>(k)];
+      const Vec3 now = b.node->position();
+      const bool moved = std::fabs(now.x - b.placedAt.x) + std::fabs(now.z - b.placedAt.z) +
+                             std::fabs(now.y - b.placedAt.y) >
+                         0.01f;
+      if (b.box.hi.x < runnerX - 40.0f || moved || !b.node->activeInHierarchy()) {
+        if (moved) dirty = true;
+        continue;
+      }
+      blockers[static_cast<size_t>(kept++)] = b;
+    }
+    blockerCount = kept;
+  }
+
+  // ---- pickups ------------------------------------------------------------------------
+  void listPickups() {
+    if (!pickupsParent || pickupsParent->childCount() == pickupParentChildren) return;
+    pickupParentChildren = pickupsParent->childCount();
+    pickupCount = 0;
+    for (size_t k = 0; k < pickupsParent->childCount() && pickupCount < kMaxPickups; ++k) {
+      engine::SceneNode* n = pickupsParent->childAt(k);
+      auto* p = n->getComponent<game::PowerupScript>();
+      if (p) pickups[static_cast<size_t>(pickupCount++)] = n;
+    }
+  }
+
+  // The lane of the nearest coin ahead that lies on the track, or 2.
+  void lookForCoins(const Runner& r) {
+    wantedLane = 2;
+    float best = INFINITY;
+    for (int k = 0; k < pickupCount; ++k) {
+      engine::SceneNode* n = pickups[static_cast<size_t>(k)];
+      auto* p = n->getComponent<game::PowerupScript>();
+      if (!p || p->PUState != 0 || !n->activeInHierarchy()) continue;
+      const Vec3 pos = n->position();
+      const float ahead = pos.x - r.x;
+      if (ahead < 25.0f || ahead > static_cast<float>(kCoinReach) || ahead >= best) continue;
+      float x, z, c, s;
+      if (!pathAt(r.u() + ahead, x, z, c, s)) continue;
+      // Lateral offset along the left normal (-s, c); lane l lies at -16 l.
+      const float lateral = (pos.x - x) * -s + (pos.z - z) * c;
+      const int lane = static_cast<int>(std::lround(-lateral / kLaneWidth));
+      if (lane < -1 || lane > 1 || std::fabs(lateral + kLaneWidth * lane) > 6.0f) continue;
+      best = ahead;
+      wantedLane = lane;
+    }
+  }
+
+  // ---- the runner's motion ------------------------------------------------------------
+  Runner readRunner(int64_t step) {
+    Runner r;
+    r.d = cs->fCurrentDistanceOnPath;
+    r.L = currentLength();
+    r.base = covered();
+    r.f = cs->fCurrentForwardSpeed;
+    r.w = cs->fCurrentWalkSpeed;
+    r.strafe = cs->fCurrentStrafePosition;
+    r.lane = cs->iLanePosition;
+    r.lastLane = cs->iLastLanePosition;
+    r.inAir = cs->bInAir;
+    r.inJump = cs->bInJump;
+    r.jumpFlag = cs->bJumpFlag;
+    r.dive = cs->bDiveFlag;
+    r.queuedJump = cs->bDirectionQueueFlag && cs->directionQueue == game::SwipeDirection::Jump;
+    r.vy = cs->fCurrentUpwardVelocity;
+    r.h = cs->fCurrentHeight;
+    r.lastGround = cs->fLastGroundHeight;
+    const Vec3 p = playerNode->position();
+    r.x = p.x;
+    r.y = p.y;
+    r.z = p.z;
+    if (frontBox) frontHalf = scaled(frontBox->size * 0.5f, cs->v3BNCDefaultScale);
+    if (sideBox) sideHalf = scaled(sideBox->size * 0.5f, cs->v3BFCDefaultScale);
+    // A duck keeps the sensors small for its minimum time at least. Sensors left small by a
+    // jump out of a duck are taken at full size: the safe guess.
+    const bool ducking = cs->bInDuck && front->localScale().x < cs->v3BNCDefaultScale.x * 0.75f;
+    if (ducking && !wasDucking) duckSeenAt = step;
+    wasDucking = ducking;
+    const int duckSteps = static_cast<int>(kMinimumDuckSeconds / stepSeconds());
+    r.halvedSteps = ducking ? std::max(1, duckSteps - static_cast<int>(step - duckSeenAt) - 1) : 0;
+    return r;
+  }
+
+  float stepSeconds() const { return eng->clock().stepDuration(); }
+
+  bool overlaps(const Box& a, float cx, float cy, float cz, float hx, float hy, float hz) const {
+    return a.lo.x - kCollisionMargin < cx + hx && a.hi.x + kCollisionMargin > cx - hx &&
+           a.lo.y - kCollisionMargin < cy + hy && a.hi.y + kCollisionMargin > cy - hy &&
+           a.lo.z - kCollisionMargin < cz + hz && a.hi.z + kCollisionMargin > cz - hz;
+  }
+
+  bool touchesBlocker(const Runner& r) const {
+    const float k = r.halvedSteps > 0 ? 0.5f : 1.0f;
+    const float ac = std::fabs(r.c), as = std::fabs(r.s);
+    const float fhx = (ac * frontHalf.x + as * frontHalf.z) * k;
+    const float fhz = (as * frontHalf.x + ac * frontHalf.z) * k;
+    const float shx = (ac * sideHalf.x + as * sideHalf.z) * k;
+    const float shz = (as * sideHalf.x + ac * sideHalf.z) * k;
+    for (int i = 0; i < blockerCount; ++i) {
+      const Box& b = blockers[static_cast<size_t>(i)].box;
+      if (b.hi.x < r.x - 20.0f || b.lo.x > r.x + 20.0f) continue;
+      if (overlaps(b, r.x + 7.0f, r.y + 5.0f, r.z, fhx, frontHalf.y * k, fhz)) return true;
+      if (overlaps(b, r.x, r.y + 5.0f, r.z, shx, sideHalf.y * k, shz)) return true;
+    }
+    return false;
+  }
+
+  // Gives an action to the model runner as the input handling would; false if it would do
+  // nothing useful (a lane beyond the edge, a jump or duck that would only be queued).
+  bool apply(Runner& r, PilotAction a) const {
+    switch (a) {
+      case PilotAction::Left:
+      case PilotAction::Right: {
+        const int step = a == PilotAction::Right ? 1 : -1;
+        if (r.lane == step) return false;
+        r.lastLane = r.lane;
+        r.lane += step;
+        return true;
+      }
+      case PilotAction::Left2:
+      case PilotAction::Right2: {
+        const int step = a == PilotAction::Right2 ? 1 : -1;
+        if (r.lane != -step) return false;
+        r.lastLane = 0;
+        r.lane = step;
+        return true;
+      }
+      case PilotAction::Jump:
+        if (r.inAir || r.jumpFlag) return false;
+        r.jumpFlag = true;
+        return true;
+      case PilotAction::Duck:
+        if (r.halvedSteps > 0) return false;
+        if (!r.inAir) {
+          r.halvedSteps = static_cast<int>(kMinimumDuckSeconds / stepSeconds());
+        } else {
+          if (r.dive) return false;
+          r.dive = true;
+        }
+        return true;
+      case PilotAction::None:
+        break;
+    }
+    return false;
+  }
+
+  // One physics step of the model; false if the runner would crash, stumble or fall in a pit.
+  // `known` turns false once the step leaves what was seen (the prediction stops there).
+  bool step(Runner& r, bool& known) const {
+    const float dt = stepSeconds();
+    if (r.queuedJump && !r.inAir) {
+      r.queuedJump = false;
+      r.jumpFlag = true;
+    }
+    const float acc = r.inAir ? 1.0f : 2.0f;
+    float target = r.w * dt;
+    if (r.inJump) target *= (1.0f / r.w) * 50.0f + 1.0f;
+    r.f = engine::lerp(r.f, target, dt * acc);
+
+    if ((r.d + r.f) / r.L >= 1.0f) {
+      r.d = r.d + r.f - r.L + r.f;
+      r.base += r.L;
+      r.L = nextLength;
+      if (++r.patch >= 2) {
+        known = false;
+        return true;
+      }
+    } else {
+      r.d += r.f;
+    }
+
+    const float move = kStrafePerSecond * dt;
+    if (r.lane < 0 || (r.lane == 0 && r.strafe > 0.0f)) {
+      const float goal = static_cast<float>(r.lane);
+      if (r.strafe > goal) r.strafe = std::max(goal, r.strafe - move);
+    } else if (r.lane > 0 || (r.lane == 0 && r.strafe < 0.0f)) {
+      const float goal = static_cast<float>(r.lane);
+      if (r.strafe < goal) r.strafe = std::min(goal, r.strafe + move);
+    }
+    const float off = engine::clamp(r.strafe * -kLaneWidth, -20.0f, 20.0f);
+    float px, pz, c, s;
+    const float u = r.u();
+    if (!pathAt(u, px, pz, c, s) || u + 12.0f > scannedTo || u > minProbed()) {
+      known = false;
+      return true;
+    }
+    r.c = c;
+    r.s = s;
+    r.x = px - s * off;
+    r.z = pz + c * off;
+
+    const bool solid = !holeAt(u, r.strafe);
+    const float contact = solid ? groundY : kNoGround;
+    if (!solid) {
+      if (!r.inAir) {
+        if (!r.inJump) return false;
+        r.vy = 0;
+        r.inAir = true;
+        r.h = r.y;
+      } else if (r.vy < 0.0f && r.h < r.lastGround - kPitClearance) {
+        // The game lets a runner who sank less than kLostFallDepth into a pit land on its far
+        // edge; a step's difference decides that, so the model asks for a clean clearance.
+        return false;
+      }
+    }
+    if (!r.inAir) {
+      r.y = contact + kStandHeight;
+      r.lastGround = contact;
+    } else if (r.dive) {
+      r.vy = engine::clamp(r.vy - kDiveGravity * dt, -185.0f, 185.0f);
+      r.h += r.vy * dt;
+      if (r.h <= contact) {
+        r.inAir = r.inJump = r.dive = false;
+        r.h = contact;
+        r.halvedSteps = static_cast<int>(kMinimumDuckSeconds / dt);
+      }
+      r.y = r.h;
+    } else {
+      r.vy = engine::clamp(r.vy - kJumpGravity * dt, -185.0f, 185.0f);
+      r.h += r.vy * (dt / kJumpDivisor);
+      if (r.h < contact) {
+        r.inAir = r.inJump = false;
+        r.h = contact;
+      }
+      r.y = r.h;
+    }
+    if (touchesBlocker(r)) return false;
+    if (r.jumpFlag) {
+      r.inJump = r.inAir = true;
+      r.jumpFlag = false;
+      r.vy = 185.0f;
+      r.h = r.y;
+      // The sensors may stay small through the jump, but the full size is the safe guess.
+      r.halvedSteps = 0;
+    }
+    if (r.w < 230.0f) r.w += 0.5f * dt;
+    if (r.halvedSteps > 0) --r.halvedSteps;
+    return true;
+  }
+
+  float minProbed() const {
+    return std::min({ground[0].probedTo, ground[1].probedTo, ground[2].probedTo});
+  }
+
+  // Runs the model from baseline[k0] with `a` given first (at k0) and `b` at kb (if any);
+  // answers the number of steps survived from now, kHorizon for a clean run.
+  int rollout(int k0, PilotAction a, int kb = -1, PilotAction b = PilotAction::None) {
+    ++counters.rollouts;
+    Runner r = baseline[static_cast<size_t>(k0)];
+    if (a != PilotAction::None && !apply(r, a)) return -1;
+    bool known = true;
+    for (int k = k0; k < kHorizon; ++k) {
+      if (k == kb && !apply(r, b)) return -1;
+      if (!step(r, known)) return k;
+      if (!known) return kHorizon;
+    }
+    return kHorizon;
+  }
+
+  void runBaseline(const Runner& now) {
+    baseline[0] = now;
+    bool known = true;
+    baselineFail = kHorizon;
+    for (int k = 0; k < kHorizon; ++k) {
+      Runner next = baseline[static_cast<size_t>(k)];
+      if (!known) {
+        baseline[static_cast<size_t>(k + 1)] = next;
+        continue;
+      }
+      if (!step(next, known) && baselineFail == kHorizon) baselineFail = k;
+      baseline[static_cast<size_t>(k + 1)] = next;
+    }
+  }
+
+  // ---- deciding -----------------------------------------------------------------------
+  static bool isLaneChange(PilotAction a) {
+    return a != PilotAction::Jump && a != PilotAction::Duck;
+  }
+  static int preference(PilotAction a) {
+    return a == PilotAction::Left || a == PilotAction::Right
+               ? 2
+               : (a == PilotAction::Duck ? 1 : (a == PilotAction::Jump ? 0 : -1));
+  }
+  static constexpr PilotAction kActions[] = {PilotAction::Left,  PilotAction::Right,
+                                             PilotAction::Jump,  PilotAction::Duck,
+                                             PilotAction::Left2, PilotAction::Right2};
+  static constexpr int kActionCount = 6;
+  static constexpr uint64_t kSearchBudget = 4000;  // rollouts a two-action search may spend
+
+  // Finds an answer to a hazard ahead; sets `plan` (possibly tentative) or leaves it empty.
+  void search(int64_t now, int kMin) {
+    ++counters.searches;
+    const int kMax = std::min(baselineFail, kLatestAction);
+    int bestScore = -1000, bestK = -1, bestSurvive = baselineFail;
+    PilotAction bestA = PilotAction::None;
+    int partialK[kActionCount], partialS[kActionCount];
+    for (int ai = 0; ai < kActionCount; ++ai) {
+      partialK[ai] = partialS[ai] = -1;
+      const PilotAction a = kActions[ai];
+      int runStart = -1;
+      auto closeRun = [&](int endK) {
+        if (runStart < 0) return;
+        const int width = endK - runStart;
+        const int pick = isLaneChange(a) ? runStart + std::min(2, width / 2) : runStart + width / 2;
+        int score = std::min(width, 12) * 2 + preference(a);
+        if (isLaneChange(a) && wantedLane != 2) {
+          const Runner& at = baseline[static_cast<size_t>(pick)];
+          Runner moved = at;
+          if (apply(moved, a) && moved.lane == wantedLane) score += 3;
+        }
+        if (score > bestScore) {
+          bestScore = score;
+          bestK = pick;
+          bestA = a;
+          bestSurvive = kHorizon;
+        }
+        runStart = -1;
+      };
+      int k = kMin;
+      for (; k <= kMax; k += (k < 20 ? 1 : 2)) {
+        const int s = rollout(k, a);
+        if (s >= kHorizon) {
+          if (runStart < 0) runStart = k;
+        } else {
+          closeRun(k);
+          if (s > partialS[ai]) {
+            partialS[ai] = s;
+            partialK[ai] = k;
+          }
+        }
+      }
+      closeRun(k);
+    }
+    if (bestA != PilotAction::None) {
+      plan = {bestA, now + bestK, false};
+      return;
+    }
+    // Two actions: a first one at a few steps, each followed by a second one.
+    const uint64_t budgetEnd = counters.rollouts + kSearchBudget;
+    for (int k1 = kMin; k1 <= kMax && counters.rollouts < budgetEnd; k1 += 3) {
+      for (int ai = 0; ai < kActionCount; ++ai) {
+        const int s1 = rollout(k1, kActions[ai]);
+        if (s1 < 0) continue;
+        if (s1 > partialS[ai]) {
+          partialS[ai] = s1;
+          partialK[ai] = k1;
+        }
+        for (int bi = 0; bi < kActionCount; ++bi)
+          for (int kb = k1 + 1; kb <= std::min(s1, kHorizon - 1); kb += 2)
+            if (rollout(k1, kActions[ai], kb, kActions[bi]) >= kHorizon) {
+              plan = {kActions[ai], now + k1, true};
+              return;
+            }
+      }
+    }
+    // Nothing gets through: go for the longest survival.
+    for (int ai = 0; ai < kActionCount; ++ai)
+      if (partialS[ai] > bestSurvive + 1) {
+        bestSurvive = partialS[ai];
+        bestA = kActions[ai];
+        bestK = partialK[ai];
+      }
+    if (bestA != PilotAction::None) plan = {bestA, now + bestK, true};
+  }
+
+  // With nothing ahead: a lane change toward coins, or back to the middle, if it is safe now.
+  PilotAction idleMove(int kMin) {
+    const Runner& r = baseline[static_cast<size_t>(kMin)];
+    if (r.inAir || r.strafe != static_cast<float>(r.lane)) return PilotAction::None;
+    int goal = wantedLane != 2 ? wantedLane : 0;
+    if (goal == r.lane) return PilotAction::None;
+    const PilotAction a = goal > r.lane ? PilotAction::Right : PilotAction::Left;
+    return rollout(kMin, a) >= kHorizon ? a : PilotAction::None;
+  }
+
+  PilotAction think(engine::Engine& e, int stepsBefore) {
+    if (!resolve(e) || !e.physics()) return PilotAction::None;
+    if (run->isGamePaused() || run->isEnergyZero() || !cs->bControlsEnabled ||
+        pits->isFallingInPit())
+      return PilotAction::None;
+    const int64_t now = static_cast<int64_t>(e.clock().stepCount());
+    // After a pause or the player's turn, a kept answer's step means nothing any more.
+    if (now - lastThought > 3) {
+      plan = Plan{};
+      dirty = true;
+    }
+    lastThought = now;
+    Runner r = readRunner(now);
+    const float u = r.u();
+    if (lastU >= 0 && u < lastU - 1.0f) {
+      forget();
+    }
+    lastU = u;
+    groundY = r.lastGround;
+
+    // Learn the track up to the horizon.
+    const float ahead = std::min(420.0f, kHorizon * std::max(r.f, 3.0f) * 1.45f + 30.0f);
+    samplePath(u + ahead + 2 * kSampleSpacing);
+    scanGround(u + ahead);
+    const float before = scannedTo;
+    scanObstacles(u + ahead);
+    if (scannedTo != before) {
+      dropStaleBlockers(r.x);
+      listPickups();
+      lookForCoins(r);
+    }
+
+    const int kMin = std::clamp(stepsBefore, 0, 2);
+    // A kept answer whose step has come.
+    if (plan.action != PilotAction::None && plan.step <= now + kMin) {
+      const PilotAction a = plan.action;
+      plan = Plan{};
+      dirty = true;
+      ++counters.actions;
+      return a;
+    }
+    if (!dirty && now - lastVerify < kVerifyEvery) return PilotAction::None;
+    dirty = false;
+    lastVerify = now;
+    runBaseline(r);
+    if (plan.action != PilotAction::None) {
+      const int k = static_cast<int>(plan.step - now);
+      if (!plan.tentative && k >= kMin && k < kHorizon && rollout(k, plan.action) >= kHorizon)
+        return PilotAction::None;
+      plan = Plan{};
+    }
+    if (baselineFail >= kHorizon) {
+      const PilotAction a = idleMove(kMin);
+      if (a != PilotAction::None) {
+        dirty = true;
+        ++counters.actions;
+      }
+      return a;
+    }
+    search(now, kMin);
+    if (plan.action != PilotAction::None && plan.step <= now + kMin) {
+      const PilotAction a = plan.action;
+      plan = Plan{};
+      dirty = true;
+      ++counters.actions;
+      return a;
+    }
+    return PilotAction::None;
+  }
+};
+
+TrackPilot::TrackPilot() : impl_(std::make_unique<Impl>()) {}
+TrackPilot::~TrackPilot() = default;
+
+PilotAction TrackPilot::think(engine::Engine& engine, int stepsBefore) {
+  return impl_->think(engine, stepsBefore);
+}
+
+void TrackPilot::reset() {
+  impl_->forget();
+  impl_->eng = nullptr;
+  impl_->cs = nullptr;
+}
+
+int TrackPilot::coinLane() const {
+  return impl_->wantedLane;
+}
+
+const TrackPilot::Counters& TrackPilot::counters() const {
+  return impl_->counters;
+}
+
+}  // namespace app

@@ -1,0 +1,52 @@
+// The autoplay bot's eyes and judgement: it probes the track ahead of the runner with the
+// collision queries the game has (obstacles on layer 10 by lane and height, ground with mask
+// 0x1200), predicts the runner's steps with the motion rules, and picks the lane change, jump or
+// duck that gets him through, and when to make it. AutoplayBot turns its answer into input.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+class Engine;
+}
+
+namespace app {
+
+// Left2 and Right2: two lane changes, the second a frame after the first.
+enum class PilotAction : uint8_t { None, Left, Right, Jump, Duck, Left2, Right2 };
+
+const char* pilotActionName(PilotAction action);
+
+class TrackPilot {
+ public:
+  // What the pilot did so far, for statistics and benchmarks.
+  struct Counters {
+    uint64_t casts = 0;     // line casts made
+    uint64_t searches = 0;  // plan searches (a hazard ahead with no committed answer)
+    uint64_t rollouts = 0;  // predicted runs through the steps ahead
+    uint64_t actions = 0;   // actions handed out
+  };
+
+  TrackPilot();
+  ~TrackPilot();
+  TrackPilot(const TrackPilot&) = delete;
+  TrackPilot& operator=(const TrackPilot&) = delete;
+
+  // Looks at the run and answers the action to give in this frame, or None. `stepsBefore` is
+  // the number of physics steps the coming frame runs before the game reads its input. Does
+  // nothing (None) while no run is on. Never allocates once the scene is running.
+  PilotAction think(engine::Engine& engine, int stepsBefore);
+
+  // Forgets the track (a new scene).
+  void reset();
+  // The lane the pilot would like to be in for coins, -1..1, or 2 when it has no wish.
+  int coinLane() const;
+  const Counters& counters() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace app
