@@ -55,12 +55,12 @@ void Engine::runFrame(double realSeconds) {
   scene_->runPendingStarts();
   while (clock_.beginStep()) {
     scene_->runPendingStarts();
-    scene_->forEachRunnable(
+    scene_->forEachStepHook(
         [](Component& c) { guardHook(&c, "physics step", [&c] { c.fixedUpdate(); }); });
     for (EngineSystem* s : systems_) s->afterPhysicsStep(*this);
     clock_.endStep();
   }
-  scene_->forEachRunnable([](Component& c) { guardHook(&c, "frame", [&c] { c.update(); }); });
+  scene_->forEachFrameHook([](Component& c) { guardHook(&c, "frame", [&c] { c.update(); }); });
   scheduler_.runDue(clock_.timeExact());
   for (EngineSystem* s : systems_) s->render(*this);
   scheduler_.runEndOfFrame();

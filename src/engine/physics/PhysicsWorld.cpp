@@ -93,6 +93,9 @@ struct SyncStamp {
 // pointers to the object and shapes) and reused for later colliders once its slot is free.
 struct Body {
   Collider* collider = nullptr;
+  // The node's world stamp when the object was last placed; unchanged means nothing moved.
+  uint64_t placedStamp = 0;
+  Vec3 placedCenter{}, placedSize{};
   int slot = -1;
   btCollisionObject object;
   btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
@@ -367,6 +370,17 @@ bool PhysicsWorld::Impl::syncBody(Body& b) {
   if (!wanted) {
     if (b.inWorld) leave(b, true);
     return false;
+  }
+  // Nothing on the node's chain moved and the box kept its shape: the object stands as placed.
+  const uint64_t stamp = node.worldStamp();
+  const auto* boxShape = mesh ? nullptr : static_cast<const BoxCollider*>(&c);
+  const bool sameBox =
+      !boxShape || (boxShape->center == b.placedCenter && boxShape->size == b.placedSize);
+  if (b.inWorld && stamp == b.placedStamp && sameBox) return false;
+  b.placedStamp = stamp;
+  if (boxShape) {
+    b.placedCenter = boxShape->center;
+    b.placedSize = boxShape->size;
   }
 
   Mat4 m = node.localToWorld();

@@ -238,11 +238,20 @@ class ComponentType {
   const std::vector<FieldInfo>& fields() const { return fields_; }
   const FieldInfo* findField(std::string_view name) const;
   void addField(FieldInfo f) { fields_.push_back(std::move(f)); }
+  // Whether the type has its own frame and physics-step hooks; the loop visits only those.
+  bool hasFrameHook() const { return hasFrameHook_; }
+  bool hasStepHook() const { return hasStepHook_; }
+  void setHooks(bool frame, bool step) {
+    hasFrameHook_ = frame;
+    hasStepHook_ = step;
+  }
 
  private:
   std::string name_;
   Factory create_;
   std::vector<FieldInfo> fields_;
+  bool hasFrameHook_ = true;
+  bool hasStepHook_ = true;
 };
 
 // Handed to a component's `describe(TypeBuilder<T>&)` to list its fields.
@@ -266,6 +275,9 @@ class TypeBuilder {
 template <class T>
 ComponentType makeComponentType(const char* name) {
   ComponentType type(name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+  // A hook T does not override is still Component's own: its member pointer says so.
+  type.setHooks(!std::is_same_v<decltype(&T::update), void (Component::*)()>,
+                !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>);
   TypeBuilder<T> builder(type);
   if constexpr (requires { T::describe(builder); }) T::describe(builder);
   return type;

@@ -147,6 +147,16 @@ void Scene::mergeAdded() {
   ordered_.insert(ordered_.end(), added_.begin(), added_.end());
   std::sort(ordered_.begin(), ordered_.end(), frameOrder);
   added_.clear();
+  rebuildHookLists();
+}
+
+void Scene::rebuildHookLists() {
+  frameHooks_.clear();
+  stepHooks_.clear();
+  for (Component* c : ordered_) {
+    if (c->type().hasFrameHook()) frameHooks_.push_back(c);
+    if (c->type().hasStepHook()) stepHooks_.push_back(c);
+  }
 }
 
 void Scene::runPendingStarts() {
@@ -187,7 +197,7 @@ void Scene::destroyComponents(std::vector<Component*>& doomed) {
     engine_.scheduler().purge(c);
   }
   auto gone = [](Component* c) { return c->destroyed_; };
-  for (auto* list : {&ordered_, &added_, &unstarted_, &created_})
+  for (auto* list : {&ordered_, &added_, &unstarted_, &created_, &frameHooks_, &stepHooks_})
     list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }
 

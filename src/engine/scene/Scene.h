@@ -68,9 +68,15 @@ class Scene {
     mergeAdded();
     return ordered_;
   }
-  // Calls `fn` for every component that should get frame hooks now.
+  // Calls `fn` for every component with a frame (or physics-step) hook that should run now.
   template <class Fn>
-  void forEachRunnable(Fn&& fn) const;
+  void forEachFrameHook(Fn&& fn) const {
+    forEachRunnable(frameHooks_, fn);
+  }
+  template <class Fn>
+  void forEachStepHook(Fn&& fn) const {
+    forEachRunnable(stepHooks_, fn);
+  }
 
   // Frame-loop entry points (used by the Engine).
   void runPendingStarts();
@@ -87,6 +93,9 @@ class Scene {
 
   void registerComponent(Component& c);
   void registerTree(SceneNode& node);
+  template <class Fn>
+  static void forEachRunnable(const std::vector<Component*>& list, Fn&& fn);
+  void rebuildHookLists();
   void destroyComponents(std::vector<Component*>& doomed);
   bool contains(const SceneNode* node) const;
   void collectDestroy(SceneNode& node, std::vector<Component*>& out);
@@ -96,6 +105,8 @@ class Scene {
   Engine& engine_;
   std::vector<std::unique_ptr<SceneNode>> roots_;
   std::vector<Component*> ordered_;
+  // The parts of ordered_ whose types have frame and step hooks, in the same order.
+  std::vector<Component*> frameHooks_, stepHooks_;
   std::vector<Component*> added_;  // created since the last merge, not yet in ordered_
   std::vector<Component*> unstarted_;
   std::vector<Component*> created_;  // on-create not run yet
@@ -118,10 +129,10 @@ T* Scene::findComponent() const {
 }
 
 template <class Fn>
-void Scene::forEachRunnable(Fn&& fn) const {
-  // Indexed: components created during the loop wait in added_, so ordered_ does not move.
-  for (size_t i = 0; i < ordered_.size(); ++i) {
-    Component* c = ordered_[i];
+void Scene::forEachRunnable(const std::vector<Component*>& list, Fn&& fn) {
+  // Indexed: components created during the loop wait in added_, so the lists do not move.
+  for (size_t i = 0; i < list.size(); ++i) {
+    Component* c = list[i];
     if (c->started() && c->enabled() && c->node().activeInHierarchy()) fn(*c);
   }
 }

@@ -39,6 +39,7 @@ std::string SceneNode::path() const {
 
 SceneNode* SceneNode::addChild(std::unique_ptr<SceneNode> child) {
   child->parent_ = this;
+  child->touch();
   children_.push_back(std::move(child));
   return children_.back().get();
 }
@@ -53,6 +54,7 @@ std::unique_ptr<SceneNode> SceneNode::detach() {
   };
   std::unique_ptr<SceneNode> own = parent_ ? take(parent_->children_) : take(scene_->roots_);
   parent_ = nullptr;
+  touch();
   return own;
 }
 
@@ -75,8 +77,13 @@ void SceneNode::setParent(SceneNode* newParent, bool keepWorld) {
 }
 
 Mat4 SceneNode::localToWorld() const {
-  Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
-  return parent_ ? parent_->localToWorld() * local : local;
+  const uint64_t stamp = worldStamp();
+  if (stamp != worldCacheStamp_) {
+    Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+    worldCache_ = parent_ ? parent_->localToWorld() * local : local;
+    worldCacheStamp_ = stamp;
+  }
+  return worldCache_;
 }
 
 Vec3 SceneNode::position() const {
@@ -85,15 +92,23 @@ Vec3 SceneNode::position() const {
 
 void SceneNode::setPosition(Vec3 world) {
   localPosition_ = parent_ ? parent_->localToWorld().inverse().transformPoint(world) : world;
+  touch();
 }
 
 Quat SceneNode::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+  if (!parent_) return localRotation_;
+  const uint64_t stamp = worldStamp();
+  if (stamp != rotationCacheStamp_) {
+    rotationCache_ = (parent_->rotation() * localRotation_).normalized();
+    rotationCacheStamp_ = stamp;
+  }
+  return rotationCache_;
 }
 
 void SceneNode::setRotation(const Quat& world) {
   localRotation_ =
       parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized();
+  touch();
 }
 
 Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
@@ -102,6 +117,7 @@ Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
 
 void SceneNode::rotateAboutUp(float degrees) {
   localRotation_ = (localRotation_ * Quat::angleAxis(degrees, Vec3::up())).normalized();
+  touch();
 }
 
 void SceneNode::setUp(Vec3 normal) {

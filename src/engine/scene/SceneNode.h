@@ -43,14 +43,26 @@ class SceneNode {
 
   // Local transform, relative to the parent.
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    touch();
+  }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(const Quat& q) { localRotation_ = q.normalized(); }
+  void setLocalRotation(const Quat& q) {
+    localRotation_ = q.normalized();
+    touch();
+  }
   // Degrees, each read back in [0, 360).
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vec3 degrees) { localRotation_ = Quat::euler(degrees); }
+  void setLocalEulerAngles(Vec3 degrees) {
+    localRotation_ = Quat::euler(degrees);
+    touch();
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    touch();
+  }
 
   // World transform.
   Vec3 position() const;
@@ -85,6 +97,14 @@ class SceneNode {
   bool keepAcrossLoads() const { return keepAcrossLoads_; }
   void setKeepAcrossLoads(bool keep) { keepAcrossLoads_ = keep; }
 
+  // Grows whenever this node's world transform may have changed (its own local transform, a
+  // parent's, or its place in the tree), so holders of derived data know when to redo it.
+  uint64_t worldStamp() const {
+    uint64_t s = version_;
+    for (const SceneNode* p = parent_; p; p = p->parent_) s = p->version_ > s ? p->version_ : s;
+    return s;
+  }
+
   // Null for a template's own nodes, which never run.
   Scene* scene() const { return scene_; }
   // Destroy requested: it goes at the end of the frame.
@@ -113,8 +133,19 @@ class SceneNode {
   void attachComponent(std::unique_ptr<Component> component);
   void setSceneRecursive(Scene* scene);
 
+  // Every transform change takes the next tick of one clock, so the largest tick along the
+  // parent chain changes whenever any transform on it does.
+  void touch() { version_ = ++transformClock_; }
+  static inline uint64_t transformClock_ = 0;
+
   std::string name_;
   SceneNode* parent_ = nullptr;
+  uint64_t version_ = ++transformClock_;
+  // World transform and rotation as last computed, valid while worldStamp() is unchanged.
+  mutable Mat4 worldCache_;
+  mutable uint64_t worldCacheStamp_ = 0;
+  mutable Quat rotationCache_;
+  mutable uint64_t rotationCacheStamp_ = 0;
   std::vector<std::unique_ptr<SceneNode>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Vec3 localPosition_{};

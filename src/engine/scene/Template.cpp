@@ -29,6 +29,7 @@ class TreeCopier {
     node->localPosition_ = src.localPosition_;
     node->localRotation_ = src.localRotation_;
     node->localScale_ = src.localScale_;
+    node->touch();
     node->layer_ = src.layer_;
     node->active_ = src.active_;
     node->keepAcrossLoads_ = src.keepAcrossLoads_;
