@@ -130,10 +130,19 @@ struct PhysicsWorld::Impl {
     Impl* impl;
   };
 
+  // Keeps pairs of layers that never touch (pooled obstacles waiting in one heap, say) out of
+  // the pair cache altogether, so no step walks them.
+  struct LayerFilter : btOverlapFilterCallback {
+    explicit LayerFilter(Impl* owner) : impl(owner) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    Impl* impl;
+  };
+
   Impl();
   ~Impl();
 
   btDefaultCollisionConfiguration config;
+  LayerFilter layerFilter{this};
   Dispatcher dispatcher{&config, this};
   btDbvtBroadphase broadphase;
   btCollisionWorld world{&dispatcher, &broadphase, &config};
@@ -149,6 +158,7 @@ struct PhysicsWorld::Impl {
   std::vector<uint64_t> touching, current, begun;
   uint32_t layerRows[32];
   bool forceNarrowphase = true;
+  bool pairsStale = false;  // the layer matrix changed since the pair cache was filled
   Engine* engine = nullptr;
   SyncStamp lastSync;
   size_t inWorldCount = 0;
@@ -169,6 +179,7 @@ struct PhysicsWorld::Impl {
   void fireBegun();
   bool cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask);
 
+  void refilterPairs();
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
 };
@@ -261,9 +272,28 @@ class LayerRayCallback : public btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
+bool PhysicsWorld::Impl::LayerFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                              btBroadphaseProxy* p1) const {
+  const Body* a = bodyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+  const Body* b = bodyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+  if (!a || !b) return true;
+  if (a->scaledMesh && b->scaledMesh) return false;  // two static strips report nothing
+  return impl->collide(a->layer, b->layer);
+}
+
+void PhysicsWorld::Impl::refilterPairs() {
+  // Pairs already in the cache were let in under the old matrix: put every object in anew.
+  for (auto& b : bodies)
+    if (b->inWorld) {
+      world.removeCollisionObject(&b->object);
+      world.addCollisionObject(&b->object);
+    }
+}
+
 PhysicsWorld::Impl::Impl() {
   std::fill(std::begin(layerRows), std::end(layerRows), 0xFFFFFFFFu);
   dispatcher.setNearCallback(&Impl::nearCallback);
+  world.getPairCache()->setOverlapFilterCallback(&layerFilter);
   bodies.reserve(256);
   freeSlots.reserve(256);
   pending.reserve(256);
@@ -304,6 +334,10 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
 
 void PhysicsWorld::Impl::syncAll() {
   ++fullSyncs;
+  if (pairsStale) {
+    refilterPairs();
+    pairsStale = false;
+  }
   for (auto& b : bodies) {
     if (!b->collider) continue;
     if (syncBody(*b)) {
@@ -376,7 +410,7 @@ bool PhysicsWorld::Impl::syncBody(Body& b) {
   const auto* boxShape = mesh ? nullptr : static_cast<const BoxCollider*>(&c);
   const bool sameBox =
       !boxShape || (boxShape->center == b.placedCenter && boxShape->size == b.placedSize);
-  if (b.inWorld && stamp == b.placedStamp && sameBox) return false;
+  if (b.inWorld && stamp == b.placedStamp && sameBox && node.layer() == b.layer) return false;
   b.placedStamp = stamp;
   if (boxShape) {
     b.placedCenter = boxShape->center;
@@ -424,6 +458,11 @@ bool PhysicsWorld::Impl::syncBody(Body& b) {
   if (node.layer() != b.layer) {
     b.layer = node.layer();
     b.moved = true;
+    // The pair cache let this object's pairs in under its old layer.
+    if (b.inWorld) {
+      world.removeCollisionObject(&b.object);
+      world.addCollisionObject(&b.object);
+    }
   }
   if (!b.inWorld) {
     enter(b);
@@ -646,6 +685,7 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
     w.layerRows[b] &= ~(1u << a);
   }
   w.forceNarrowphase = true;
+  w.pairsStale = true;
 }
 
 bool PhysicsWorld::layersCollide(int a, int b) const {
@@ -656,6 +696,7 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
 void PhysicsWorld::resetLayerCollisions() {
   std::fill(std::begin(impl_->layerRows), std::end(impl_->layerRows), 0xFFFFFFFFu);
   impl_->forceNarrowphase = true;
+  impl_->pairsStale = true;
 }
 
 void PhysicsWorld::applyLayerCollisionMatrix(const nlohmann::json& matrix, std::string_view where) {
