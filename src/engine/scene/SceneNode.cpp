@@ -40,6 +40,7 @@ std::string SceneNode::path() const {
 SceneNode* SceneNode::addChild(std::unique_ptr<SceneNode> child) {
   child->parent_ = this;
   child->touch();
+  ++activityEpoch_;
   children_.push_back(std::move(child));
   return children_.back().get();
 }
@@ -55,6 +56,7 @@ std::unique_ptr<SceneNode> SceneNode::detach() {
   std::unique_ptr<SceneNode> own = parent_ ? take(parent_->children_) : take(scene_->roots_);
   parent_ = nullptr;
   touch();
+  ++activityEpoch_;
   return own;
 }
 
@@ -125,9 +127,11 @@ void SceneNode::setUp(Vec3 normal) {
 }
 
 bool SceneNode::activeInHierarchy() const {
-  for (const SceneNode* n = this; n; n = n->parent_)
-    if (!n->active_) return false;
-  return true;
+  if (activeCacheEpoch_ != activityEpoch_) {
+    activeCache_ = active_ && (!parent_ || parent_->activeInHierarchy());
+    activeCacheEpoch_ = activityEpoch_;
+  }
+  return activeCache_;
 }
 
 void SceneNode::setLayer(int layer) {

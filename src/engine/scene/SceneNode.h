@@ -87,7 +87,10 @@ class SceneNode {
   bool activeSelf() const { return active_; }
   // Active itself and every parent.
   bool activeInHierarchy() const;
-  void setActive(bool active) { active_ = active; }
+  void setActive(bool active) {
+    if (active != active_) ++activityEpoch_;
+    active_ = active;
+  }
 
   // Collision and drawing layer, 0 to 31.
   int layer() const { return layer_; }
@@ -137,6 +140,11 @@ class SceneNode {
   // parent chain changes whenever any transform on it does.
   void touch() { version_ = ++transformClock_; }
   static inline uint64_t transformClock_ = 0;
+  // Grows with every change of any node's activity or place in a tree: cached activity answers
+  // are good while it stands still, which is almost always.
+  static inline uint64_t activityEpoch_ = 1;
+  mutable uint64_t activeCacheEpoch_ = 0;
+  mutable bool activeCache_ = false;
 
   std::string name_;
   SceneNode* parent_ = nullptr;
