@@ -4,6 +4,7 @@
 // goes to the GPU in one upload each. Work lists keep their capacity, so a running scene
 // allocates nothing here.
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderProgram.h"
 
 #include <epoxy/gl.h>
 
@@ -114,48 +115,6 @@ void main() {
   fragColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
-
-GLuint compile(GLenum kind, const char* source, std::string& error) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("shader does not compile: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
-  GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-  if (!vs) return 0;
-  GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  GLuint p = glCreateProgram();
-  glAttachShader(p, vs);
-  glAttachShader(p, fs);
-  glLinkProgram(p);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(p, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(p, sizeof log, nullptr, log);
-    error = std::string("shader program does not link: ") + log;
-    glDeleteProgram(p);
-    return 0;
-  }
-  return p;
-}
 
 // Content hash of a triangle mesh, so that copies of one template share a GPU mesh.
 uint64_t hashMesh(const MeshRenderer& m) {
@@ -542,9 +501,9 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   }
   auto impl = std::make_unique<Impl>();
   Impl& r = *impl;
-  r.meshProgram = link(kMeshVertex, kMeshFragment, error);
+  r.meshProgram = buildShaderProgram(kMeshVertex, kMeshFragment, error);
   if (!r.meshProgram) return nullptr;
-  r.textProgram = link(kTextVertex, kTextFragment, error);
+  r.textProgram = buildShaderProgram(kTextVertex, kTextFragment, error);
   if (!r.textProgram) return nullptr;
   auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   r.uView = loc(r.meshProgram, "uView");

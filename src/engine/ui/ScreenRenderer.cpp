@@ -3,6 +3,7 @@
 // handling runs before drawing and needs no GL. Dear ImGui's draw lists are drawn by a small GL
 // 3.3 routine here, through libepoxy like the 3D renderer.
 #include "engine/ui/ScreenRenderer.h"
+#include "engine/render/ShaderProgram.h"
 
 #include <epoxy/gl.h>
 #include <imgui.h>
@@ -48,22 +49,6 @@ uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
-
-GLuint compileShader(GLenum kind, const char* source, std::string& error) {
-  GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("screen control shader does not compile: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
 
 ImU32 toColor(Vec3 rgb, float alpha = 1.0f) {
   auto c = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
@@ -404,23 +389,9 @@ std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
   }
   auto impl = std::make_unique<Impl>();
   Impl& r = *impl;
-  GLuint vs = compileShader(GL_VERTEX_SHADER, kVertex, error);
-  if (!vs) return nullptr;
-  GLuint fs = compileShader(GL_FRAGMENT_SHADER, kFragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return nullptr;
-  }
-  r.program = glCreateProgram();
-  glAttachShader(r.program, vs);
-  glAttachShader(r.program, fs);
-  glLinkProgram(r.program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(r.program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = "the screen control shader does not link";
+  r.program = buildShaderProgram(kVertex, kFragment, error);
+  if (!r.program) {
+    error = "screen controls: " + error;
     return nullptr;
   }
   r.uProjection = glGetUniformLocation(r.program, "uProjection");
