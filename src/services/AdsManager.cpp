@@ -10,12 +10,7 @@ namespace services {
 ENGINE_DEFINE_COMPONENT(AdsManager)
 
 void AdsManager::onCreate() {
-  if (Ins && Ins != this) {
-    scene().destroy(node());
-    return;
-  }
-  Ins = this;
-  node().setKeepAcrossLoads(true);
+  if (!keepFirstCopy(Ins)) return;
   ServiceFrames::global().attach(engine());
 }
 

@@ -12,12 +12,7 @@ namespace services {
 ENGINE_DEFINE_COMPONENT(GameServiceManager)
 
 void GameServiceManager::onCreate() {
-  if (Ins && Ins != this) {
-    scene().destroy(node());
-    return;
-  }
-  Ins = this;
-  node().setKeepAcrossLoads(true);
+  if (!keepFirstCopy(Ins)) return;
   ServiceFrames::global().attach(engine());
 }
 

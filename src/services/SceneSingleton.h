@@ -45,6 +45,19 @@ class SceneSingleton : public engine::Component {
   }
 
  protected:
+  // The managers' creation rule: a later copy removes itself, the first is kept across loads
+  // and named in `ins`. False for a copy that goes.
+  bool keepFirstCopy(T*& ins) {
+    T* self = static_cast<T*>(this);
+    if (ins && ins != self) {
+      scene().destroy(node());
+      return false;
+    }
+    ins = self;
+    node().setKeepAcrossLoads(true);
+    return true;
+  }
+
   static inline T* _instance = nullptr;
   static inline bool applicationIsQuitting = false;
 };
