@@ -108,6 +108,18 @@ void initCurlOnce() {
 }  // namespace
 
 struct WebLoader::Impl {
+  // Keeps the request's main-thread half and hands its transfer to the worker.
+  RequestId submit(Pending p, Job job) {
+    const RequestId id = p.id;
+    pending.push_back(std::move(p));
+    {
+      std::lock_guard lock(mutex);
+      jobs.push_back(std::move(job));
+    }
+    curl_multi_wakeup(multi);
+    return id;
+  }
+
   WebLoaderSettings settings;
   WallClock clock;
   std::unique_ptr<WebCache> cache;
@@ -403,14 +415,7 @@ WebLoader::RequestId WebLoader::loadText(std::string url, WebForm form, TextRequ
   job.kind = Kind::Text;
   job.url = std::move(url);
   job.postBody = p.form;
-  const RequestId id = p.id;
-  impl_->pending.push_back(std::move(p));
-  {
-    std::lock_guard lock(impl_->mutex);
-    impl_->jobs.push_back(std::move(job));
-  }
-  curl_multi_wakeup(impl_->multi);
-  return id;
+  return impl_->submit(std::move(p), std::move(job));
 }
 
 WebLoader::RequestId WebLoader::loadPicture(std::string url, PictureRequestOptions options,
@@ -432,14 +437,7 @@ WebLoader::RequestId WebLoader::loadPicture(std::string url, PictureRequestOptio
       job.storedCopy = std::move(stored->body);
     }
   }
-  const RequestId id = p.id;
-  impl_->pending.push_back(std::move(p));
-  {
-    std::lock_guard lock(impl_->mutex);
-    impl_->jobs.push_back(std::move(job));
-  }
-  curl_multi_wakeup(impl_->multi);
-  return id;
+  return impl_->submit(std::move(p), std::move(job));
 }
 
 void WebLoader::clearCache() {
