@@ -1,6 +1,12 @@
 // Option parsing for the game and the headless runner.
 #include "app/CommandLine.h"
 
+#include "app/registerComponents.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/Random.h"
+#include "engine/platform/SettingsStore.h"
+#include "services/MoreAppsConfig.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -131,6 +137,17 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
   if (o.runs > 1 && (!o.recordFile.empty() || !o.trace.empty()))
     return fail("--record and --trace take a single run, not --runs " + std::to_string(o.runs));
   return r;
+}
+
+void applyProcessOptions(const Options& o) {
+  registerGameComponents();
+  if (o.dataDir.empty())
+    engine::DataPaths::reset();
+  else
+    engine::DataPaths::setDataDir(o.dataDir);
+  engine::SettingsStore::resetGlobal();
+  engine::Random::setSeedOverride(o.seed);
+  if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
 }
 
 }  // namespace app

@@ -45,6 +45,10 @@ struct ParseResult {
 };
 
 ParseResult parseCommandLine(const std::vector<std::string>& args);
+
+// What a run's options set for the whole process before a scene loads: the component types,
+// where files live (and the settings store reopened there), the fixed seed, the catalogue.
+void applyProcessOptions(const Options& options);
 const char* usageText();
 
 }  // namespace app

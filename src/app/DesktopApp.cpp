@@ -74,14 +74,7 @@ bool DesktopApp::quitRequested() const {
 std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& error, bool& noDisplay,
                                              bool hiddenWindow) {
   noDisplay = false;
-  registerGameComponents();
-  if (o.dataDir.empty())
-    engine::DataPaths::reset();
-  else
-    engine::DataPaths::setDataDir(o.dataDir);
-  engine::SettingsStore::resetGlobal();
-  engine::Random::setSeedOverride(o.seed);
-  if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
+  applyProcessOptions(o);
 
   auto impl = std::make_unique<Impl>();
   engine::WindowOptions wo;

@@ -174,13 +174,7 @@ std::string defaultSceneFile() {
 }
 
 int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
-  registerGameComponents();
-  if (o.dataDir.empty())
-    engine::DataPaths::reset();
-  else
-    engine::DataPaths::setDataDir(o.dataDir);
-  engine::SettingsStore::resetGlobal();
-  if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
+  applyProcessOptions(o);
 
   std::vector<engine::ScriptedEvent> script;
   if (!o.inputFile.empty()) {

@@ -2,6 +2,8 @@
 // angles read back in [0, 360).
 #include <gtest/gtest.h>
 
+#include "support/Expect.h"
+
 #include "engine/math/Mat4.h"
 #include "engine/math/Quat.h"
 
@@ -10,11 +12,7 @@ using engine::Vec3;
 
 namespace {
 
-void expectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
+using testing_support::expectNear;
 
 TEST(Rotation, AxesFollowTheLeftHandedYUpConvention) {
   expectNear(Quat::euler({0, 90, 0}) * Vec3::forward(), {1, 0, 0});  // yaw: +z toward +x

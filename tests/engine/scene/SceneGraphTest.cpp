@@ -2,6 +2,8 @@
 // reparenting, and template copies that share nothing with their template.
 #include <gtest/gtest.h>
 
+#include "support/Expect.h"
+
 #include "engine/scene/Template.h"
 #include "support/EngineFixture.h"
 
@@ -11,11 +13,7 @@ using testing_support::Probe;
 
 namespace {
 
-void expectNear(Vec3 a, Vec3 b, float tol = 1e-4f) {
-  EXPECT_NEAR(a.x, b.x, tol);
-  EXPECT_NEAR(a.y, b.y, tol);
-  EXPECT_NEAR(a.z, b.z, tol);
-}
+using testing_support::expectNear;
 
 struct SceneGraph : testing_support::EngineFixture {};
 
