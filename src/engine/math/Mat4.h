@@ -6,6 +6,11 @@
 
 namespace engine {
 
+// A point in clip space: what a vertex shader hands on before the divide by w.
+struct Vec4 {
+  float x = 0, y = 0, z = 0, w = 0;
+};
+
 struct Mat4 {
   // Column-major: m[column * 4 + row], as GL expects.
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -15,6 +20,8 @@ struct Mat4 {
 
   Mat4 operator*(const Mat4& o) const;
   Vec3 transformPoint(Vec3 p) const;
+  // The full product with (p, 1), projection row included.
+  Vec4 transformHomogeneous(Vec3 p) const;
   Vec3 transformDirection(Vec3 d) const;
   Mat4 inverse() const;
   Vec3 translation() const { return {m[12], m[13], m[14]}; }

@@ -18,17 +18,6 @@ namespace {
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
-struct Clip {
-  float x, y, z, w;
-};
-
-Clip transform(const Mat4& a, Vec3 p) {
-  const float* m = a.m;
-  return {
-      m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
-      m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
-}
-
 // A zero or negative screen size (a minimised window) would divide by zero.
 float screenAspect(int w, int h) {
   return static_cast<float>(w > 0 ? w : 1) / static_cast<float>(h > 0 ? h : 1);
@@ -165,7 +154,8 @@ Mat4 Camera::projectionMatrix(float aspect) const {
 Vec3 Camera::worldToScreenPoint(Vec3 world, int screenW, int screenH) const {
   float w = static_cast<float>(screenW > 0 ? screenW : 1);
   float h = static_cast<float>(screenH > 0 ? screenH : 1);
-  Clip c = transform(projectionMatrix(screenAspect(screenW, screenH)) * viewMatrix(), world);
+  Vec4 c =
+      (projectionMatrix(screenAspect(screenW, screenH)) * viewMatrix()).transformHomogeneous(world);
   // A point in the camera's own plane has clip w 0; keep the result finite.
   constexpr float kTiny = 1e-12f;
   if (std::fabs(c.w) < kTiny) c.w = c.w < 0.0f ? -kTiny : kTiny;

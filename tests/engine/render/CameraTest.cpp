@@ -19,14 +19,8 @@ namespace {
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 // Clip-space position through the renderer's matrices, as a shader would compute it.
-struct Clip {
-  float x, y, z, w;
-};
-Clip project(const Mat4& m, Vec3 p) {
-  const float* a = m.m;
-  return {
-      a[0] * p.x + a[4] * p.y + a[8] * p.z + a[12], a[1] * p.x + a[5] * p.y + a[9] * p.z + a[13],
-      a[2] * p.x + a[6] * p.y + a[10] * p.z + a[14], a[3] * p.x + a[7] * p.y + a[11] * p.z + a[15]};
+Vec4 project(const Mat4& m, Vec3 p) {
+  return m.transformHomogeneous(p);
 }
 
 float distanceToLine(const Ray& ray, Vec3 p) {
@@ -94,7 +88,7 @@ TEST_P(CameraRoundTrip, RayThroughThePointsPixelPassesThroughThePoint) {
 
   // The renderer's matrices put the point on the same pixel.
   float aspect = static_cast<float>(k.width) / static_cast<float>(k.height);
-  Clip c = project(cam->projectionMatrix(aspect) * cam->viewMatrix(), k.point);
+  Vec4 c = project(cam->projectionMatrix(aspect) * cam->viewMatrix(), k.point);
   EXPECT_NEAR((c.x / c.w * 0.5f + 0.5f) * k.width, s.x, 1e-2f);
   EXPECT_NEAR((c.y / c.w * 0.5f + 0.5f) * k.height, s.y, 1e-2f);
 }
@@ -226,8 +220,8 @@ TEST_P(CameraScreens, NearAndFarPlanesMapToGlClipDepth) {
   float aspect = static_cast<float>(k.width) / static_cast<float>(k.height);
   Mat4 pv = cam.projectionMatrix(aspect) * cam.viewMatrix();
   const SceneNode& n = cam.node();
-  Clip nearP = project(pv, n.position() + n.forward() * 0.5f + n.right());
-  Clip farP = project(pv, n.position() + n.forward() * 200.0f - n.up() * 3.0f);
+  Vec4 nearP = project(pv, n.position() + n.forward() * 0.5f + n.right());
+  Vec4 farP = project(pv, n.position() + n.forward() * 200.0f - n.up() * 3.0f);
   EXPECT_NEAR(nearP.z / nearP.w, -1.0f, 1e-4f);
   EXPECT_NEAR(farP.z / farP.w, 1.0f, 1e-4f);
   EXPECT_GT(nearP.w, 0.0f);

@@ -138,7 +138,17 @@ TEST_F(Menus, AHitOnAButtonsChildIsNoHitOnTheButton) {
   scene()
       .findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay/Label")
       ->setLocalPosition({0, 0, -1});
-  frames(20);
+  // The tap's ray meets the child first, so the test is about the child, not a miss.
+  auto* cam = scene().findPath("HUDMainGroup/HUDCamera")->getComponent<engine::Camera>();
+  engine::Vec3 p = scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position();
+  p.y = 20;  // where the shown menu puts it
+  const engine::Vec3 pixel = cam->worldToScreenPoint(p, 1080, 1920);
+  const engine::Ray ray = cam->screenPointToRay({pixel.x, pixel.y}, 1080, 1920);
+  frames(1);  // shown and placed
+  engine::RayHit first;
+  ASSERT_TRUE(physics.rayCast(ray.origin, ray.direction, 1e9f, first));
+  EXPECT_EQ(first.node->name(), "Label");
+  frames(19);
   EXPECT_EQ(scene().find("Player")->getComponent<QuietController>()->launches, 0);
 }
 
