@@ -19,6 +19,9 @@ class BoxCollider : public Collider {
   // Marks the box as a sensor for the game's own reading; contacts are reported either way.
   bool isTrigger = false;
 
+  // After `center` or `size` changed on a collider already in the world.
+  void reshape() { notifyShapeChanged(); }
+
   static void describe(TypeBuilder<BoxCollider>& t) {
     t.field<&BoxCollider::center>("center")
         .field<&BoxCollider::size>("size")

@@ -20,6 +20,10 @@ void Collider::onDestroy() {
   if (world_) world_->removeCollider(*this);
 }
 
+void Collider::onEnabledChanged() {
+  notifyShapeChanged();
+}
+
 void Collider::notifyShapeChanged() {
   if (world_) world_->colliderChanged(*this);
 }

@@ -23,6 +23,7 @@ class Collider : public Component {
   void onDestroy() override;
 
  protected:
+  void onEnabledChanged() override;
   // For subclasses whose shape data changed after creation.
   void notifyShapeChanged();
 

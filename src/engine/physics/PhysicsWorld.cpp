@@ -21,6 +21,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/SceneNode.h"
 
 namespace engine {
@@ -32,8 +33,6 @@ namespace {
 constexpr float kBoxMargin = 0.04f;
 // Smallest half extent and mesh scale kept, so that zero scale gives a tiny shape, not NaN.
 constexpr float kMinExtent = 1e-5f;
-// A collider that has not moved for this many steps counts as resting again (one second).
-constexpr uint64_t kRecentSyncs = 50;
 // After this many colliders entered the world (a scene load, a patch of track), the
 // broadphase tree is rebuilt balanced: built by insertion along a track it is a long chain
 // that makes every cast slow. The rebuild waits until the broadphase has moved resting
@@ -80,15 +79,6 @@ int pairSecond(uint64_t key) {
   return static_cast<int>(key & 0xFFFFFFFFu);
 }
 
-// Which point of the loop a sync belongs to: nodes only move between these points as far as
-// casts are concerned (see syncTransforms).
-struct SyncStamp {
-  uint64_t frame = ~0ull;
-  uint64_t step = ~0ull;
-  bool inStep = false;
-  bool operator==(const SyncStamp&) const = default;
-};
-
 // One registered collider and its Bullet object. Kept at a fixed address (Bullet holds
 // pointers to the object and shapes) and reused for later colliders once its slot is free.
 struct Body {
@@ -112,11 +102,8 @@ struct Body {
   Vec3 extents;  // box: world half extents; mesh: world scale
   int layer = 0;
   bool inWorld = false;
-  // Placement, shape or layer changed since the last narrowphase.
-  bool moved = true;
-  // In the list of recently moved bodies that casts re-read every time.
-  bool inRecent = false;
-  uint64_t lastMovedSync = 0;  // full-sync count when it last moved
+  // Placement, shape or layer changed since the last narrowphase (then on the moved list).
+  bool moved = false;
 };
 
 }  // namespace
@@ -149,28 +136,25 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::unique_ptr<Body>> bodies;  // by slot; a body with no collider is free
   std::vector<int> freeSlots;
-  std::vector<int> pending;  // slots created or reshaped since the last full sync
-  // Slots that moved during the last kRecentSyncs full syncs: the colliders that move as the
-  // game runs (sensors, the chaser), which casts re-read even within one loop phase.
-  std::vector<int> recent;
-  uint64_t fullSyncs = 0;
+  std::vector<int> pending;     // slots created, reshaped or switched on or off since the last sync
+  std::vector<int> movedSlots;  // bodies whose `moved` is set
   // Sorted pair keys: touching after the last step, found this step, newly touching.
   std::vector<uint64_t> touching, current, begun;
   uint32_t layerRows[32];
   bool forceNarrowphase = true;
   bool pairsStale = false;  // the layer matrix changed since the pair cache was filled
   Engine* engine = nullptr;
-  SyncStamp lastSync;
   size_t inWorldCount = 0;
   int entriesSinceRebuild = 0;
   int stepsUntilRebuild = -1;  // -1: none due
 
   bool collide(int a, int b) const { return (layerRows[a] >> b) & 1u; }
-  SyncStamp now() const;
-  void syncAll();
-  void prepareQuery();
-  // True when the collider was in the world and its node moved, turned or rescaled.
-  bool syncBody(Body& b);
+  // Brings to their nodes the colliders that were created or changed and those on or below
+  // the nodes the scene lists as changed; nothing else can have moved.
+  void syncChanged();
+  void syncBelow(SceneNode& node);
+  void syncBody(Body& b);
+  void markMoved(Body& b);
   bool buildMesh(Body& b, const MeshCollider& mesh);
   void enter(Body& b);
   void leave(Body& b, bool forgetPairs);
@@ -297,7 +281,7 @@ PhysicsWorld::Impl::Impl() {
   bodies.reserve(256);
   freeSlots.reserve(256);
   pending.reserve(256);
-  recent.reserve(256);
+  movedSlots.reserve(256);
   touching.reserve(256);
   current.reserve(256);
   begun.reserve(256);
@@ -309,12 +293,6 @@ PhysicsWorld::Impl::~Impl() {
     if (b->inWorld) world.removeCollisionObject(&b->object);
     b->inWorld = false;
   }
-}
-
-SyncStamp PhysicsWorld::Impl::now() const {
-  if (!engine) return {};
-  const Clock& c = engine->clock();
-  return {c.frameCount(), c.stepCount(), c.inPhysicsStep()};
 }
 
 void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
@@ -332,42 +310,39 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
   btCollisionDispatcher::defaultNearCallback(pair, d, info);
 }
 
-void PhysicsWorld::Impl::syncAll() {
-  ++fullSyncs;
+void PhysicsWorld::Impl::syncChanged() {
   if (pairsStale) {
     refilterPairs();
     pairsStale = false;
   }
-  for (auto& b : bodies) {
-    if (!b->collider) continue;
-    if (syncBody(*b)) {
-      b->lastMovedSync = fullSyncs;
-      if (!b->inRecent) {
-        b->inRecent = true;
-        recent.push_back(b->slot);
-      }
-    }
-  }
-  std::erase_if(recent, [this](int slot) {
-    Body& b = *bodies[slot];
-    bool keep = b.collider && fullSyncs - b.lastMovedSync < kRecentSyncs;
-    b.inRecent = keep;
-    return !keep;
-  });
+  for (size_t i = 0; i < pending.size(); ++i)
+    if (bodies[pending[i]]->collider) syncBody(*bodies[pending[i]]);
   pending.clear();
-  lastSync = now();
+  if (!engine) return;
+  Scene& scene = engine->scene();
+  const std::vector<SceneNode*>& changed = scene.watchedChanges();
+  for (size_t i = 0; i < changed.size(); ++i) syncBelow(*changed[i]);
+  scene.clearWatchedChanges();
 }
 
-void PhysicsWorld::Impl::prepareQuery() {
-  if (!engine || now() != lastSync) {
-    syncAll();
-    return;
-  }
-  for (int slot : pending)
-    if (bodies[slot]->collider) syncBody(*bodies[slot]);
-  pending.clear();
-  for (int slot : recent)
-    if (bodies[slot]->collider) syncBody(*bodies[slot]);
+void PhysicsWorld::Impl::syncBelow(SceneNode& node) {
+  if (node.ownWatchCount() > 0)
+    for (const auto& c : node.components()) {
+      const ComponentType& type = c->type();
+      if (&type != &BoxCollider::staticType() && &type != &MeshCollider::staticType()) continue;
+      auto& collider = static_cast<Collider&>(*c);
+      if (collider.slot_ >= 0 && static_cast<size_t>(collider.slot_) < bodies.size() &&
+          bodies[collider.slot_]->collider == &collider)
+        syncBody(*bodies[collider.slot_]);
+    }
+  for (size_t i = 0; i < node.childCount(); ++i)
+    if (node.childAt(i)->watchCount() > 0) syncBelow(*node.childAt(i));
+}
+
+void PhysicsWorld::Impl::markMoved(Body& b) {
+  if (b.moved) return;
+  b.moved = true;
+  movedSlots.push_back(b.slot);
 }
 
 bool PhysicsWorld::Impl::buildMesh(Body& b, const MeshCollider& mesh) {
@@ -390,11 +365,11 @@ bool PhysicsWorld::Impl::buildMesh(Body& b, const MeshCollider& mesh) {
       std::make_unique<btScaledBvhTriangleMeshShape>(b.meshShape.get(), btVector3(1, 1, 1));
   b.object.setCollisionShape(b.scaledMesh.get());
   b.extents = Vec3{1, 1, 1};
-  b.moved = true;
+  markMoved(b);
   return true;
 }
 
-bool PhysicsWorld::Impl::syncBody(Body& b) {
+void PhysicsWorld::Impl::syncBody(Body& b) {
   Collider& c = *b.collider;
   SceneNode& node = c.node();
   bool wanted = c.enabled() && node.activeInHierarchy();
@@ -403,14 +378,14 @@ bool PhysicsWorld::Impl::syncBody(Body& b) {
   if (mesh && !b.scaledMesh) wanted = false;
   if (!wanted) {
     if (b.inWorld) leave(b, true);
-    return false;
+    return;
   }
   // Nothing on the node's chain moved and the box kept its shape: the object stands as placed.
   const uint64_t stamp = node.worldStamp();
   const auto* boxShape = mesh ? nullptr : static_cast<const BoxCollider*>(&c);
   const bool sameBox =
       !boxShape || (boxShape->center == b.placedCenter && boxShape->size == b.placedSize);
-  if (b.inWorld && stamp == b.placedStamp && sameBox && node.layer() == b.layer) return false;
+  if (b.inWorld && stamp == b.placedStamp && sameBox && node.layer() == b.layer) return;
   b.placedStamp = stamp;
   if (boxShape) {
     b.placedCenter = boxShape->center;
@@ -435,7 +410,7 @@ bool PhysicsWorld::Impl::syncBody(Body& b) {
   if (!finite(origin) || !finite(extents)) {
     // A node at NaN or infinity cannot be placed; keep it out rather than poison the tree.
     if (b.inWorld) leave(b, true);
-    return false;
+    return;
   }
 
   bool placed = origin == b.origin && rotation == b.rotation;
@@ -453,11 +428,11 @@ bool PhysicsWorld::Impl::syncBody(Body& b) {
     b.origin = origin;
     b.rotation = rotation;
     b.extents = extents;
-    b.moved = true;
+    markMoved(b);
   }
   if (node.layer() != b.layer) {
     b.layer = node.layer();
-    b.moved = true;
+    markMoved(b);
     // The pair cache let this object's pairs in under its old layer.
     if (b.inWorld) {
       world.removeCollisionObject(&b.object);
@@ -466,19 +441,18 @@ bool PhysicsWorld::Impl::syncBody(Body& b) {
   }
   if (!b.inWorld) {
     enter(b);
-    return false;
+    return;
   }
-  if (placed && shaped) return false;
+  if (placed && shaped) return;
   // The broadphase only knows where objects were when their box was last given to it.
   world.updateSingleAabb(&b.object);
-  return true;
 }
 
 void PhysicsWorld::Impl::enter(Body& b) {
   world.addCollisionObject(&b.object);
   ++entriesSinceRebuild;
   b.inWorld = true;
-  b.moved = true;
+  markMoved(b);
   ++inWorldCount;
 }
 
@@ -540,7 +514,7 @@ void PhysicsWorld::Impl::fireBegun() {
 bool PhysicsWorld::Impl::cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask) {
   hit.clear();
   if (!finite(from) || !finite(to) || from == to || layerMask == 0) return false;
-  prepareQuery();
+  syncChanged();
   btVector3 btFrom = toBt(from);
   btVector3 btTo = toBt(to);
   LayerRayCallback callback(btFrom, btTo, layerMask);
@@ -562,6 +536,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() {
   for (auto& b : impl_->bodies) {
     if (!b->collider) continue;
+    b->collider->node().addWatch(-1);
     b->collider->world_ = nullptr;
     b->collider->slot_ = -1;
     b->collider = nullptr;
@@ -585,8 +560,6 @@ void PhysicsWorld::addCollider(Collider& collider) {
   b.slot = slot;
   b.builtMeshVersion = 0;
   b.inWorld = false;
-  b.moved = true;
-  b.inRecent = false;
   b.extents = Vec3{};
   b.object.setUserPointer(&b);
   b.object.setCollisionShape(&b.box);
@@ -594,6 +567,7 @@ void PhysicsWorld::addCollider(Collider& collider) {
   b.object.forceActivationState(DISABLE_DEACTIVATION);
   collider.world_ = this;
   collider.slot_ = slot;
+  collider.node().addWatch(1);
   w.pending.push_back(slot);
 }
 
@@ -610,8 +584,7 @@ void PhysicsWorld::removeCollider(Collider& collider) {
   b.meshShape.reset();
   b.meshArray.reset();
   std::erase(w.pending, slot);
-  std::erase(w.recent, slot);
-  b.inRecent = false;
+  collider.node().addWatch(-1);
   w.freeSlots.push_back(slot);
   collider.world_ = nullptr;
   collider.slot_ = -1;
@@ -623,14 +596,14 @@ void PhysicsWorld::colliderChanged(Collider& collider) {
 }
 
 void PhysicsWorld::syncTransforms() {
-  impl_->syncAll();
+  impl_->syncChanged();
 }
 
 void PhysicsWorld::afterPhysicsStep(Engine& engine) {
   Impl& w = *impl_;
   w.engine = &engine;
-  w.syncAll();
-  // performDiscreteCollisionDetection would recompute every bounding box; syncAll has already
+  w.syncChanged();
+  // performDiscreteCollisionDetection would recompute every bounding box; the sync has already
   // given the broadphase each one that changed, so only the pair search and narrowphase run.
   w.world.computeOverlappingPairs();
   w.dispatcher.dispatchAllCollisionPairs(w.broadphase.getOverlappingPairCache(),
@@ -640,7 +613,8 @@ void PhysicsWorld::afterPhysicsStep(Engine& engine) {
     w.stepsUntilRebuild = kStepsBeforeRebuild;
   }
   if (w.stepsUntilRebuild >= 0 && w.stepsUntilRebuild-- == 0) w.broadphase.optimize();
-  for (auto& b : w.bodies) b->moved = false;
+  for (int slot : w.movedSlots) w.bodies[slot]->moved = false;
+  w.movedSlots.clear();
   w.forceNarrowphase = false;
   w.collectTouching();
   w.fireBegun();
@@ -755,7 +729,7 @@ void PhysicsWorld::reserve(size_t colliders, size_t pairs) {
   w.bodies.reserve(colliders);
   w.freeSlots.reserve(colliders);
   w.pending.reserve(colliders);
-  w.recent.reserve(colliders);
+  w.movedSlots.reserve(colliders);
   w.touching.reserve(pairs);
   w.current.reserve(pairs);
   w.begun.reserve(pairs);

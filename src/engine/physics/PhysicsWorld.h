@@ -46,11 +46,10 @@ class PhysicsWorld : public EngineSystem {
   bool rayCast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                uint32_t layerMask = kAllLayers);
 
-  // Brings every collider to its node's current transform, activity and layer now. Casts do
-  // this themselves the first time they run in a new physics step or frame phase; within one
-  // phase they re-read only colliders created or reshaped since, and those that moved during
-  // the last second (sensors, the chaser). Call it when a resting collider was moved earlier
-  // in the same phase and a cast must already see it there.
+  // Brings every collider to its node's current transform, activity and layer now. Casts and
+  // steps do this themselves, touching only colliders whose nodes (or a node above them)
+  // changed; a box's `center` or `size` changed after it entered the world is seen once its
+  // node next changes or it calls BoxCollider::reshape().
   void syncTransforms();
 
   // Layers 0 to 31. Symmetric; every layer touches every layer until told otherwise.

@@ -28,7 +28,11 @@ class Component {
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }
-  void setEnabled(bool enabled) { enabled_ = enabled; }
+  void setEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    onEnabledChanged();
+  }
   // Enabled, started or about to start, on a node that is active with all its parents.
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
@@ -53,6 +57,10 @@ class Component {
   void cancelInvokes();
   // Runs `routine` once at the end of the current frame, after drawing.
   void runAtEndOfFrame(std::function<void()> routine);
+
+ protected:
+  // After setEnabled changed the flag; for components that keep state elsewhere about it.
+  virtual void onEnabledChanged() {}
 
  private:
   friend class SceneNode;

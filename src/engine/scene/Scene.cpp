@@ -34,12 +34,25 @@ Scene::Scene(Engine& engine) : engine_(engine) {
   unstarted_.reserve(64);
   created_.reserve(64);
   destroyQueue_.reserve(64);
+  watchedChanges_.reserve(256);
 }
 
 Scene::~Scene() {
   // Components see their destroy hook when the scene goes, as at any destroy.
   for (Component* c : ordered_) c->onDestroy();
   for (Component* c : added_) c->onDestroy();
+  // The nodes go before the list of watched changes they may still be on.
+  roots_.clear();
+}
+
+void Scene::clearWatchedChanges() {
+  for (SceneNode* n : watchedChanges_) n->watchQueued_ = false;
+  watchedChanges_.clear();
+}
+
+void Scene::forgetWatchedChange(SceneNode& node) {
+  std::erase(watchedChanges_, &node);
+  node.watchQueued_ = false;
 }
 
 SceneNode& Scene::createNode(std::string name, SceneNode* parent) {

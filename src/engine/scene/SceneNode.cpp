@@ -1,5 +1,6 @@
 // Hierarchy, transforms and components of a node. World transforms are computed from the
-// parent chain when asked for; nothing is cached, so nothing goes stale.
+// parent chain when asked for and kept until a transform on that chain changes; changes of
+// watched nodes are listed with the scene for their watcher.
 #include "engine/scene/SceneNode.h"
 
 #include <algorithm>
@@ -12,7 +13,29 @@ namespace engine {
 
 SceneNode::SceneNode(std::string name) : name_(std::move(name)) {}
 
-SceneNode::~SceneNode() = default;
+SceneNode::~SceneNode() {
+  // Components and children go while this node is whole: a collider let go of now walks up
+  // through it, and freed nodes must leave the scene's list of watched changes.
+  components_.clear();
+  children_.clear();
+  if (watchQueued_ && scene_) scene_->forgetWatchedChange(*this);
+}
+
+void SceneNode::addWatch(int delta) {
+  ownWatches_ += delta;
+  watches_ += delta;
+  addWatchAbove(delta);
+}
+
+void SceneNode::addWatchAbove(int delta) {
+  for (SceneNode* p = parent_; p; p = p->parent_) p->watches_ += delta;
+}
+
+void SceneNode::queueWatchedChange() {
+  if (!scene_) return;
+  watchQueued_ = true;
+  scene_->watchedChanges_.push_back(this);
+}
 
 SceneNode* SceneNode::child(std::string_view name) const {
   for (const auto& c : children_)
@@ -39,6 +62,7 @@ std::string SceneNode::path() const {
 
 SceneNode* SceneNode::addChild(std::unique_ptr<SceneNode> child) {
   child->parent_ = this;
+  child->addWatchAbove(child->watches_);
   child->touch();
   ++activityEpoch_;
   children_.push_back(std::move(child));
@@ -54,6 +78,7 @@ std::unique_ptr<SceneNode> SceneNode::detach() {
     return own;
   };
   std::unique_ptr<SceneNode> own = parent_ ? take(parent_->children_) : take(scene_->roots_);
+  addWatchAbove(-watches_);
   parent_ = nullptr;
   touch();
   ++activityEpoch_;
@@ -135,7 +160,10 @@ bool SceneNode::activeInHierarchy() const {
 }
 
 void SceneNode::setLayer(int layer) {
-  layer_ = std::clamp(layer, 0, 31);
+  const int clamped = std::clamp(layer, 0, 31);
+  if (clamped == layer_) return;
+  layer_ = clamped;
+  noteWatchedChange();
 }
 
 Component* SceneNode::getComponent(const ComponentType& type) const {

@@ -88,8 +88,10 @@ class SceneNode {
   // Active itself and every parent.
   bool activeInHierarchy() const;
   void setActive(bool active) {
-    if (active != active_) ++activityEpoch_;
+    if (active == active_) return;
+    ++activityEpoch_;
     active_ = active;
+    noteWatchedChange();
   }
 
   // Collision and drawing layer, 0 to 31.
@@ -107,6 +109,16 @@ class SceneNode {
     for (const SceneNode* p = parent_; p; p = p->parent_) s = p->version_ > s ? p->version_ : s;
     return s;
   }
+
+  // Watching: something that keeps derived state for this node (the collision world, for a
+  // collider on it) watches it, and through it every node above. A change of placement,
+  // activity, layer or parent of a watched node or of anything above one puts that node once
+  // on its scene's list of watched changes (Scene::watchedChanges), so the watcher need not
+  // look at every node it keeps state for.
+  void addWatch(int delta);
+  // Watches on this node itself, and on it and everything below it.
+  int ownWatchCount() const { return ownWatches_; }
+  int watchCount() const { return watches_; }
 
   // Null for a template's own nodes, which never run.
   Scene* scene() const { return scene_; }
@@ -138,7 +150,15 @@ class SceneNode {
 
   // Every transform change takes the next tick of one clock, so the largest tick along the
   // parent chain changes whenever any transform on it does.
-  void touch() { version_ = ++transformClock_; }
+  void touch() {
+    version_ = ++transformClock_;
+    noteWatchedChange();
+  }
+  void noteWatchedChange() {
+    if (watches_ > 0 && !watchQueued_) queueWatchedChange();
+  }
+  void queueWatchedChange();
+  void addWatchAbove(int delta);
   static inline uint64_t transformClock_ = 0;
   // Grows with every change of any node's activity or place in a tree: cached activity answers
   // are good while it stands still, which is almost always.
@@ -161,6 +181,9 @@ class SceneNode {
   Vec3 localScale_{1, 1, 1};
   Scene* scene_ = nullptr;
   int layer_ = 0;
+  int ownWatches_ = 0;  // watches on this node
+  int watches_ = 0;     // watches on this node and below
+  bool watchQueued_ = false;
   bool active_ = true;
   bool keepAcrossLoads_ = false;
   bool destroyPending_ = false;

@@ -221,6 +221,79 @@ TEST_F(RayCast, CastsSeeNodesWhereTheyAreNow) {
   EXPECT_FALSE(castDown(60, 0));
 }
 
+// A resting collider under a patch node, changed in the middle of a phase: the very next cast
+// already sees the change, whichever node on its chain it was made to.
+struct RestingChange {
+  const char* name;
+  void (*apply)(engine::SceneNode& patch, engine::SceneNode& box, engine::SceneNode& other);
+  float hitX;   // where the box is found afterwards (NaN: nowhere)
+  float missX;  // where it is no longer found
+};
+
+class RestingColliderChange : public PhysicsTest,
+                              public ::testing::WithParamInterface<RestingChange> {};
+
+TEST_P(RestingColliderChange, NextCastSeesIt) {
+  const RestingChange& c = GetParam();
+  engine::SceneNode& patch = engine_->scene().createNode("Patch");
+  engine::SceneNode& group = engine_->scene().createNode("Group", &patch);
+  engine::SceneNode& box = addBox("Box", {.position = {0, 0, 0}, .layer = 10}, &group);
+  engine::SceneNode& other = engine_->scene().createNode("Other");
+  other.setPosition({40, 0, 0});
+  steps(3);
+  ASSERT_EQ(castDown(0, 0).node, &box);
+
+  c.apply(patch, box, other);
+  if (std::isnan(c.hitX)) {
+    EXPECT_FALSE(castDown(0, 0, 1u << 10)) << "gone from the world";
+  } else {
+    EXPECT_EQ(castDown(c.hitX, 0, 1u << 10).node, &box) << "found where it is now";
+  }
+  if (!std::isnan(c.missX)) {
+    EXPECT_FALSE(castDown(c.missX, 0, 1u << 10)) << "not where it was";
+  }
+
+  step();
+  if (!std::isnan(c.hitX)) {
+    EXPECT_EQ(castDown(c.hitX, 0, 1u << 10).node, &box) << "after a step";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RestingColliderChange,
+    ::testing::Values(
+        RestingChange{"own_move",
+                      [](auto&, engine::SceneNode& b, auto&) {
+                        b.setPosition({10, 0, 0});
+                      },
+                      10, 0},
+        RestingChange{"patch_moved",
+                      [](engine::SceneNode& p, auto&, auto&) {
+                        p.setPosition({20, 0, 0});
+                      },
+                      20, 0},
+        RestingChange{
+            "reparented_under_a_moved_node",
+            [](auto&, engine::SceneNode& b, engine::SceneNode& o) { b.setParent(&o, false); }, 40,
+            0},
+        RestingChange{"patch_switched_off",
+                      [](engine::SceneNode& p, auto&, auto&) { p.setActive(false); }, NAN, NAN},
+        RestingChange{"layer_changed", [](auto&, engine::SceneNode& b, auto&) { b.setLayer(11); },
+                      NAN, NAN},
+        RestingChange{"collider_disabled",
+                      [](auto&, engine::SceneNode& b, auto&) {
+                        b.getComponent<engine::BoxCollider>()->setEnabled(false);
+                      },
+                      NAN, NAN},
+        RestingChange{"box_reshaped",
+                      [](auto&, engine::SceneNode& b, auto&) {
+                        auto* box = b.getComponent<engine::BoxCollider>();
+                        box->center = {6, 0, 0};
+                        box->reshape();
+                      },
+                      6, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RayCast, ManyCollidersStayFindableAcrossBroadphaseRebuilds) {
   // Enough boxes along a track to make the world rebalance its broadphase tree.
   std::vector<engine::SceneNode*> boxes;

@@ -70,6 +70,40 @@ TEST_F(SceneGraph, ReparentingKeepsTheWorldPlaceWhenAsked) {
   EXPECT_EQ(a.parent(), nullptr);
 }
 
+TEST_F(SceneGraph, WatchedChangesListEachChangedWatchedNodeOnce) {
+  auto& patch = scene().createNode("Patch");
+  auto& group = scene().createNode("Group", &patch);
+  auto& box = scene().createNode("Box", &group);
+  auto& loose = scene().createNode("Loose");
+  box.addWatch(1);
+  EXPECT_EQ(patch.watchCount(), 1);
+  EXPECT_EQ(patch.ownWatchCount(), 0);
+  scene().clearWatchedChanges();
+
+  loose.setPosition({1, 0, 0});  // nothing watched there
+  EXPECT_TRUE(scene().watchedChanges().empty());
+  patch.setPosition({5, 0, 0});
+  patch.setPosition({6, 0, 0});
+  box.setLayer(10);
+  group.setActive(false);
+  EXPECT_EQ(scene().watchedChanges(), (std::vector<engine::SceneNode*>{&patch, &box, &group}));
+  scene().clearWatchedChanges();
+
+  // The watch moves with the node: off the old chain, onto the new one.
+  group.setParent(&loose);
+  EXPECT_EQ(patch.watchCount(), 0);
+  EXPECT_EQ(loose.watchCount(), 1);
+  ASSERT_FALSE(scene().watchedChanges().empty());
+  EXPECT_EQ(scene().watchedChanges().front(), &group);
+  scene().clearWatchedChanges();
+
+  // A changed node that is freed leaves the list.
+  box.setPosition({0, 1, 0});
+  scene().destroy(loose);
+  engine->runFrame(1.0 / 60.0);
+  EXPECT_TRUE(scene().watchedChanges().empty());
+}
+
 TEST_F(SceneGraph, TurnsAboutItsOwnUpAndAlignsUpToANormal) {
   auto& n = scene().createNode("N");
   n.setLocalEulerAngles({0, 30, 0});
