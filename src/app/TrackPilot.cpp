@@ -72,11 +72,11 @@ constexpr float kHighCastHeight = 10.8f;
 // everything the runner's sensors sweep (lane centres and the strips between them).
 constexpr float kCastOffsets[] = {-18.0f, -9.0f, 0.0f, 9.0f, 18.0f};
 constexpr float kSampleSpacing = 4.0f;   // path points
-constexpr int kSampleRing = 256;         // path points kept (1024 units)
+constexpr int kSampleRing = 256;         // path points kept (1024 units; a power of two)
 constexpr float kGroundSpacing = 16.0f;  // ground probes per lane
 constexpr float kMinScanChord = 24.0f;   // an obstacle scan waits for this much new track
 constexpr int kMaxBlockers = 128;
-constexpr int kMaxHoles = 16;  // pits remembered per lane
+constexpr int kMaxHoles = 16;  // pits remembered per lane (a power of two: ring index)
 constexpr int kMaxPickups = 1024;
 constexpr float kCollisionMargin = 0.35f;
 constexpr float kHoleMargin = 2.0f;  // pits are taken this much longer at each edge
@@ -163,8 +163,11 @@ struct TrackPilot::Impl {
   std::array<PathSample, kSampleRing> samples{};
   int64_t sampledTo = -1;  // last sample index filled
   std::array<LaneGround, 3> ground{};
+  // Sorted by the low x of their boxes, so that a step of the model looks only at the few
+  // near it.
   std::array<Blocker, kMaxBlockers> blockers{};
   int blockerCount = 0;
+  float widestBlocker = 0;  // largest x extent of a kept box
   float scannedTo = 0;  // u up to which the lanes were cast along
   float groundY = 0;
   std::array<engine::SceneNode*, kMaxPickups> pickups{};
@@ -280,8 +283,8 @@ struct TrackPilot::Impl {
     const float q = u / kSampleSpacing;
     const int64_t i = static_cast<int64_t>(std::floor(q));
     if (i < 0) return false;
-    const PathSample& a = samples[static_cast<size_t>(i % kSampleRing)];
-    const PathSample& b = samples[static_cast<size_t>((i + 1) % kSampleRing)];
+    const PathSample& a = samples[static_cast<size_t>(i) & (kSampleRing - 1)];
+    const PathSample& b = samples[static_cast<size_t>(i + 1) & (kSampleRing - 1)];
     if (a.index != i || b.index != i + 1) return false;
     const float t = q - static_cast<float>(i);
     x = a.x + (b.x - a.x) * t;
@@ -355,9 +358,11 @@ struct TrackPilot::Impl {
     const int lane = std::clamp(static_cast<int>(std::lround(strafe)), -1, 1);
     const LaneGround& g = ground[static_cast<size_t>(lane + 1)];
     const int n = std::min(g.count, kMaxHoles);
+    // Newest (furthest along) first; once a hole ends behind u, so do all older ones.
     for (int k = 0; k < n; ++k) {
-      const Hole& h = g.holes[static_cast<size_t>((g.count - 1 - k) % kMaxHoles)];
-      if (u >= h.u0 - kHoleMargin && u <= h.u1 + kHoleMargin) return true;
+      const Hole& h = g.holes[static_cast<size_t>(g.count - 1 - k) & (kMaxHoles - 1)];
+      if (u > h.u1 + kHoleMargin) return false;
+      if (u >= h.u0 - kHoleMargin) return true;
     }
     return false;
   }
@@ -396,18 +401,23 @@ struct TrackPilot::Impl {
   }
 
   void remember(const engine::SceneNode& node, const Box& box) {
-    for (int k = 0; k < blockerCount; ++k)
-      if (blockers[static_cast<size_t>(k)].node == &node) {
-        blockers[static_cast<size_t>(k)].box = box;
-        blockers[static_cast<size_t>(k)].placedAt = node.position();
-        return;
-      }
-    if (blockerCount == kMaxBlockers) return;
-    Blocker& b = blockers[static_cast<size_t>(blockerCount++)];
+    int k = 0;
+    while (k < blockerCount && blockers[static_cast<size_t>(k)].node != &node) ++k;
+    if (k == blockerCount) {
+      if (blockerCount == kMaxBlockers) return;
+      ++blockerCount;
+      dirty = true;
+    }
+    Blocker& b = blockers[static_cast<size_t>(k)];
     b.node = &node;
     b.placedAt = node.position();
     b.box = box;
-    dirty = true;
+    widestBlocker = std::max(widestBlocker, box.hi.x - box.lo.x);
+    // Back into order: the new or changed box moves to its place among the sorted rest.
+    for (; k > 0 && blockers[static_cast<size_t>(k - 1)].box.lo.x > box.lo.x; --k)
+      std::swap(blockers[static_cast<size_t>(k - 1)], blockers[static_cast<size_t>(k)]);
+    for (; k + 1 < blockerCount && blockers[static_cast<size_t>(k + 1)].box.lo.x < box.lo.x; ++k)
+      std::swap(blockers[static_cast<size_t>(k + 1)], blockers[static_cast<size_t>(k)]);
   }
 
   void castAlong(Vec3 a, Vec3 b) {
@@ -439,6 +449,7 @@ struct TrackPilot::Impl {
 
   void dropStaleBlockers(float runnerX) {
     int kept = 0;
+    widestBlocker = 0;
     for (int k = 0; k < blockerCount; ++k) {
       Blocker& b = blockers[static_cast<size_t>(k)];
       const Vec3 now = b.node->position();
@@ -449,6 +460,7 @@ struct TrackPilot::Impl {
         if (moved) dirty = true;
         continue;
       }
+      widestBlocker = std::max(widestBlocker, b.box.hi.x - b.box.lo.x);
       blockers[static_cast<size_t>(kept++)] = b;
     }
     blockerCount = kept;
@@ -538,9 +550,15 @@ struct TrackPilot::Impl {
     const float fhz = (as * frontHalf.x + ac * frontHalf.z) * k;
     const float shx = (ac * sideHalf.x + as * sideHalf.z) * k;
     const float shz = (as * sideHalf.x + ac * sideHalf.z) * k;
-    for (int i = 0; i < blockerCount; ++i) {
-      const Box& b = blockers[static_cast<size_t>(i)].box;
-      if (b.hi.x < r.x - 20.0f || b.lo.x > r.x + 20.0f) continue;
+    // The first box that can reach back to the runner, by its low x.
+    const float from = r.x - 20.0f - widestBlocker;
+    const auto end = blockers.begin() + blockerCount;
+    const auto first = std::partition_point(
+        blockers.begin(), end, [from](const Blocker& b) { return b.box.lo.x < from; });
+    for (auto it = first; it != end; ++it) {
+      const Box& b = it->box;
+      if (b.lo.x > r.x + 20.0f) break;
+      if (b.hi.x < r.x - 20.0f) continue;
       if (overlaps(b, r.x + 7.0f, r.y + 5.0f, r.z, fhx, frontHalf.y * k, fhz)) return true;
       if (overlaps(b, r.x, r.y + 5.0f, r.z, shx, sideHalf.y * k, shz)) return true;
     }

@@ -113,12 +113,21 @@ Mat4 SceneNode::localToWorld() const {
   return worldCache_;
 }
 
+Mat4 SceneNode::worldToLocal() const {
+  const uint64_t stamp = worldStamp();
+  if (stamp != inverseCacheStamp_) {
+    inverseCache_ = localToWorld().inverse();
+    inverseCacheStamp_ = stamp;
+  }
+  return inverseCache_;
+}
+
 Vec3 SceneNode::position() const {
   return parent_ ? parent_->localToWorld().transformPoint(localPosition_) : localPosition_;
 }
 
 void SceneNode::setPosition(Vec3 world) {
-  localPosition_ = parent_ ? parent_->localToWorld().inverse().transformPoint(world) : world;
+  localPosition_ = parent_ ? parent_->worldToLocal().transformPoint(world) : world;
   touch();
 }
 
@@ -139,7 +148,7 @@ void SceneNode::setRotation(const Quat& world) {
 }
 
 Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
-  return localToWorld().inverse().transformPoint(world);
+  return worldToLocal().transformPoint(world);
 }
 
 void SceneNode::rotateAboutUp(float degrees) {

@@ -72,6 +72,8 @@ class SceneNode {
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
   Mat4 localToWorld() const;
+  // The inverse of localToWorld, kept like it until a transform on the chain changes.
+  Mat4 worldToLocal() const;
   Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
   Vec3 inverseTransformPoint(Vec3 world) const;
 
@@ -174,6 +176,8 @@ class SceneNode {
   mutable uint64_t worldCacheStamp_ = 0;
   mutable Quat rotationCache_;
   mutable uint64_t rotationCacheStamp_ = 0;
+  mutable Mat4 inverseCache_;
+  mutable uint64_t inverseCacheStamp_ = 0;
   std::vector<std::unique_ptr<SceneNode>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   Vec3 localPosition_{};
