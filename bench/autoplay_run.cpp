@@ -15,10 +15,9 @@
 
 #include "AllocationCounter.h"
 #include "app/AutoplayBot.h"
+#include "app/HeadlessRunner.h"
 #include "app/registerComponents.h"
-#include "engine/audio/VirtualAudioDevice.h"
 #include "engine/loop/Engine.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
@@ -57,9 +56,9 @@ class CountingBot : public engine::InputDevice {
   app::AutoplayBot& bot_;
 };
 
+// The game as `getaway --headless --autoplay` runs it.
 struct Game {
-  engine::PhysicsWorld physics;
-  engine::VirtualAudioDevice audio;
+  app::HeadlessSystems systems;
   app::AutoplayBot bot;
   CountingBot counting{bot};
   engine::Engine engine;
@@ -71,8 +70,7 @@ struct Game {
     engine::DataPaths::setDataDir(dir);
     engine::SettingsStore::resetGlobal();
     engine::Random::setSeedOverride(seed);
-    engine.setPhysics(&physics);
-    engine.setAudio(&audio);
+    systems.attachTo(engine);
     engine.setInputDevice(&counting);
     engine.loadScene(engine::defaultAssetsDir() / "scenes" / "game.json");
   }

@@ -14,16 +14,13 @@
 #include "app/RunSummary.h"
 #include "app/Tracer.h"
 #include "app/registerComponents.h"
-#include "engine/audio/VirtualAudioDevice.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/loop/Engine.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/scene/ContentLibrary.h"
-#include "engine/ui/ScreenRenderer.h"
 #include "game/presentation/MenuScript.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
@@ -100,15 +97,9 @@ int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunReco
     }
   }
 
-  // The world and the sound device outlive the engine that uses them.
-  engine::PhysicsWorld physics;
-  engine::VirtualAudioDevice audio;
-  // Screen controls (popups, cards) take clicks headless too; nothing is drawn.
-  engine::ScreenRenderer screenControls;
+  HeadlessSystems systems;
   engine::Engine eng;
-  eng.setPhysics(&physics);
-  eng.setAudio(&audio);
-  eng.addSystem(&screenControls);
+  systems.attachTo(eng);
   engine::ScriptedInput input(setup.script);
   AutoplayBot bot(&input);
   eng.setInputDevice(o.autoplay ? static_cast<engine::InputDevice*>(&bot) : &input);
@@ -168,6 +159,12 @@ int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunReco
 }
 
 }  // namespace
+
+void HeadlessSystems::attachTo(engine::Engine& engine) {
+  engine.setPhysics(&physics);
+  engine.setAudio(&audio);
+  engine.addSystem(&screenControls);
+}
 
 std::string defaultSceneFile() {
   return (engine::defaultAssetsDir() / "scenes" / "game.json").string();

@@ -168,7 +168,7 @@ struct TrackPilot::Impl {
   std::array<Blocker, kMaxBlockers> blockers{};
   int blockerCount = 0;
   float widestBlocker = 0;  // largest x extent of a kept box
-  float scannedTo = 0;  // u up to which the lanes were cast along
+  float scannedTo = 0;      // u up to which the lanes were cast along
   float groundY = 0;
   std::array<engine::SceneNode*, kMaxPickups> pickups{};
   int pickupCount = 0;
@@ -553,8 +553,8 @@ struct TrackPilot::Impl {
     // The first box that can reach back to the runner, by its low x.
     const float from = r.x - 20.0f - widestBlocker;
     const auto end = blockers.begin() + blockerCount;
-    const auto first = std::partition_point(
-        blockers.begin(), end, [from](const Blocker& b) { return b.box.lo.x < from; });
+    const auto first = std::partition_point(blockers.begin(), end,
+                                            [from](const Blocker& b) { return b.box.lo.x < from; });
     for (auto it = first; it != end; ++it) {
       const Box& b = it->box;
       if (b.lo.x > r.x + 20.0f) break;

@@ -320,13 +320,13 @@ void PhysicsWorld::Impl::syncChanged() {
   pending.clear();
   if (!engine) return;
   Scene& scene = engine->scene();
-  const std::vector<SceneNode*>& changed = scene.watchedChanges();
+  const std::vector<SceneNode*>& changed = scene.changedColliderNodes();
   for (size_t i = 0; i < changed.size(); ++i) syncBelow(*changed[i]);
-  scene.clearWatchedChanges();
+  scene.clearChangedColliderNodes();
 }
 
 void PhysicsWorld::Impl::syncBelow(SceneNode& node) {
-  if (node.ownWatchCount() > 0)
+  if (node.ownMarks(SceneNode::Mark::Collider) > 0)
     for (const auto& c : node.components()) {
       const ComponentType& type = c->type();
       if (&type != &BoxCollider::staticType() && &type != &MeshCollider::staticType()) continue;
@@ -336,7 +336,7 @@ void PhysicsWorld::Impl::syncBelow(SceneNode& node) {
         syncBody(*bodies[collider.slot_]);
     }
   for (size_t i = 0; i < node.childCount(); ++i)
-    if (node.childAt(i)->watchCount() > 0) syncBelow(*node.childAt(i));
+    if (node.childAt(i)->marksBelow(SceneNode::Mark::Collider) > 0) syncBelow(*node.childAt(i));
 }
 
 void PhysicsWorld::Impl::markMoved(Body& b) {
@@ -536,7 +536,7 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {}
 PhysicsWorld::~PhysicsWorld() {
   for (auto& b : impl_->bodies) {
     if (!b->collider) continue;
-    b->collider->node().addWatch(-1);
+    b->collider->node().addMark(SceneNode::Mark::Collider, -1);
     b->collider->world_ = nullptr;
     b->collider->slot_ = -1;
     b->collider = nullptr;
@@ -567,7 +567,7 @@ void PhysicsWorld::addCollider(Collider& collider) {
   b.object.forceActivationState(DISABLE_DEACTIVATION);
   collider.world_ = this;
   collider.slot_ = slot;
-  collider.node().addWatch(1);
+  collider.node().addMark(SceneNode::Mark::Collider, 1);
   w.pending.push_back(slot);
 }
 
@@ -584,7 +584,7 @@ void PhysicsWorld::removeCollider(Collider& collider) {
   b.meshShape.reset();
   b.meshArray.reset();
   std::erase(w.pending, slot);
-  collider.node().addWatch(-1);
+  collider.node().addMark(SceneNode::Mark::Collider, -1);
   w.freeSlots.push_back(slot);
   collider.world_ = nullptr;
   collider.slot_ = -1;

@@ -34,7 +34,7 @@ Scene::Scene(Engine& engine) : engine_(engine) {
   unstarted_.reserve(64);
   created_.reserve(64);
   destroyQueue_.reserve(64);
-  watchedChanges_.reserve(256);
+  changedColliderNodes_.reserve(256);
 }
 
 Scene::~Scene() {
@@ -45,13 +45,13 @@ Scene::~Scene() {
   roots_.clear();
 }
 
-void Scene::clearWatchedChanges() {
-  for (SceneNode* n : watchedChanges_) n->watchQueued_ = false;
-  watchedChanges_.clear();
+void Scene::clearChangedColliderNodes() {
+  for (SceneNode* n : changedColliderNodes_) n->watchQueued_ = false;
+  changedColliderNodes_.clear();
 }
 
-void Scene::forgetWatchedChange(SceneNode& node) {
-  std::erase(watchedChanges_, &node);
+void Scene::forgetChangedColliderNode(SceneNode& node) {
+  std::erase(changedColliderNodes_, &node);
   node.watchQueued_ = false;
 }
 

@@ -84,10 +84,11 @@ class Scene {
   void destroyAllForReload();
   // Runs the on-create hooks of components created since the last call, in frame order.
   void flushCreated();
-  // Watched nodes (see SceneNode::addWatch) whose placement, activity, layer or parent
-  // changed since the list was last cleared, each once, in the order of their first change.
-  const std::vector<SceneNode*>& watchedChanges() const { return watchedChanges_; }
-  void clearWatchedChanges();
+  // Nodes with collider marks on or below them (see SceneNode::addMark) whose placement,
+  // activity, layer or parent changed since the list was last cleared, each once, in the
+  // order of their first change.
+  const std::vector<SceneNode*>& changedColliderNodes() const { return changedColliderNodes_; }
+  void clearChangedColliderNodes();
   // Hangs a detached tree into the scene and registers its components (on-create still to run).
   SceneNode& adopt(std::unique_ptr<SceneNode> tree, SceneNode* parent);
 
@@ -105,10 +106,10 @@ class Scene {
   void collectDestroy(SceneNode& node, std::vector<Component*>& out);
   void mergeAdded();
   SceneNode* findByName(const SceneNode& node, std::string_view name) const;
-  void forgetWatchedChange(SceneNode& node);
+  void forgetChangedColliderNode(SceneNode& node);
 
   Engine& engine_;
-  std::vector<SceneNode*> watchedChanges_;
+  std::vector<SceneNode*> changedColliderNodes_;
   std::vector<std::unique_ptr<SceneNode>> roots_;
   std::vector<Component*> ordered_;
   // The parts of ordered_ whose types have frame and step hooks, in the same order.

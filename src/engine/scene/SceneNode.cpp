@@ -18,23 +18,24 @@ SceneNode::~SceneNode() {
   // through it, and freed nodes must leave the scene's list of watched changes.
   components_.clear();
   children_.clear();
-  if (watchQueued_ && scene_) scene_->forgetWatchedChange(*this);
+  if (watchQueued_ && scene_) scene_->forgetChangedColliderNode(*this);
 }
 
-void SceneNode::addWatch(int delta) {
-  ownWatches_ += delta;
-  watches_ += delta;
-  addWatchAbove(delta);
+void SceneNode::addMark(Mark kind, int delta) {
+  const auto k = static_cast<size_t>(kind);
+  ownMarks_[k] += delta;
+  for (SceneNode* n = this; n; n = n->parent_) n->marks_[k] += delta;
 }
 
-void SceneNode::addWatchAbove(int delta) {
-  for (SceneNode* p = parent_; p; p = p->parent_) p->watches_ += delta;
+void SceneNode::addMarksAbove(int sign) {
+  for (SceneNode* p = parent_; p; p = p->parent_)
+    for (size_t k = 0; k < kMarkKinds; ++k) p->marks_[k] += sign * marks_[k];
 }
 
-void SceneNode::queueWatchedChange() {
+void SceneNode::queueColliderNodeChange() {
   if (!scene_) return;
   watchQueued_ = true;
-  scene_->watchedChanges_.push_back(this);
+  scene_->changedColliderNodes_.push_back(this);
 }
 
 SceneNode* SceneNode::child(std::string_view name) const {
@@ -62,7 +63,7 @@ std::string SceneNode::path() const {
 
 SceneNode* SceneNode::addChild(std::unique_ptr<SceneNode> child) {
   child->parent_ = this;
-  child->addWatchAbove(child->watches_);
+  child->addMarksAbove(1);
   child->touch();
   ++activityEpoch_;
   children_.push_back(std::move(child));
@@ -78,7 +79,7 @@ std::unique_ptr<SceneNode> SceneNode::detach() {
     return own;
   };
   std::unique_ptr<SceneNode> own = parent_ ? take(parent_->children_) : take(scene_->roots_);
-  addWatchAbove(-watches_);
+  addMarksAbove(-1);
   parent_ = nullptr;
   touch();
   ++activityEpoch_;
@@ -172,7 +173,7 @@ void SceneNode::setLayer(int layer) {
   const int clamped = std::clamp(layer, 0, 31);
   if (clamped == layer_) return;
   layer_ = clamped;
-  noteWatchedChange();
+  noteColliderNodeChange();
 }
 
 Component* SceneNode::getComponent(const ComponentType& type) const {

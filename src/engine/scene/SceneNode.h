@@ -2,6 +2,8 @@
 // layer and components. Owned by its parent (or by the Scene or a Template at the top).
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -93,7 +95,7 @@ class SceneNode {
     if (active == active_) return;
     ++activityEpoch_;
     active_ = active;
-    noteWatchedChange();
+    noteColliderNodeChange();
   }
 
   // Collision and drawing layer, 0 to 31.
@@ -112,15 +114,16 @@ class SceneNode {
     return s;
   }
 
-  // Watching: something that keeps derived state for this node (the collision world, for a
-  // collider on it) watches it, and through it every node above. A change of placement,
-  // activity, layer or parent of a watched node or of anything above one puts that node once
-  // on its scene's list of watched changes (Scene::watchedChanges), so the watcher need not
-  // look at every node it keeps state for.
-  void addWatch(int delta);
-  // Watches on this node itself, and on it and everything below it.
-  int ownWatchCount() const { return ownWatches_; }
-  int watchCount() const { return watches_; }
+  // Marks let a subsystem find its components without walking the whole tree: it marks the
+  // nodes that carry them, and every node counts the marks on it and below it, so a walk can
+  // skip branches without any. A change of placement, activity, layer or parent of a node
+  // with collider marks on it or below it also puts that node once on its scene's list of
+  // changed collider nodes (Scene::changedColliderNodes), so the collision world need not
+  // look at colliders that stayed where they were.
+  enum class Mark : uint8_t { Collider, ScreenControl };
+  void addMark(Mark kind, int delta);
+  int ownMarks(Mark kind) const { return ownMarks_[static_cast<size_t>(kind)]; }
+  int marksBelow(Mark kind) const { return marks_[static_cast<size_t>(kind)]; }
 
   // Null for a template's own nodes, which never run.
   Scene* scene() const { return scene_; }
@@ -154,13 +157,14 @@ class SceneNode {
   // parent chain changes whenever any transform on it does.
   void touch() {
     version_ = ++transformClock_;
-    noteWatchedChange();
+    noteColliderNodeChange();
   }
-  void noteWatchedChange() {
-    if (watches_ > 0 && !watchQueued_) queueWatchedChange();
+  void noteColliderNodeChange() {
+    if (marks_[0] > 0 && !watchQueued_) queueColliderNodeChange();
   }
-  void queueWatchedChange();
-  void addWatchAbove(int delta);
+  void queueColliderNodeChange();
+  // Adds the marks of this node's branch to (or, negative, takes them from) every node above.
+  void addMarksAbove(int sign);
   static inline uint64_t transformClock_ = 0;
   // Grows with every change of any node's activity or place in a tree: cached activity answers
   // are good while it stands still, which is almost always.
@@ -185,9 +189,10 @@ class SceneNode {
   Vec3 localScale_{1, 1, 1};
   Scene* scene_ = nullptr;
   int layer_ = 0;
-  int ownWatches_ = 0;  // watches on this node
-  int watches_ = 0;     // watches on this node and below
-  bool watchQueued_ = false;
+  static constexpr size_t kMarkKinds = 2;
+  std::array<int, kMarkKinds> ownMarks_{};  // marks on this node, by kind
+  std::array<int, kMarkKinds> marks_{};     // marks on this node and below, by kind
+  bool watchQueued_ = false;                // on the scene's list of changed collider nodes
   bool active_ = true;
   bool keepAcrossLoads_ = false;
   bool destroyPending_ = false;

@@ -26,7 +26,22 @@ void ScreenControl::setSize(Vec2 referencePixels) {
   size_ = nonNegative(referencePixels);
 }
 
+ScreenControl::~ScreenControl() {
+  // Freed without its destroy hook (a node dropped outside the scene's bookkeeping).
+  if (marked_) node().addMark(SceneNode::Mark::ScreenControl, -1);
+}
+
+void ScreenControl::onDestroy() {
+  if (!marked_) return;
+  marked_ = false;
+  node().addMark(SceneNode::Mark::ScreenControl, -1);
+}
+
 void ScreenControl::onCreate() {
+  if (!marked_) {
+    marked_ = true;
+    node().addMark(SceneNode::Mark::ScreenControl, 1);
+  }
   if (!(size_.x >= 0.0f) || !(size_.y >= 0.0f)) {
     reportProblem("size [", size_.x, ", ", size_.y, "] has a negative part; using 0 for it");
     size_ = nonNegative(size_);

@@ -46,7 +46,11 @@ class ScreenControl : public Component {
   // The area the controls on child nodes are laid out in.
   virtual ScreenRect childArea(int screenW, int screenH) const;
 
+  ~ScreenControl() override;
+  // A control in a scene marks its node, so that the drawer finds the controls without
+  // walking the rest of the scene.
   void onCreate() override;
+  void onDestroy() override;
 
  protected:
   // Lists the rectangle fields in a derived control's own describe.
@@ -72,6 +76,7 @@ class ScreenControl : public Component {
   Vec2 position_{0, 0};
   Vec2 size_{100, 100};
   bool visible_ = true;
+  bool marked_ = false;
 };
 
 }  // namespace engine

@@ -114,36 +114,39 @@ struct ScreenRenderer::Impl {
   }
 
   void gather(const SceneNode& node, int w, int h) {
-    if (!node.activeSelf()) return;
+    // Branches without a control are never walked: most of a scene is track and props.
+    if (!node.activeSelf() || node.marksBelow(SceneNode::Mark::ScreenControl) == 0) return;
     bool pushed = false;
     // A hidden control hides the controls below its node, not its node's other controls.
     bool hidesChildren = false;
-    bool nodeHasImage = false;
-    for (const auto& c : node.components()) {
-      if (&c->type() == &ScreenImage::staticType()) nodeHasImage = true;
-      if (const auto* s = dynamic_cast<const ScreenControl*>(c.get()); s && !s->visible())
-        hidesChildren = true;
-    }
-    for (const auto& c : node.components()) {
-      const ComponentType* type = &c->type();
-      Kind kind;
-      if (type == &ScreenText::staticType())
-        kind = Kind::Text;
-      else if (type == &ScreenImage::staticType())
-        kind = Kind::Image;
-      else if (type == &ScreenButton::staticType())
-        kind = Kind::Button;
-      else if (type == &ScrollView::staticType())
-        kind = Kind::Scroll;
-      else
-        continue;
-      auto* control = static_cast<ScreenControl*>(c.get());
-      if (!control->visible() || !control->enabled()) continue;
-      const ScreenRect rect = control->screenRect(w, h);
-      entries.push_back({control, kind, rect, clipStack.back(), nodeHasImage});
-      if (kind == Kind::Scroll && !pushed) {
-        clipStack.push_back(intersect(clipStack.back(), rect));
-        pushed = true;
+    if (node.ownMarks(SceneNode::Mark::ScreenControl) > 0) {
+      bool nodeHasImage = false;
+      for (const auto& c : node.components()) {
+        if (&c->type() == &ScreenImage::staticType()) nodeHasImage = true;
+        if (const auto* s = dynamic_cast<const ScreenControl*>(c.get()); s && !s->visible())
+          hidesChildren = true;
+      }
+      for (const auto& c : node.components()) {
+        const ComponentType* type = &c->type();
+        Kind kind;
+        if (type == &ScreenText::staticType())
+          kind = Kind::Text;
+        else if (type == &ScreenImage::staticType())
+          kind = Kind::Image;
+        else if (type == &ScreenButton::staticType())
+          kind = Kind::Button;
+        else if (type == &ScrollView::staticType())
+          kind = Kind::Scroll;
+        else
+          continue;
+        auto* control = static_cast<ScreenControl*>(c.get());
+        if (!control->visible() || !control->enabled()) continue;
+        const ScreenRect rect = control->screenRect(w, h);
+        entries.push_back({control, kind, rect, clipStack.back(), nodeHasImage});
+        if (kind == Kind::Scroll && !pushed) {
+          clipStack.push_back(intersect(clipStack.back(), rect));
+          pushed = true;
+        }
       }
     }
     if (!hidesChildren)

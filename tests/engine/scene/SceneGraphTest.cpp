@@ -70,38 +70,43 @@ TEST_F(SceneGraph, ReparentingKeepsTheWorldPlaceWhenAsked) {
   EXPECT_EQ(a.parent(), nullptr);
 }
 
-TEST_F(SceneGraph, WatchedChangesListEachChangedWatchedNodeOnce) {
+TEST_F(SceneGraph, MarksCountUpTheTreeAndColliderNodesListTheirChangesOnce) {
+  using Mark = engine::SceneNode::Mark;
   auto& patch = scene().createNode("Patch");
   auto& group = scene().createNode("Group", &patch);
   auto& box = scene().createNode("Box", &group);
   auto& loose = scene().createNode("Loose");
-  box.addWatch(1);
-  EXPECT_EQ(patch.watchCount(), 1);
-  EXPECT_EQ(patch.ownWatchCount(), 0);
-  scene().clearWatchedChanges();
+  box.addMark(Mark::Collider, 1);
+  loose.addMark(Mark::ScreenControl, 2);
+  EXPECT_EQ(patch.marksBelow(Mark::Collider), 1);
+  EXPECT_EQ(patch.ownMarks(Mark::Collider), 0);
+  EXPECT_EQ(patch.marksBelow(Mark::ScreenControl), 0);
+  scene().clearChangedColliderNodes();
 
-  loose.setPosition({1, 0, 0});  // nothing watched there
-  EXPECT_TRUE(scene().watchedChanges().empty());
+  loose.setPosition({1, 0, 0});  // marked, but not for colliders
+  EXPECT_TRUE(scene().changedColliderNodes().empty());
   patch.setPosition({5, 0, 0});
   patch.setPosition({6, 0, 0});
   box.setLayer(10);
   group.setActive(false);
-  EXPECT_EQ(scene().watchedChanges(), (std::vector<engine::SceneNode*>{&patch, &box, &group}));
-  scene().clearWatchedChanges();
+  EXPECT_EQ(scene().changedColliderNodes(),
+            (std::vector<engine::SceneNode*>{&patch, &box, &group}));
+  scene().clearChangedColliderNodes();
 
-  // The watch moves with the node: off the old chain, onto the new one.
+  // The marks move with the branch: off the old chain, onto the new one.
   group.setParent(&loose);
-  EXPECT_EQ(patch.watchCount(), 0);
-  EXPECT_EQ(loose.watchCount(), 1);
-  ASSERT_FALSE(scene().watchedChanges().empty());
-  EXPECT_EQ(scene().watchedChanges().front(), &group);
-  scene().clearWatchedChanges();
+  EXPECT_EQ(patch.marksBelow(Mark::Collider), 0);
+  EXPECT_EQ(loose.marksBelow(Mark::Collider), 1);
+  EXPECT_EQ(loose.marksBelow(Mark::ScreenControl), 2);
+  ASSERT_FALSE(scene().changedColliderNodes().empty());
+  EXPECT_EQ(scene().changedColliderNodes().front(), &group);
+  scene().clearChangedColliderNodes();
 
-  // A changed node that is freed leaves the list.
+  // A listed node that is freed leaves the list.
   box.setPosition({0, 1, 0});
   scene().destroy(loose);
   engine->runFrame(1.0 / 60.0);
-  EXPECT_TRUE(scene().watchedChanges().empty());
+  EXPECT_TRUE(scene().changedColliderNodes().empty());
 }
 
 TEST_F(SceneGraph, TurnsAboutItsOwnUpAndAlignsUpToANormal) {
