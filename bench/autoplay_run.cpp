@@ -107,8 +107,11 @@ void BM_AutoplaySpeed(benchmark::State& state) {
       static_cast<double>(g.counting.allocations - botBefore) / static_cast<double>(frames);
   state.counters["allocs_per_frame"] =
       static_cast<double>(bench::allocations() - allBefore) / static_cast<double>(frames);
-  state.counters["casts_per_frame"] = static_cast<double>(g.bot.pilotCounters().casts) /
-                                      static_cast<double>(g.engine.clock().frameCount());
+  const auto perFrame = [&g](uint64_t n) {
+    return static_cast<double>(n) / static_cast<double>(g.engine.clock().frameCount());
+  };
+  state.counters["casts_per_frame"] = perFrame(g.bot.pilotCounters().casts);
+  state.counters["rollouts_per_frame"] = perFrame(g.bot.pilotCounters().rollouts);
 }
 BENCHMARK(BM_AutoplaySpeed)->Arg(11)->Arg(14)->Unit(benchmark::kMicrosecond);
 

@@ -746,6 +746,7 @@ struct TrackPilot::Impl {
                                              PilotAction::Left2, PilotAction::Right2};
   static constexpr int kActionCount = 6;
   static constexpr uint64_t kSearchBudget = 4000;  // rollouts a two-action search may spend
+  static constexpr int kWidestRun = 12;  // steps of a run of working answers that still count
 
   // Finds an answer to a hazard ahead; sets `plan` (possibly tentative) or leaves it empty.
   void search(int64_t now, int kMin) {
@@ -757,17 +758,26 @@ struct TrackPilot::Impl {
     for (int ai = 0; ai < kActionCount; ++ai) {
       partialK[ai] = partialS[ai] = -1;
       const PilotAction a = kActions[ai];
+      // A run of working steps scores its width (up to kWidestRun) and the action's
+      // preference, and a lane change toward the coins a little more.
+      const int coinBonus = isLaneChange(a) && wantedLane != 2 ? 3 : 0;
+      const int bestPossible = kWidestRun * 2 + preference(a) + coinBonus;
+      // Nothing this action can score would beat the answer in hand.
+      if (bestScore >= bestPossible) continue;
       int runStart = -1;
+      auto scoreRun = [&](int width, int& pick) {
+        pick = isLaneChange(a) ? runStart + std::min(2, width / 2) : runStart + width / 2;
+        int score = std::min(width, kWidestRun) * 2 + preference(a);
+        if (coinBonus > 0) {
+          Runner moved = baseline[static_cast<size_t>(pick)];
+          if (apply(moved, a) && moved.lane == wantedLane) score += coinBonus;
+        }
+        return score;
+      };
       auto closeRun = [&](int endK) {
         if (runStart < 0) return;
-        const int width = endK - runStart;
-        const int pick = isLaneChange(a) ? runStart + std::min(2, width / 2) : runStart + width / 2;
-        int score = std::min(width, 12) * 2 + preference(a);
-        if (isLaneChange(a) && wantedLane != 2) {
-          const Runner& at = baseline[static_cast<size_t>(pick)];
-          Runner moved = at;
-          if (apply(moved, a) && moved.lane == wantedLane) score += 3;
-        }
+        int pick;
+        const int score = scoreRun(endK - runStart, pick);
         if (score > bestScore) {
           bestScore = score;
           bestK = pick;
@@ -781,6 +791,16 @@ struct TrackPilot::Impl {
         const int s = rollout(k, a);
         if (s >= kHorizon) {
           if (runStart < 0) runStart = k;
+          // A lane change's run, once as wide as counts, has its score and its pick (near
+          // its start) settled; if that is the most the action can score, the rest of its
+          // steps can change nothing.
+          const int next = k + (k < 20 ? 1 : 2);
+          int pick;
+          if (isLaneChange(a) && next - runStart >= kWidestRun &&
+              scoreRun(kWidestRun, pick) >= bestPossible) {
+            closeRun(runStart + kWidestRun);
+            break;
+          }
         } else {
           closeRun(k);
           if (s > partialS[ai]) {
