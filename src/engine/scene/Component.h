@@ -31,8 +31,11 @@ class Component {
   void setEnabled(bool enabled) {
     if (enabled == enabled_) return;
     enabled_ = enabled;
+    ++enabledEpoch_;
     onEnabledChanged();
   }
+  // Grows with every change of any component's enabled flag.
+  static uint64_t enabledEpoch() { return enabledEpoch_; }
   // Enabled, started or about to start, on a node that is active with all its parents.
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
@@ -67,6 +70,7 @@ class Component {
   friend class Scene;
   friend class ComponentOrder;
 
+  static inline uint64_t enabledEpoch_ = 0;
   SceneNode* node_ = nullptr;
   bool enabled_ = true;
   bool started_ = false;

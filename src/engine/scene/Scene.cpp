@@ -141,6 +141,7 @@ void Scene::registerComponent(Component& c) {
   c.sequence_ = nextSequence_++;
   added_.push_back(&c);
   unstarted_.push_back(&c);
+  startsSettled_ = false;
   created_.push_back(&c);
 }
 
@@ -174,6 +175,10 @@ void Scene::rebuildHookLists() {
 
 void Scene::runPendingStarts() {
   mergeAdded();
+  if (startsSettled_ && settledActivity_ == SceneNode::activityEpoch() &&
+      settledEnabled_ == Component::enabledEpoch())
+    return;
+  startsSettled_ = false;
   // A start may create components whose start belongs to this same pass.
   // Components on inactive nodes wait here without costing a heap allocation per step.
   for (int round = 0; round < 64 && !unstarted_.empty(); ++round) {
@@ -184,7 +189,12 @@ void Scene::runPendingStarts() {
       (c->isActiveAndEnabled() ? ready_ : waiting_).push_back(c);
     }
     unstarted_.swap(waiting_);
-    if (ready_.empty()) break;
+    if (ready_.empty()) {
+      startsSettled_ = true;
+      settledActivity_ = SceneNode::activityEpoch();
+      settledEnabled_ = Component::enabledEpoch();
+      break;
+    }
     std::sort(ready_.begin(), ready_.end(), frameOrder);
     startBatch_.assign(ready_.begin(), ready_.end());
     for (Component* c : startBatch_) {

@@ -104,7 +104,7 @@ void SceneNode::setParent(SceneNode* newParent, bool keepWorld) {
   }
 }
 
-Mat4 SceneNode::localToWorld() const {
+const Mat4& SceneNode::localToWorld() const {
   const uint64_t stamp = worldStamp();
   if (stamp != worldCacheStamp_) {
     Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
@@ -114,7 +114,7 @@ Mat4 SceneNode::localToWorld() const {
   return worldCache_;
 }
 
-Mat4 SceneNode::worldToLocal() const {
+const Mat4& SceneNode::worldToLocal() const {
   const uint64_t stamp = worldStamp();
   if (stamp != inverseCacheStamp_) {
     inverseCache_ = localToWorld().inverse();

@@ -73,9 +73,10 @@ class SceneNode {
   void setRotation(const Quat& world);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
-  Mat4 localToWorld() const;
-  // The inverse of localToWorld, kept like it until a transform on the chain changes.
-  Mat4 worldToLocal() const;
+  // Kept until a transform on the chain changes; the reference stays good until then.
+  const Mat4& localToWorld() const;
+  // The inverse of localToWorld, kept the same way.
+  const Mat4& worldToLocal() const;
   Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
   Vec3 inverseTransformPoint(Vec3 world) const;
 
@@ -89,6 +90,8 @@ class SceneNode {
   void setUp(Vec3 normal);
 
   bool activeSelf() const { return active_; }
+  // Grows with every change of any node's activity or place in a tree.
+  static uint64_t activityEpoch() { return activityEpoch_; }
   // Active itself and every parent.
   bool activeInHierarchy() const;
   void setActive(bool active) {
