@@ -101,12 +101,13 @@ void BM_AutoplaySpeed(benchmark::State& state) {
     g.engine.runFrame(kFrame);
     ++frames;
   }
+  // Read before the counters below, whose own entries take the heap.
+  const long long allDuring = bench::allocations() - allBefore;
   state.counters["sim_seconds_per_second"] =
       benchmark::Counter(static_cast<double>(frames) * kFrame, benchmark::Counter::kIsRate);
   state.counters["bot_allocs_per_frame"] =
       static_cast<double>(g.counting.allocations - botBefore) / static_cast<double>(frames);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(bench::allocations() - allBefore) / static_cast<double>(frames);
+  state.counters["allocs_per_frame"] = static_cast<double>(allDuring) / static_cast<double>(frames);
   const auto perFrame = [&g](uint64_t n) {
     return static_cast<double>(n) / static_cast<double>(g.engine.clock().frameCount());
   };
@@ -123,7 +124,9 @@ void BM_LongRunMemory(benchmark::State& state) {
     g.frames(60 * 60);
     const long rssMinute = statusKb("VmRSS");
     const long botBefore = static_cast<long>(g.counting.allocations);
+    const long long allBefore = bench::allocations();
     g.frames(static_cast<long long>((gLongRunSeconds - 60.0) * 60.0));
+    const long long allAfterMinute = bench::allocations() - allBefore;
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long rssEnd = statusKb("VmRSS");
@@ -133,6 +136,8 @@ void BM_LongRunMemory(benchmark::State& state) {
     state.counters["VmRSS_1min_kB"] = static_cast<double>(rssMinute);
     state.counters["VmRSS_end_kB"] = static_cast<double>(rssEnd);
     state.counters["growth_kB"] = static_cast<double>(rssEnd - rssMinute);
+    // Scene reloads after a lost run take the heap; a run that is never lost takes none.
+    state.counters["allocs_after_1min"] = static_cast<double>(allAfterMinute);
     state.counters["bot_allocs_after_1min"] =
         static_cast<double>(static_cast<long>(g.counting.allocations) - botBefore);
   }

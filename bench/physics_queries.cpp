@@ -161,9 +161,6 @@ BENCHMARK(BM_LineCastsOnly)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before anything in the collision library allocates, so that every block is counted and
-  // freed by the matching hook.
-  engine::PhysicsWorld::routeAllocationsThroughNew();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

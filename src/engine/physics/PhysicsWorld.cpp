@@ -19,6 +19,7 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/CollisionHeap.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/Scene.h"
@@ -128,6 +129,10 @@ struct PhysicsWorld::Impl {
   Impl();
   ~Impl();
 
+  // First of the members: the collision library's heap is in place before it allocates.
+  struct HeapInPlace {
+    HeapInPlace() { CollisionHeap::install(); }
+  } heapInPlace;
   btDefaultCollisionConfiguration config;
   LayerFilter layerFilter{this};
   Dispatcher dispatcher{&config, this};
@@ -161,6 +166,8 @@ struct PhysicsWorld::Impl {
   void forgetPairsOf(int slot);
   void collectTouching();
   void fireBegun();
+  void reserveBroadphase(size_t colliders);
+  size_t broadphaseRoom = 0;  // colliders the collision heap has broadphase blocks for
   bool cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask);
 
   void refilterPairs();
@@ -569,6 +576,7 @@ void PhysicsWorld::addCollider(Collider& collider) {
   collider.slot_ = slot;
   collider.node().addMark(SceneNode::Mark::Collider, 1);
   w.pending.push_back(slot);
+  w.reserveBroadphase(w.bodies.size() - w.freeSlots.size());
 }
 
 void PhysicsWorld::removeCollider(Collider& collider) {
@@ -733,6 +741,22 @@ void PhysicsWorld::reserve(size_t colliders, size_t pairs) {
   w.touching.reserve(pairs);
   w.current.reserve(pairs);
   w.begun.reserve(pairs);
+  w.reserveBroadphase(colliders);
+}
+
+void PhysicsWorld::Impl::reserveBroadphase(size_t colliders) {
+  // Tree nodes (an object's leaf and an inner node, in either of the broadphase's two trees)
+  // and proxies: the blocks that objects entering, leaving and moving between trees take.
+  // In steps of 64 colliders, so that loading many does not top up at every one.
+  const size_t room = (colliders + 63) / 64 * 64;
+  if (room <= broadphaseRoom) return;
+  broadphaseRoom = room;
+  CollisionHeap::reserve(sizeof(btDbvtNode), 4 * room);
+  CollisionHeap::reserve(sizeof(btDbvtProxy), 2 * room);
+  // A rebalancing of the resting tree sorts its leaves into lists halved at every level; a
+  // few lists of each size up to all the leaves are alive at once.
+  for (size_t bytes = 32; bytes < 2 * room * sizeof(btDbvtNode*); bytes *= 2)
+    CollisionHeap::reserve(bytes, 8);
 }
 
 size_t PhysicsWorld::colliderCount() const {
@@ -745,19 +769,6 @@ size_t PhysicsWorld::collidersInWorld() const {
 
 size_t PhysicsWorld::touchingPairCount() const {
   return impl_->touching.size();
-}
-
-namespace {
-void* allocateThroughNew(size_t size) {
-  return ::operator new(size);
-}
-void freeThroughDelete(void* p) {
-  ::operator delete(p);
-}
-}  // namespace
-
-void PhysicsWorld::routeAllocationsThroughNew() {
-  btAlignedAllocSetCustom(allocateThroughNew, freeThroughDelete);
 }
 
 }  // namespace engine

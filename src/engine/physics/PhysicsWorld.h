@@ -23,10 +23,6 @@ class PhysicsWorld : public EngineSystem {
   // Longest ray a rayCast follows, in world units; longer requests (infinity too) are cut.
   static constexpr float kMaxRayDistance = 100000.0f;
 
-  // Sends the collision library's own heap blocks through the global operator new, so that
-  // an allocation counter (benchmarks) sees them. Call before any world exists.
-  static void routeAllocationsThroughNew();
-
   PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;

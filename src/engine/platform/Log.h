@@ -31,9 +31,12 @@ class Log {
 
   // Concatenates the parts the way the game's texts expect: numbers in plain decimal (floats in
   // shortest round-trip form, 2.0 -> "2"), bool as "True"/"False".
+  // The line is built in a buffer of the thread's own that keeps its room, so a game that logs
+  // as it runs (some of its texts come every few steps) costs no heap for it.
   template <class... Parts>
   static void print(const Parts&... parts) {
-    std::string line;
+    std::string& line = lineBuffer();
+    line.clear();
     (append(line, parts), ...);
     write(line);
   }
@@ -49,6 +52,10 @@ class Log {
   static void closeFile();
 
  private:
+  static std::string& lineBuffer() {
+    thread_local std::string buffer;
+    return buffer;
+  }
   static void append(std::string& out, std::string_view text) { out += text; }
   static void append(std::string& out, const char* text) { out += text ? text : "(null)"; }
   static void append(std::string& out, char c) { out += c; }

@@ -1,5 +1,6 @@
-// Patches are made only at start and at a patch change, destroyed only by the per-frame
-// clean-up; nothing happens while the run is paused, since the runner does not move then.
+// Patch copies are made at start and taken from the pool at a patch change, put back only by
+// the per-frame clean-up; nothing happens while the run is paused, since the runner does not
+// move then.
 #include "game/track/PatchesRandomizer.h"
 
 #include "engine/math/Quat.h"
@@ -39,6 +40,7 @@ void PatchesRandomizer::start() {
     engine::Log::print("PatchesRandomizer on '", node().path(),
                        "': patchesPrefabs is empty; no track is made");
 
+  patchPool_.fill(scene(), patchesPrefabs, kCopiesPerTemplate);
   instantiateStartPatch();
   goPreviousPatch = goCurrentPatch;
   tPlayer = scene().find("Player");
@@ -57,8 +59,8 @@ void PatchesRandomizer::update() {
     // The start patch is previous and current at once; a path that broke the template rules
     // must not take the patch the runner stands on with it.
     if (goPreviousPatch && goPreviousPatch != goCurrentPatch && goPreviousPatch != goNextPatch)
-      scene().destroy(*goPreviousPatch);
-    // A destroyed patch reads as none, so nothing can reach it afterwards.
+      patchPool_.giveBack(*goPreviousPatch);
+    // A patch put away reads as none, so nothing can reach it afterwards.
     goPreviousPatch = nullptr;
     ++iCurrentPNum;
   }
@@ -97,9 +99,8 @@ void PatchesRandomizer::instantiateNextPatch() {
 engine::SceneNode* PatchesRandomizer::instantiateRandomPatch(float x) {
   if (patchesPrefabs.empty()) return nullptr;
   const int r = engine::Random::range(0, static_cast<int>(patchesPrefabs.size()));
-  const engine::Template* patch = patchesPrefabs[static_cast<size_t>(r)];
-  if (!patch) return nullptr;
-  return &scene().instantiate(*patch, engine::Vec3(x, 0.0f, 0.0f), engine::Quat{});
+  return patchPool_.take(patchesPrefabs[static_cast<size_t>(r)], engine::Vec3(x, 0.0f, 0.0f),
+                         engine::Quat{});
 }
 
 }  // namespace game

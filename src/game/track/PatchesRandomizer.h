@@ -1,12 +1,15 @@
 // The patch sequencer on "Player": keeps the chain of patch copies (behind, current, ahead),
 // places a random new patch 3000 further along x whenever CheckPointsMain reports the end of
-// the current path, destroys the patch behind once the runner is 100 past the next origin,
-// and adds up the finished paths' lengths for ControllerScript's mileage.
+// the current path, puts the patch behind away once the runner is 100 past the next origin,
+// and adds up the finished paths' lengths for ControllerScript's mileage. The copies are made
+// at start, three of each template (previous, current and next may all be one template), and
+// reused, so a patch change costs no heap.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/TemplatePool.h"
 #include "game/track/PatchTemplateList.h"
 
 namespace game {
@@ -21,7 +24,7 @@ class PatchesRandomizer : public engine::Component {
  public:
   // The templates each new patch is drawn from, uniformly; at least one.
   PatchTemplateList patchesPrefabs;
-  // The patch behind the runner: the current one until the first change, null once destroyed.
+  // The patch behind the runner: the current one until the first change, null once put away.
   engine::SceneNode* goPreviousPatch = nullptr;
   engine::SceneNode* goCurrentPatch = nullptr;
   engine::SceneNode* goNextPatch = nullptr;
@@ -53,6 +56,9 @@ class PatchesRandomizer : public engine::Component {
  private:
   // A copy of a random template at world (x, 0, 0), unrotated; null with no templates.
   engine::SceneNode* instantiateRandomPatch(float x);
+
+  static constexpr int kCopiesPerTemplate = 3;
+  engine::TemplatePool patchPool_;
 };
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include "support/Expect.h"
 
 #include "engine/scene/Template.h"
+#include "engine/scene/TemplatePool.h"
 #include "support/EngineFixture.h"
 
 using engine::Quat;
@@ -144,6 +145,44 @@ TEST_F(SceneGraph, TemplateCopiesShareNothingWithTheirTemplateOrEachOther) {
   frames(1);
   EXPECT_EQ(pa->frames, 1);
   EXPECT_EQ(t->getComponent<Probe>()->frames, 0);  // a template's own components never run
+}
+
+TEST_F(SceneGraph, TemplatePoolHandsOutWaitingCopiesAndGrowsOnlyWhenAllAreOut) {
+  dir.write("templates/props/Crate.json", R"({"name": "Crate", "scale": [2, 2, 2],
+    "components": [{"type": "Probe", "tag": "crate"}], "children": [{"name": "Lid"}]})");
+  dir.write("templates/props/Barrel.json", R"({"name": "Barrel"})");
+  const engine::Template* crate = scene().loadTemplate("props/Crate");
+  const engine::Template* barrel = scene().loadTemplate("props/Barrel");
+  ASSERT_TRUE(crate && barrel);
+  engine::TemplatePool pool;
+  // Listed twice, to be drawn more often: still two copies.
+  pool.fill(scene(), {crate, barrel, crate, nullptr}, 2);
+  EXPECT_EQ(pool.size(), 4u);
+  EXPECT_EQ(scene().find("Crate"), nullptr) << "waiting copies are switched off";
+  engine->runFrame(1.0 / 60.0);
+  EXPECT_EQ(pool.outCount(), 0u);
+
+  engine::SceneNode* a = pool.take(crate, {10, 0, 0}, Quat::identity());
+  engine::SceneNode* b = pool.take(crate, {20, 0, 0}, Quat::identity());
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a->activeInHierarchy());
+  expectNear(b->position(), {20, 0, 0});
+  expectNear(b->localScale(), {2, 2, 2});
+  engine::SceneNode* c = pool.take(crate, {30, 0, 0}, Quat::identity());
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(pool.size(), 5u) << "all copies were out: one more is made";
+
+  b->setLocalScale({5, 5, 5});
+  EXPECT_TRUE(pool.giveBack(*b));
+  EXPECT_FALSE(b->activeSelf());
+  EXPECT_FALSE(pool.giveBack(scene().createNode("Stranger")));
+  engine::SceneNode* again = pool.take(crate, {40, 0, 0}, Quat::euler({0, 90, 0}));
+  EXPECT_EQ(again, b) << "the copy given back is the one handed out next";
+  expectNear(again->position(), {40, 0, 0});
+  expectNear(again->localScale(), {2, 2, 2});
+  EXPECT_EQ(pool.outCount(), 3u);
+  EXPECT_EQ(pool.take(nullptr, {}, Quat::identity()), nullptr);
 }
 
 TEST_F(SceneGraph, ComponentReferencesFollowTheCopy) {

@@ -109,12 +109,12 @@ struct TrackFixture : testing_support::EngineFixture {
     sequencer = player->getComponent<game::PatchesRandomizer>();
     generator = player->getComponent<CountingGenerator>();
   }
-  // The patches in the scene, by world x of their origins.
+  // The patches on the track (copies waiting in the pool are switched off), by world x.
   std::vector<float> patchOrigins() {
     std::vector<float> xs;
     for (size_t i = 0; i < scene().rootCount(); ++i) {
       engine::SceneNode* n = scene().rootAt(i);
-      if (n->name() == "Patch" && !n->destroyPending()) xs.push_back(n->position().x);
+      if (n->name() == "Patch" && n->activeSelf()) xs.push_back(n->position().x);
     }
     return xs;
   }

@@ -106,7 +106,7 @@ struct Scenario : track_test::TrackFixture {
   }
 };
 
-TEST_F(Scenario, AMinuteOfRunningMakesAndDestroysPatchesAsTheChainSays) {
+TEST_F(Scenario, AMinuteOfRunningTakesAndPutsAwayPatchesAsTheChainSays) {
   const auto templates = std::filesystem::path(GETAWAY_SOURCE_DIR) / "assets" / "templates";
   nlohmann::json list = nlohmann::json::array();
   for (const auto& e : std::filesystem::directory_iterator(templates / "patches"))
@@ -143,7 +143,7 @@ TEST_F(Scenario, AMinuteOfRunningMakesAndDestroysPatchesAsTheChainSays) {
     std::map<float, std::string> byX;
     for (size_t i = 0; i < scene().rootCount(); ++i) {
       engine::SceneNode* n = scene().rootAt(i);
-      if (!n->destroyPending() && game::findCheckPointsGroup(*n)) byX[n->position().x] = n->name();
+      if (n->activeSelf() && game::findCheckPointsGroup(*n)) byX[n->position().x] = n->name();
     }
     return byX;
   };
