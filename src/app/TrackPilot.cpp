@@ -74,7 +74,7 @@ constexpr float kCastOffsets[] = {-18.0f, -9.0f, 0.0f, 9.0f, 18.0f};
 constexpr float kSampleSpacing = 4.0f;   // path points
 constexpr int kSampleRing = 256;         // path points kept (1024 units; a power of two)
 constexpr float kGroundSpacing = 16.0f;  // ground probes per lane
-constexpr float kMinScanChord = 24.0f;   // an obstacle scan waits for this much new track
+constexpr float kMinScanChord = 48.0f;   // an obstacle scan waits for this much new track
 constexpr int kMaxBlockers = 128;
 constexpr int kMaxHoles = 16;  // pits remembered per lane (a power of two: ring index)
 constexpr int kMaxPickups = 1024;
@@ -291,9 +291,9 @@ struct TrackPilot::Impl {
     z = a.z + (b.z - a.z) * t;
     c = a.c + (b.c - a.c) * t;
     s = a.s + (b.s - a.s) * t;
-    const float m = std::sqrt(c * c + s * s);
-    c /= m;
-    s /= m;
+    const float inv = 1.0f / std::sqrt(c * c + s * s);
+    c *= inv;
+    s *= inv;
     return true;
   }
 
@@ -355,7 +355,8 @@ struct TrackPilot::Impl {
   }
 
   bool holeAt(float u, float strafe) const {
-    const int lane = std::clamp(static_cast<int>(std::lround(strafe)), -1, 1);
+    // The nearest lane, halves away from the middle; inline, since every model step asks.
+    const int lane = strafe >= 0.5f ? 1 : (strafe <= -0.5f ? -1 : 0);
     const LaneGround& g = ground[static_cast<size_t>(lane + 1)];
     const int n = std::min(g.count, kMaxHoles);
     // Newest (furthest along) first; once a hole ends behind u, so do all older ones.

@@ -104,13 +104,10 @@ void SceneNode::setParent(SceneNode* newParent, bool keepWorld) {
   }
 }
 
-const Mat4& SceneNode::localToWorld() const {
-  const uint64_t stamp = worldStamp();
-  if (stamp != worldCacheStamp_) {
-    Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
-    worldCache_ = parent_ ? parent_->localToWorld() * local : local;
-    worldCacheStamp_ = stamp;
-  }
+const Mat4& SceneNode::computeLocalToWorld(uint64_t stamp) const {
+  Mat4 local = Mat4::trs(localPosition_, localRotation_, localScale_);
+  worldCache_ = parent_ ? parent_->localToWorld() * local : local;
+  worldCacheStamp_ = stamp;
   return worldCache_;
 }
 
@@ -121,10 +118,6 @@ const Mat4& SceneNode::worldToLocal() const {
     inverseCacheStamp_ = stamp;
   }
   return inverseCache_;
-}
-
-Vec3 SceneNode::position() const {
-  return parent_ ? parent_->localToWorld().transformPoint(localPosition_) : localPosition_;
 }
 
 void SceneNode::setPosition(Vec3 world) {

@@ -66,15 +66,21 @@ class SceneNode {
     touch();
   }
 
-  // World transform.
-  Vec3 position() const;
+  // World transform. The kept matrices are read inline: nodes are asked where they are many
+  // times a frame and seldom moved in between.
+  Vec3 position() const {
+    return parent_ ? parent_->localToWorld().transformPoint(localPosition_) : localPosition_;
+  }
   void setPosition(Vec3 world);
   Quat rotation() const;
   void setRotation(const Quat& world);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(Vec3 degrees) { setRotation(Quat::euler(degrees)); }
   // Kept until a transform on the chain changes; the reference stays good until then.
-  const Mat4& localToWorld() const;
+  const Mat4& localToWorld() const {
+    const uint64_t stamp = worldStamp();
+    return stamp == worldCacheStamp_ ? worldCache_ : computeLocalToWorld(stamp);
+  }
   // The inverse of localToWorld, kept the same way.
   const Mat4& worldToLocal() const;
   Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
@@ -150,6 +156,8 @@ class SceneNode {
   friend class Scene;
   friend class ContentLoader;
   friend class TreeCopier;
+
+  const Mat4& computeLocalToWorld(uint64_t stamp) const;
 
   SceneNode* addChild(std::unique_ptr<SceneNode> child);
   std::unique_ptr<SceneNode> detach();
