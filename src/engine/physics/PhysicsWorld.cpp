@@ -10,6 +10,7 @@
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -107,6 +108,8 @@ struct Body {
   bool moved = false;
 };
 
+class LayerRayCallback;
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -167,6 +170,15 @@ struct PhysicsWorld::Impl {
   void collectTouching();
   void fireBegun();
   void reserveBroadphase(size_t colliders);
+  // Keeps the tallies below as a body enters (+1) or leaves (-1) the world under its layer.
+  void tally(Body& b, int delta);
+  bool castMeshes(const btVector3& from, const btVector3& to, LayerRayCallback& callback,
+                  uint32_t layerMask);
+  // Boxes in the world on each layer, and the layers that have any; the strips in the world.
+  // A cast whose layers hold no box needs no broadphase: it tries the few strips directly.
+  std::array<int, 32> boxesOnLayer{};
+  uint32_t boxLayers = 0;
+  std::vector<int> meshesInWorld;
   size_t broadphaseRoom = 0;  // colliders the collision heap has broadphase blocks for
   bool cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask);
 
@@ -438,10 +450,12 @@ void PhysicsWorld::Impl::syncBody(Body& b) {
     markMoved(b);
   }
   if (node.layer() != b.layer) {
+    if (b.inWorld) tally(b, -1);
     b.layer = node.layer();
     markMoved(b);
     // The pair cache let this object's pairs in under its old layer.
     if (b.inWorld) {
+      tally(b, 1);
       world.removeCollisionObject(&b.object);
       world.addCollisionObject(&b.object);
     }
@@ -461,10 +475,28 @@ void PhysicsWorld::Impl::enter(Body& b) {
   b.inWorld = true;
   markMoved(b);
   ++inWorldCount;
+  tally(b, 1);
+}
+
+void PhysicsWorld::Impl::tally(Body& b, int delta) {
+  if (b.scaledMesh) {
+    if (delta > 0)
+      meshesInWorld.push_back(b.slot);
+    else
+      std::erase(meshesInWorld, b.slot);
+    return;
+  }
+  int& n = boxesOnLayer[static_cast<size_t>(b.layer)];
+  n += delta;
+  if (n > 0)
+    boxLayers |= 1u << b.layer;
+  else
+    boxLayers &= ~(1u << b.layer);
 }
 
 void PhysicsWorld::Impl::leave(Body& b, bool forgetPairs) {
   world.removeCollisionObject(&b.object);
+  tally(b, -1);
   b.inWorld = false;
   --inWorldCount;
   // Gone from the world is no longer touching: coming back is a new contact. A shape rebuilt
@@ -518,6 +550,19 @@ void PhysicsWorld::Impl::fireBegun() {
   }
 }
 
+bool PhysicsWorld::Impl::castMeshes(const btVector3& from, const btVector3& to,
+                                    LayerRayCallback& callback, uint32_t layerMask) {
+  const btTransform fromT(btMatrix3x3::getIdentity(), from);
+  const btTransform toT(btMatrix3x3::getIdentity(), to);
+  for (int slot : meshesInWorld) {
+    Body& b = *bodies[static_cast<size_t>(slot)];
+    if (!((layerMask >> b.layer) & 1u)) continue;
+    btCollisionWorld::rayTestSingle(fromT, toT, &b.object, b.object.getCollisionShape(),
+                                    b.object.getWorldTransform(), callback);
+  }
+  return callback.hasHit();
+}
+
 bool PhysicsWorld::Impl::cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask) {
   hit.clear();
   if (!finite(from) || !finite(to) || from == to || layerMask == 0) return false;
@@ -525,7 +570,11 @@ bool PhysicsWorld::Impl::cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMas
   btVector3 btFrom = toBt(from);
   btVector3 btTo = toBt(to);
   LayerRayCallback callback(btFrom, btTo, layerMask);
-  world.rayTest(btFrom, btTo, callback);
+  if ((layerMask & boxLayers) == 0) {
+    if (!castMeshes(btFrom, btTo, callback, layerMask)) return false;
+  } else {
+    world.rayTest(btFrom, btTo, callback);
+  }
   if (!callback.hasHit()) return false;
   const Body* b = bodyOf(callback.m_collisionObject);
   if (!b || !b->collider) return false;

@@ -87,6 +87,36 @@ TEST_F(PhysicsTest, StripFromContentAndReplacedInCode) {
   EXPECT_NEAR(castDown(5, 0).normal.y, 1.0f, kTol);
 }
 
+TEST_F(PhysicsTest, GroundProbesFindTheNearestOfStripsAndBoxesAsBoxesComeAndGo) {
+  // A ground strip on 9 and a bridge strip above it on 12; a crate on 12 comes and goes.
+  const std::vector<Vec3> flat = {{0, 0, -1}, {10, 0, -1}, {10, 0, 1}, {0, 0, 1}};
+  const std::vector<int> quad = {0, 1, 2, 0, 2, 3};
+  SceneNode& ground = engine_->scene().createNode("Ground");
+  ground.setLayer(9);
+  ground.addComponent<MeshCollider>().setMesh(flat, quad);
+  SceneNode& bridge = engine_->scene().createNode("Bridge");
+  bridge.setLayer(12);
+  bridge.setLocalPosition({0, 2, 0});
+  bridge.addComponent<MeshCollider>().setMesh(flat, quad);
+  SceneNode& crate = addBox("Crate", {.position = {5, 4, 0}, .layer = 12});
+  constexpr uint32_t kGround = 0x1200;
+
+  EXPECT_EQ(castDown(5, 0, kGround).node, &crate);
+  EXPECT_EQ(castDown(8, 0, kGround).node, &bridge);
+  crate.setActive(false);
+  EXPECT_EQ(castDown(5, 0, kGround).node, &bridge) << "no box on the probed layers now";
+  EXPECT_NEAR(castDown(5, 0, kGround).point.y, 2.0f, kTol);
+  EXPECT_EQ(castDown(5, 0, 0x200).node, &ground);
+  bridge.setActive(false);
+  EXPECT_EQ(castDown(5, 0, kGround).node, &ground);
+  crate.setActive(true);
+  crate.setLayer(9);
+  EXPECT_EQ(castDown(5, 0, 0x200).node, &crate) << "a box moved onto the ground's layer";
+  crate.setLayer(3);
+  EXPECT_EQ(castDown(5, 0, kGround).node, &ground);
+  EXPECT_FALSE(castDown(20, 0, kGround));
+}
+
 TEST_F(PhysicsTest, BoxOnAStripTouchesIt) {
   SceneNode& strip = engine_->scene().createNode("Strip");
   strip.addComponent<MeshCollider>().setMesh(kSlope, kSlopeIndices);
