@@ -297,6 +297,9 @@ PhysicsWorld::Impl::Impl() {
   std::fill(std::begin(layerRows), std::end(layerRows), 0xFFFFFFFFu);
   dispatcher.setNearCallback(&Impl::nearCallback);
   world.getPairCache()->setOverlapFilterCallback(&layerFilter);
+  // Moved objects find their new pairs once per step, all together, when the step asks for
+  // them, not each time one is re-placed (a cast between steps re-places sensors too).
+  broadphase.m_deferedcollide = true;
   bodies.reserve(256);
   freeSlots.reserve(256);
   pending.reserve(256);

@@ -165,6 +165,7 @@ void Scene::mergeAdded() {
 }
 
 void Scene::rebuildHookLists() {
+  ++hookVersion_;
   frameHooks_.clear();
   stepHooks_.clear();
   for (Component* c : ordered_) {
@@ -199,6 +200,7 @@ void Scene::runPendingStarts() {
     startBatch_.assign(ready_.begin(), ready_.end());
     for (Component* c : startBatch_) {
       c->started_ = true;
+      ++hookVersion_;
       guardHook(c, "start", [c] { c->start(); });
     }
     startBatch_.clear();
@@ -220,6 +222,7 @@ void Scene::destroyComponents(std::vector<Component*>& doomed) {
     engine_.scheduler().purge(c);
   }
   auto gone = [](Component* c) { return c->destroyed_; };
+  ++hookVersion_;
   for (auto* list : {&ordered_, &added_, &unstarted_, &created_, &frameHooks_, &stepHooks_})
     list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }

@@ -71,11 +71,11 @@ class Scene {
   // Calls `fn` for every component with a frame (or physics-step) hook that should run now.
   template <class Fn>
   void forEachFrameHook(Fn&& fn) const {
-    forEachRunnable(frameHooks_, fn);
+    forEachRunnable(frameHooks_, frameRunnable_, fn);
   }
   template <class Fn>
   void forEachStepHook(Fn&& fn) const {
-    forEachRunnable(stepHooks_, fn);
+    forEachRunnable(stepHooks_, stepRunnable_, fn);
   }
 
   // Frame-loop entry points (used by the Engine).
@@ -98,8 +98,16 @@ class Scene {
 
   void registerComponent(Component& c);
   void registerTree(SceneNode& node);
+  // The places in a hook list of the components that could run when it was made, and what
+  // it was made from: while no activity, enabled flag, start or list changed since, exactly
+  // these run, and the rest need not be looked at.
+  struct RunnableCache {
+    std::vector<uint32_t> places;
+    uint64_t activity = 0, enabled = 0, version = ~0ull;
+  };
+  static bool runnable(const Component& c);
   template <class Fn>
-  static void forEachRunnable(const std::vector<Component*>& list, Fn&& fn);
+  void forEachRunnable(const std::vector<Component*>& list, RunnableCache& cache, Fn&& fn) const;
   void rebuildHookLists();
   void destroyComponents(std::vector<Component*>& doomed);
   bool contains(const SceneNode* node) const;
@@ -114,6 +122,8 @@ class Scene {
   std::vector<Component*> ordered_;
   // The parts of ordered_ whose types have frame and step hooks, in the same order.
   std::vector<Component*> frameHooks_, stepHooks_;
+  mutable RunnableCache frameRunnable_, stepRunnable_;
+  uint64_t hookVersion_ = 0;       // grows when the hook lists change or components start
   std::vector<Component*> added_;  // created since the last merge, not yet in ordered_
   std::vector<Component*> unstarted_;
   std::vector<Component*> created_;  // on-create not run yet
@@ -140,13 +150,39 @@ T* Scene::findComponent() const {
   return nullptr;
 }
 
+inline bool Scene::runnable(const Component& c) {
+  return c.started() && c.enabled() && c.node().activeInHierarchy();
+}
+
 template <class Fn>
-void Scene::forEachRunnable(const std::vector<Component*>& list, Fn&& fn) {
+void Scene::forEachRunnable(const std::vector<Component*>& list, RunnableCache& cache,
+                            Fn&& fn) const {
   // Indexed: components created during the loop wait in added_, so the lists do not move.
-  for (size_t i = 0; i < list.size(); ++i) {
-    Component* c = list[i];
-    if (c->started() && c->enabled() && c->node().activeInHierarchy()) fn(*c);
+  const uint64_t activity = SceneNode::activityEpoch();
+  const uint64_t enabled = Component::enabledEpoch();
+  if (cache.version != hookVersion_ || cache.activity != activity || cache.enabled != enabled) {
+    cache.places.clear();
+    for (size_t i = 0; i < list.size(); ++i)
+      if (runnable(*list[i])) cache.places.push_back(static_cast<uint32_t>(i));
+    cache.version = hookVersion_;
+    cache.activity = activity;
+    cache.enabled = enabled;
   }
+  size_t next = 0;  // place in `list` after the last one run
+  for (uint32_t place : cache.places) {
+    if (SceneNode::activityEpoch() != activity || Component::enabledEpoch() != enabled) {
+      // A hook switched something on or off: from here on every component is asked again,
+      // in list order, as if nothing had been kept.
+      for (size_t i = next; i < list.size(); ++i)
+        if (runnable(*list[i])) fn(*list[i]);
+      return;
+    }
+    fn(*list[place]);
+    next = place + 1;
+  }
+  if (SceneNode::activityEpoch() != activity || Component::enabledEpoch() != enabled)
+    for (size_t i = next; i < list.size(); ++i)
+      if (runnable(*list[i])) fn(*list[i]);
 }
 
 }  // namespace engine

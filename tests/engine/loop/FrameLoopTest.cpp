@@ -2,6 +2,8 @@
 // routines, deferred destroys and reloads.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/loop/Engine.h"
 #include "engine/platform/Log.h"
 #include "support/EngineFixture.h"
@@ -217,6 +219,39 @@ TEST_F(FrameLoop, InactiveAndDisabledComponentsGetNoFrameHooksAndStartOnlyWhenAc
   frames(1);
   EXPECT_EQ(journal().back(), "off:start");
   EXPECT_EQ(probe("Off").frames, 1);
+}
+
+// Runs its action once, in its next frame hook.
+struct Switcher : engine::Component {
+  ENGINE_COMPONENT_INLINE(Switcher)
+ public:
+  std::function<void()> action;
+  void update() override {
+    if (!action) return;
+    action();
+    action = nullptr;
+  }
+};
+
+TEST_F(FrameLoop, ComponentsSwitchedOnOrOffByAnEarlierHookAreSeenSoInTheSameFrame) {
+  auto& switcher = scene().createNode("S").addComponent<Switcher>();
+  auto& a = scene().createNode("A").addComponent<Probe>();
+  auto& b = scene().createNode("B").addComponent<Probe>();
+  auto& c = scene().createNode("C").addComponent<Probe>();
+  frames(2);
+  b.node().setActive(false);
+  frames(1);
+  ASSERT_EQ((std::vector<int>{a.frames, b.frames, c.frames}), (std::vector<int>{3, 2, 3}));
+
+  switcher.action = [&] {
+    a.node().setActive(false);
+    b.node().setActive(true);
+    c.setEnabled(false);
+  };
+  frames(1);
+  EXPECT_EQ((std::vector<int>{a.frames, b.frames, c.frames}), (std::vector<int>{3, 3, 3}));
+  frames(1);
+  EXPECT_EQ((std::vector<int>{a.frames, b.frames, c.frames}), (std::vector<int>{3, 4, 3}));
 }
 
 TEST_F(FrameLoop, AnErrorThrownInAHookEndsThatHookOnlyWithOneLogLine) {
