@@ -113,6 +113,7 @@ void BM_AutoplaySpeed(benchmark::State& state) {
   };
   state.counters["casts_per_frame"] = perFrame(g.bot.pilotCounters().casts);
   state.counters["rollouts_per_frame"] = perFrame(g.bot.pilotCounters().rollouts);
+  state.counters["model_steps_per_frame"] = perFrame(g.bot.pilotCounters().modelSteps);
 }
 BENCHMARK(BM_AutoplaySpeed)->Arg(11)->Arg(14)->Unit(benchmark::kMicrosecond);
 

@@ -607,7 +607,8 @@ struct TrackPilot::Impl {
 
   // One physics step of the model; false if the runner would crash, stumble or fall in a pit.
   // `known` turns false once the step leaves what was seen (the prediction stops there).
-  bool step(Runner& r, bool& known) const {
+  bool step(Runner& r, bool& known) {
+    ++counters.modelSteps;
     const float dt = stepSeconds();
     if (r.queuedJump && !r.inAir) {
       r.queuedJump = false;

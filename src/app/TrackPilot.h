@@ -22,10 +22,11 @@ class TrackPilot {
  public:
   // What the pilot did so far, for statistics and benchmarks.
   struct Counters {
-    uint64_t casts = 0;     // line casts made
-    uint64_t searches = 0;  // plan searches (a hazard ahead with no committed answer)
-    uint64_t rollouts = 0;  // predicted runs through the steps ahead
-    uint64_t actions = 0;   // actions handed out
+    uint64_t casts = 0;       // line casts made
+    uint64_t searches = 0;    // plan searches (a hazard ahead with no committed answer)
+    uint64_t rollouts = 0;    // predicted runs through the steps ahead
+    uint64_t modelSteps = 0;  // physics steps of the runner's motion the predictions ran
+    uint64_t actions = 0;     // actions handed out
   };
 
   TrackPilot();

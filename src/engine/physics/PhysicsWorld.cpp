@@ -803,6 +803,8 @@ void PhysicsWorld::Impl::reserveBroadphase(size_t colliders) {
   const size_t room = (colliders + 63) / 64 * 64;
   if (room <= broadphaseRoom) return;
   broadphaseRoom = room;
+  meshesInWorld.reserve(room);
+  movedSlots.reserve(room);
   CollisionHeap::reserve(sizeof(btDbvtNode), 4 * room);
   CollisionHeap::reserve(sizeof(btDbvtProxy), 2 * room);
   // A rebalancing of the resting tree sorts its leaves into lists halved at every level; a

@@ -172,6 +172,9 @@ void Scene::rebuildHookLists() {
     if (c->type().hasFrameHook()) frameHooks_.push_back(c);
     if (c->type().hasStepHook()) stepHooks_.push_back(c);
   }
+  // Room for all of them, so that picking the runnable ones later takes no heap.
+  frameRunnable_.places.reserve(frameHooks_.size());
+  stepRunnable_.places.reserve(stepHooks_.size());
 }
 
 void Scene::runPendingStarts() {
