@@ -186,6 +186,11 @@ struct TrackPilot::Impl {
   bool wasDucking = false;
   Plan plan;
   Counters counters;
+  // How a run goes on from the baseline's state at a step, moved to a lane and settled there
+  // (what a lane change or a duck comes back to): the step it fails at, or kHorizon. Learnt
+  // by the rollouts that pass through such a state, for the baseline of this think.
+  static constexpr int16_t kTailUnknown = -2;
+  std::array<std::array<int16_t, kHorizon + 1>, 3> tails{};
 
   // ---- handles --------------------------------------------------------------------------
   bool resolve(engine::Engine& e) {
@@ -711,15 +716,44 @@ struct TrackPilot::Impl {
     Runner r = baseline[static_cast<size_t>(k0)];
     if (a != PilotAction::None && !apply(r, a)) return -1;
     bool known = true;
+    // Steps at which this run stood in a baseline state whose ending is not known yet.
+    std::array<std::pair<int, int>, kHorizon> passed;
+    int passedCount = 0;
+    auto end = [&](int result) {
+      for (int i = 0; i < passedCount; ++i)
+        tails[static_cast<size_t>(passed[static_cast<size_t>(i)].first)]
+             [static_cast<size_t>(passed[static_cast<size_t>(i)].second)] =
+                 static_cast<int16_t>(result);
+      return result;
+    };
     for (int k = k0; k < kHorizon; ++k) {
       if (k == kb && !apply(r, b)) return -1;
-      if (!step(r, known)) return k;
-      if (!known) return kHorizon;
+      // With no action still to give, a run that stands where the baseline stood (in some
+      // lane, settled) goes on as every run from there does.
+      if (k > kb && settledOnBaseline(r, baseline[static_cast<size_t>(k)])) {
+        const int lane = r.lane + 1;
+        const int16_t tail = tails[static_cast<size_t>(lane)][static_cast<size_t>(k)];
+        if (tail != kTailUnknown) return end(tail);
+        passed[static_cast<size_t>(passedCount++)] = {lane, k};
+      }
+      if (!step(r, known)) return end(k);
+      if (!known) return end(kHorizon);
     }
-    return kHorizon;
+    return end(kHorizon);
+  }
+
+  // The same state as the baseline's `b`, but for standing settled in its own lane: every
+  // field the motion rules read again (the position in the world is worked out anew).
+  static bool settledOnBaseline(const Runner& r, const Runner& b) {
+    return r.strafe == static_cast<float>(r.lane) && r.d == b.d && r.L == b.L && r.base == b.base &&
+           r.patch == b.patch && r.f == b.f && r.w == b.w && r.inAir == b.inAir &&
+           r.inJump == b.inJump && r.jumpFlag == b.jumpFlag && r.dive == b.dive &&
+           r.queuedJump == b.queuedJump && r.vy == b.vy && r.h == b.h &&
+           r.lastGround == b.lastGround && r.halvedSteps == b.halvedSteps && r.y == b.y;
   }
 
   void runBaseline(const Runner& now) {
+    for (auto& lane : tails) lane.fill(kTailUnknown);
     baseline[0] = now;
     bool known = true;
     baselineFail = kHorizon;
