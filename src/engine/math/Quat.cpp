@@ -27,8 +27,13 @@ Quat Quat::angleAxis(float degrees, Vec3 axis) {
 }
 
 Quat Quat::euler(Vec3 d) {
-  return angleAxis(d.y, Vec3::up()) * angleAxis(d.x, Vec3::right()) *
-         angleAxis(d.z, Vec3::forward());
+  // The product about y, then x, then z, multiplied out: nodes are turned this way every step.
+  const float hx = d.x * kDegToRad * 0.5f, hy = d.y * kDegToRad * 0.5f, hz = d.z * kDegToRad * 0.5f;
+  const float sx = std::sin(hx), cx = std::cos(hx);
+  const float sy = std::sin(hy), cy = std::cos(hy);
+  const float sz = std::sin(hz), cz = std::cos(hz);
+  return {cz * cy * sx + cx * sy * sz, cz * cx * sy - cy * sx * sz, cx * cy * sz - sx * sy * cz,
+          cx * cy * cz + sx * sy * sz};
 }
 
 Quat Quat::fromToRotation(Vec3 from, Vec3 to) {
@@ -49,7 +54,8 @@ Quat Quat::fromToRotation(Vec3 from, Vec3 to) {
 Quat Quat::normalized() const {
   float m = std::sqrt(x * x + y * y + z * z + w * w);
   if (m < 1e-12f) return identity();
-  return {x / m, y / m, z / m, w / m};
+  const float inv = 1.0f / m;
+  return {x * inv, y * inv, z * inv, w * inv};
 }
 
 Vec3 Quat::operator*(Vec3 v) const {
