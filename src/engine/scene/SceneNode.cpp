@@ -111,18 +111,14 @@ const Mat4& SceneNode::computeLocalToWorld(uint64_t stamp) const {
   return worldCache_;
 }
 
-const Mat4& SceneNode::worldToLocal() const {
-  const uint64_t stamp = worldStamp();
-  if (stamp != inverseCacheStamp_) {
-    inverseCache_ = localToWorld().inverse();
-    inverseCacheStamp_ = stamp;
-  }
+const Mat4& SceneNode::computeWorldToLocal(uint64_t stamp) const {
+  inverseCache_ = localToWorld().inverse();
+  inverseCacheStamp_ = stamp;
   return inverseCache_;
 }
 
 void SceneNode::setPosition(Vec3 world) {
-  localPosition_ = parent_ ? parent_->worldToLocal().transformPoint(world) : world;
-  touch();
+  assign(localPosition_, parent_ ? parent_->worldToLocal().transformPoint(world) : world);
 }
 
 Quat SceneNode::rotation() const {
@@ -136,9 +132,8 @@ Quat SceneNode::rotation() const {
 }
 
 void SceneNode::setRotation(const Quat& world) {
-  localRotation_ =
-      parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized();
-  touch();
+  assign(localRotation_,
+         parent_ ? (parent_->rotation().inverse() * world).normalized() : world.normalized());
 }
 
 Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
@@ -146,8 +141,7 @@ Vec3 SceneNode::inverseTransformPoint(Vec3 world) const {
 }
 
 void SceneNode::rotateAboutUp(float degrees) {
-  localRotation_ = (localRotation_ * Quat::angleAxis(degrees, Vec3::up())).normalized();
-  touch();
+  assign(localRotation_, (localRotation_ * Quat::angleAxis(degrees, Vec3::up())).normalized());
 }
 
 void SceneNode::setUp(Vec3 normal) {

@@ -43,28 +43,17 @@ class SceneNode {
   // `keepWorld` the world position and rotation stay as they were.
   void setParent(SceneNode* newParent, bool keepWorld = true);
 
-  // Local transform, relative to the parent.
+  // Local transform, relative to the parent. Setting the value a node already has changes
+  // nothing: what was worked out from its transform stays good.
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) {
-    localPosition_ = p;
-    touch();
-  }
+  void setLocalPosition(Vec3 p) { assign(localPosition_, p); }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(const Quat& q) {
-    localRotation_ = q.normalized();
-    touch();
-  }
+  void setLocalRotation(const Quat& q) { assign(localRotation_, q.normalized()); }
   // Degrees, each read back in [0, 360).
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-  void setLocalEulerAngles(Vec3 degrees) {
-    localRotation_ = Quat::euler(degrees);
-    touch();
-  }
+  void setLocalEulerAngles(Vec3 degrees) { assign(localRotation_, Quat::euler(degrees)); }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) {
-    localScale_ = s;
-    touch();
-  }
+  void setLocalScale(Vec3 s) { assign(localScale_, s); }
 
   // World transform. The kept matrices are read inline: nodes are asked where they are many
   // times a frame and seldom moved in between.
@@ -82,7 +71,10 @@ class SceneNode {
     return stamp == worldCacheStamp_ ? worldCache_ : computeLocalToWorld(stamp);
   }
   // The inverse of localToWorld, kept the same way.
-  const Mat4& worldToLocal() const;
+  const Mat4& worldToLocal() const {
+    const uint64_t stamp = worldStamp();
+    return stamp == inverseCacheStamp_ ? inverseCache_ : computeWorldToLocal(stamp);
+  }
   Vec3 transformPoint(Vec3 local) const { return localToWorld().transformPoint(local); }
   Vec3 inverseTransformPoint(Vec3 world) const;
 
@@ -158,6 +150,7 @@ class SceneNode {
   friend class TreeCopier;
 
   const Mat4& computeLocalToWorld(uint64_t stamp) const;
+  const Mat4& computeWorldToLocal(uint64_t stamp) const;
 
   SceneNode* addChild(std::unique_ptr<SceneNode> child);
   std::unique_ptr<SceneNode> detach();
@@ -169,6 +162,12 @@ class SceneNode {
   void touch() {
     version_ = ++transformClock_;
     noteColliderNodeChange();
+  }
+  template <class T>
+  void assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    touch();
   }
   void noteColliderNodeChange() {
     if (marks_[0] > 0 && !watchQueued_) queueColliderNodeChange();
