@@ -69,8 +69,9 @@ constexpr uint32_t kGroundMask = 0x1200;
 constexpr float kLowCastHeight = 1.5f;
 constexpr float kHighCastHeight = 10.8f;
 // Lateral offsets of the casts: closer together than the narrowest obstacle is wide, across
-// everything the runner's sensors sweep (lane centres and the strips between them).
-constexpr float kCastOffsets[] = {-18.0f, -9.0f, 0.0f, 9.0f, 18.0f};
+// everything the runner's sensors sweep (an outer lane's side sensor reaches 20 from the
+// middle: a sign hanging over the edge of the track in a curve bumps it).
+constexpr float kCastOffsets[] = {-20.0f, -13.5f, -6.75f, 0.0f, 6.75f, 13.5f, 20.0f};
 constexpr float kSampleSpacing = 4.0f;   // path points
 constexpr int kSampleRing = 256;         // path points kept (1024 units; a power of two)
 constexpr float kGroundSpacing = 16.0f;  // ground probes per lane
@@ -125,6 +126,7 @@ struct Runner {
   float strafe = 0;  // lane units
   int lane = 0, lastLane = 0;
   bool inAir = false, inJump = false, jumpFlag = false, dive = false, queuedJump = false;
+  bool queuedDuck = false;  // a duck asked for during a duck: it follows once this one ends
   float vy = 0, h = 0, lastGround = 0;
   int halvedSteps = 0;        // steps the sensors stay at half size
   float x = 0, y = 0, z = 0;  // world position after the last step
@@ -522,6 +524,7 @@ struct TrackPilot::Impl {
     r.jumpFlag = cs->bJumpFlag;
     r.dive = cs->bDiveFlag;
     r.queuedJump = cs->bDirectionQueueFlag && cs->directionQueue == game::SwipeDirection::Jump;
+    r.queuedDuck = cs->bDirectionQueueFlag && cs->directionQueue == game::SwipeDirection::Duck;
     r.vy = cs->fCurrentUpwardVelocity;
     r.h = cs->fCurrentHeight;
     r.lastGround = cs->fLastGroundHeight;
@@ -596,7 +599,14 @@ struct TrackPilot::Impl {
         r.jumpFlag = true;
         return true;
       case PilotAction::Duck:
-        if (r.halvedSteps > 0) return false;
+        if (r.halvedSteps > 0) {
+          // The game keeps a duck asked for during a duck and starts it a step after this
+          // one ends; the queue holds one action.
+          if (r.inAir || r.queuedDuck) return false;
+          r.queuedDuck = true;
+          r.queuedJump = false;
+          return true;
+        }
         if (!r.inAir) {
           r.halvedSteps = static_cast<int>(kMinimumDuckSeconds / stepSeconds());
         } else {
@@ -699,9 +709,16 @@ struct TrackPilot::Impl {
       r.h = r.y;
       // The sensors may stay small through the jump, but the full size is the safe guess.
       r.halvedSteps = 0;
+      r.queuedDuck = false;
     }
     if (r.w < 230.0f) r.w += 0.5f * dt;
-    if (r.halvedSteps > 0) --r.halvedSteps;
+    if (r.halvedSteps > 0) {
+      --r.halvedSteps;
+    } else if (r.queuedDuck && !r.inAir) {
+      // The step at full size between the two ducks has just been checked.
+      r.queuedDuck = false;
+      r.halvedSteps = static_cast<int>(kMinimumDuckSeconds / dt);
+    }
     return true;
   }
 
@@ -748,8 +765,9 @@ struct TrackPilot::Impl {
     return r.strafe == static_cast<float>(r.lane) && r.d == b.d && r.L == b.L && r.base == b.base &&
            r.patch == b.patch && r.f == b.f && r.w == b.w && r.inAir == b.inAir &&
            r.inJump == b.inJump && r.jumpFlag == b.jumpFlag && r.dive == b.dive &&
-           r.queuedJump == b.queuedJump && r.vy == b.vy && r.h == b.h &&
-           r.lastGround == b.lastGround && r.halvedSteps == b.halvedSteps && r.y == b.y;
+           r.queuedJump == b.queuedJump && r.queuedDuck == b.queuedDuck && r.vy == b.vy &&
+           r.h == b.h && r.lastGround == b.lastGround && r.halvedSteps == b.halvedSteps &&
+           r.y == b.y;
   }
 
   void runBaseline(const Runner& now) {
@@ -936,7 +954,10 @@ struct TrackPilot::Impl {
     runBaseline(r);
     if (plan.action != PilotAction::None) {
       const int k = static_cast<int>(plan.step - now);
-      if (!plan.tentative && k >= kMin && k < kHorizon && rollout(k, plan.action) >= kHorizon)
+      // Given after the baseline's failure the answer comes too late, whatever the run from
+      // the wreck ahead would do.
+      if (!plan.tentative && k >= kMin && k <= baselineFail && k < kHorizon &&
+          rollout(k, plan.action) >= kHorizon)
         return PilotAction::None;
       plan = Plan{};
     }
