@@ -59,6 +59,10 @@ constexpr float kStandHeight = 0.6f;
 // Deepest the model lets the runner sink below the ground over a pit, units.
 constexpr float kPitClearance = 0.5f;
 constexpr float kMinimumDuckSeconds = 1.5f;
+// Steps at full size the model allows between a duck and the one queued behind it: the game
+// starts the second a step after the first ends, and when the first ends is known only to a
+// step or two (it waits for the slide animation too).
+constexpr int kQueuedDuckGap = 3;
 constexpr float kNoGround = -10000.0f;
 
 // What the pilot looks at.
@@ -127,6 +131,7 @@ struct Runner {
   int lane = 0, lastLane = 0;
   bool inAir = false, inJump = false, jumpFlag = false, dive = false, queuedJump = false;
   bool queuedDuck = false;  // a duck asked for during a duck: it follows once this one ends
+  int duckGap = 0;          // full-size steps counted since the duck before a queued one ended
   float vy = 0, h = 0, lastGround = 0;
   int halvedSteps = 0;        // steps the sensors stay at half size
   float x = 0, y = 0, z = 0;  // world position after the last step
@@ -710,13 +715,15 @@ struct TrackPilot::Impl {
       // The sensors may stay small through the jump, but the full size is the safe guess.
       r.halvedSteps = 0;
       r.queuedDuck = false;
+      r.duckGap = 0;
     }
     if (r.w < 230.0f) r.w += 0.5f * dt;
     if (r.halvedSteps > 0) {
       --r.halvedSteps;
-    } else if (r.queuedDuck && !r.inAir) {
-      // The step at full size between the two ducks has just been checked.
+    } else if (r.queuedDuck && !r.inAir && ++r.duckGap > kQueuedDuckGap) {
+      // The steps at full size between the two ducks have been checked.
       r.queuedDuck = false;
+      r.duckGap = 0;
       r.halvedSteps = static_cast<int>(kMinimumDuckSeconds / dt);
     }
     return true;
@@ -765,9 +772,9 @@ struct TrackPilot::Impl {
     return r.strafe == static_cast<float>(r.lane) && r.d == b.d && r.L == b.L && r.base == b.base &&
            r.patch == b.patch && r.f == b.f && r.w == b.w && r.inAir == b.inAir &&
            r.inJump == b.inJump && r.jumpFlag == b.jumpFlag && r.dive == b.dive &&
-           r.queuedJump == b.queuedJump && r.queuedDuck == b.queuedDuck && r.vy == b.vy &&
-           r.h == b.h && r.lastGround == b.lastGround && r.halvedSteps == b.halvedSteps &&
-           r.y == b.y;
+           r.queuedJump == b.queuedJump && r.queuedDuck == b.queuedDuck && r.duckGap == b.duckGap &&
+           r.vy == b.vy && r.h == b.h && r.lastGround == b.lastGround &&
+           r.halvedSteps == b.halvedSteps && r.y == b.y;
   }
 
   void runBaseline(const Runner& now) {
