@@ -73,6 +73,25 @@ TEST_F(AutoplayBotTest, GetsThroughTheStartPatchWithEverySeed) {
   }
 }
 
+// Seeds whose tracks once beat the bot, each up to a little past where it was lost: overhead
+// obstacles closer together than a duck lasts, got through by asking for the next duck during
+// the first (which the game keeps) and leaving room for the steps at full size in between.
+TEST_F(AutoplayBotTest, GetsThroughStretchesThatOnceBeatIt) {
+  struct Stretch {
+    uint32_t seed;
+    double seconds;  // of running
+  };
+  for (const Stretch& s : {Stretch{3, 65}, Stretch{79, 690}}) {
+    SCOPED_TRACE("seed " + std::to_string(s.seed));
+    engine::Random::setSeedOverride(s.seed);
+    startWithBot();
+    ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 2)) << "the bot's tap";
+    runUntil([&] { return run()->isEnergyZero(); }, s.seconds);
+    EXPECT_FALSE(run()->isEnergyZero())
+        << app::readRunSummary(*engine).ended << " at mileage " << runner()->getCurrentMileage();
+  }
+}
+
 TEST_F(AutoplayBotTest, ARecordedRunReplaysWithoutTheBotToTheSameSteps) {
   std::ostringstream script;
   engine::InputRecorder recorder(script);
