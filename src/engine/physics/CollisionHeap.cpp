@@ -28,7 +28,6 @@ struct Heap {
   std::mutex lock;
   std::array<FreeBlock*, kClasses> free{};
   std::array<size_t, kClasses> madeOfClass{};
-  size_t made = 0;
   bool installed = false;
 };
 
@@ -55,8 +54,9 @@ void* payloadOf(void* base, int32_t cls) {
   return p;
 }
 
-void* allocate(size_t size, int alignment) {
-  Heap& h = heap();
+}  // namespace
+
+void* CollisionHeap::allocate(size_t size, int alignment) {
   if (static_cast<size_t>(alignment) > kAlignment) {
     // Over-aligned requests never happen in the collision library as built; honour them
     // anyway through the aligned operator new, with the alignment as the header.
@@ -65,30 +65,23 @@ void* allocate(size_t size, int alignment) {
     auto* p = static_cast<unsigned char*>(base) + a;
     *reinterpret_cast<int32_t*>(p - 8) = -2;
     *reinterpret_cast<int32_t*>(p - 4) = alignment;
-    std::lock_guard<std::mutex> guard(h.lock);
-    ++h.made;
     return p;
   }
   const int c = classOf(size);
-  if (c < 0) {
-    void* base = ::operator new(kHeader + size);
-    std::lock_guard<std::mutex> guard(h.lock);
-    ++h.made;
-    return payloadOf(base, -1);
-  }
+  if (c < 0) return payloadOf(::operator new(kHeader + size), -1);
   {
+    Heap& h = heap();
     std::lock_guard<std::mutex> guard(h.lock);
     if (FreeBlock* b = h.free[static_cast<size_t>(c)]) {
       h.free[static_cast<size_t>(c)] = b->next;
       return payloadOf(b, c);
     }
-    ++h.made;
     ++h.madeOfClass[static_cast<size_t>(c)];
   }
   return payloadOf(::operator new(kHeader + classBytes(c)), c);
 }
 
-void release(void* payload) {
+void CollisionHeap::release(void* payload) {
   if (!payload) return;
   auto* p = static_cast<unsigned char*>(payload);
   const int32_t c = *reinterpret_cast<int32_t*>(p - 8);
@@ -109,18 +102,12 @@ void release(void* payload) {
   h.free[static_cast<size_t>(c)] = b;
 }
 
-void* allocateAligned(size_t size, int alignment) {
-  return allocate(size, alignment);
-}
-
-}  // namespace
-
 void CollisionHeap::install() {
   Heap& h = heap();
   std::lock_guard<std::mutex> guard(h.lock);
   if (h.installed) return;
   h.installed = true;
-  btAlignedAllocSetCustomAligned(allocateAligned, release);
+  btAlignedAllocSetCustomAligned(&CollisionHeap::allocate, &CollisionHeap::release);
 }
 
 void CollisionHeap::reserve(size_t bytes, size_t count) {
@@ -132,14 +119,7 @@ void CollisionHeap::reserve(size_t bytes, size_t count) {
     auto* b = static_cast<FreeBlock*>(::operator new(kHeader + classBytes(c)));
     b->next = h.free[static_cast<size_t>(c)];
     h.free[static_cast<size_t>(c)] = b;
-    ++h.made;
   }
-}
-
-size_t CollisionHeap::blocksMade() {
-  Heap& h = heap();
-  std::lock_guard<std::mutex> guard(h.lock);
-  return h.made;
 }
 
 }  // namespace engine

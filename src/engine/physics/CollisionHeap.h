@@ -16,8 +16,10 @@ class CollisionHeap {
   // Makes blocks of `bytes` until at least `count` of that size exist, in use or free (load
   // time), so that the running game finds them on the free lists.
   static void reserve(size_t bytes, size_t count);
-  // Blocks made from the system so far, all sizes (those over the largest size included).
-  static size_t blocksMade();
+  // What the collision library calls: a block of at least `bytes`, aligned to `alignment`
+  // (16 unless more is asked), and giving one back (null is ignored).
+  static void* allocate(size_t bytes, int alignment);
+  static void release(void* block);
 };
 
 }  // namespace engine

@@ -172,7 +172,7 @@ struct PhysicsWorld::Impl {
   void reserveBroadphase(size_t colliders);
   // Keeps the tallies below as a body enters (+1) or leaves (-1) the world under its layer.
   void tally(Body& b, int delta);
-  bool castMeshes(const btVector3& from, const btVector3& to, LayerRayCallback& callback,
+  void castMeshes(const btVector3& from, const btVector3& to, LayerRayCallback& callback,
                   uint32_t layerMask);
   // Boxes in the world on each layer, and the layers that have any; the strips in the world.
   // A cast whose layers hold no box needs no broadphase: it tries the few strips directly.
@@ -350,12 +350,11 @@ void PhysicsWorld::Impl::syncChanged() {
 void PhysicsWorld::Impl::syncBelow(SceneNode& node) {
   if (node.ownMarks(SceneNode::Mark::Collider) > 0)
     for (const auto& c : node.components()) {
-      const ComponentType& type = c->type();
-      if (&type != &BoxCollider::staticType() && &type != &MeshCollider::staticType()) continue;
-      auto& collider = static_cast<Collider&>(*c);
-      if (collider.slot_ >= 0 && static_cast<size_t>(collider.slot_) < bodies.size() &&
-          bodies[collider.slot_]->collider == &collider)
-        syncBody(*bodies[collider.slot_]);
+      auto* collider = dynamic_cast<Collider*>(c.get());
+      if (collider && collider->slot_ >= 0 &&
+          static_cast<size_t>(collider->slot_) < bodies.size() &&
+          bodies[collider->slot_]->collider == collider)
+        syncBody(*bodies[collider->slot_]);
     }
   for (size_t i = 0; i < node.childCount(); ++i)
     if (node.childAt(i)->marksBelow(SceneNode::Mark::Collider) > 0) syncBelow(*node.childAt(i));
@@ -553,7 +552,7 @@ void PhysicsWorld::Impl::fireBegun() {
   }
 }
 
-bool PhysicsWorld::Impl::castMeshes(const btVector3& from, const btVector3& to,
+void PhysicsWorld::Impl::castMeshes(const btVector3& from, const btVector3& to,
                                     LayerRayCallback& callback, uint32_t layerMask) {
   const btTransform fromT(btMatrix3x3::getIdentity(), from);
   const btTransform toT(btMatrix3x3::getIdentity(), to);
@@ -563,7 +562,6 @@ bool PhysicsWorld::Impl::castMeshes(const btVector3& from, const btVector3& to,
     btCollisionWorld::rayTestSingle(fromT, toT, &b.object, b.object.getCollisionShape(),
                                     b.object.getWorldTransform(), callback);
   }
-  return callback.hasHit();
 }
 
 bool PhysicsWorld::Impl::cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask) {
@@ -573,11 +571,10 @@ bool PhysicsWorld::Impl::cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMas
   btVector3 btFrom = toBt(from);
   btVector3 btTo = toBt(to);
   LayerRayCallback callback(btFrom, btTo, layerMask);
-  if ((layerMask & boxLayers) == 0) {
-    if (!castMeshes(btFrom, btTo, callback, layerMask)) return false;
-  } else {
+  if ((layerMask & boxLayers) == 0)
+    castMeshes(btFrom, btTo, callback, layerMask);
+  else
     world.rayTest(btFrom, btTo, callback);
-  }
   if (!callback.hasHit()) return false;
   const Body* b = bodyOf(callback.m_collisionObject);
   if (!b || !b->collider) return false;

@@ -41,18 +41,18 @@ Scene::~Scene() {
   // Components see their destroy hook when the scene goes, as at any destroy.
   for (Component* c : ordered_) c->onDestroy();
   for (Component* c : added_) c->onDestroy();
-  // The nodes go before the list of watched changes they may still be on.
+  // The nodes go before the list of changed collider nodes they may still be on.
   roots_.clear();
 }
 
 void Scene::clearChangedColliderNodes() {
-  for (SceneNode* n : changedColliderNodes_) n->watchQueued_ = false;
+  for (SceneNode* n : changedColliderNodes_) n->colliderChangeQueued_ = false;
   changedColliderNodes_.clear();
 }
 
 void Scene::forgetChangedColliderNode(SceneNode& node) {
   std::erase(changedColliderNodes_, &node);
-  node.watchQueued_ = false;
+  node.colliderChangeQueued_ = false;
 }
 
 SceneNode& Scene::createNode(std::string name, SceneNode* parent) {

@@ -168,19 +168,18 @@ void Scene::forEachRunnable(const std::vector<Component*>& list, RunnableCache& 
     cache.activity = activity;
     cache.enabled = enabled;
   }
+  auto switched = [&] {
+    return SceneNode::activityEpoch() != activity || Component::enabledEpoch() != enabled;
+  };
   size_t next = 0;  // place in `list` after the last one run
   for (uint32_t place : cache.places) {
-    if (SceneNode::activityEpoch() != activity || Component::enabledEpoch() != enabled) {
-      // A hook switched something on or off: from here on every component is asked again,
-      // in list order, as if nothing had been kept.
-      for (size_t i = next; i < list.size(); ++i)
-        if (runnable(*list[i])) fn(*list[i]);
-      return;
-    }
+    if (switched()) break;
     fn(*list[place]);
     next = place + 1;
   }
-  if (SceneNode::activityEpoch() != activity || Component::enabledEpoch() != enabled)
+  // A hook switched something on or off: from there on every component is asked again, in
+  // list order, as if nothing had been kept.
+  if (switched())
     for (size_t i = next; i < list.size(); ++i)
       if (runnable(*list[i])) fn(*list[i]);
 }

@@ -1,6 +1,6 @@
 // Hierarchy, transforms and components of a node. World transforms are computed from the
 // parent chain when asked for and kept until a transform on that chain changes; changes of
-// watched nodes are listed with the scene for their watcher.
+// nodes with colliders on or below them are listed with the scene for the collision world.
 #include "engine/scene/SceneNode.h"
 
 #include <algorithm>
@@ -15,10 +15,10 @@ SceneNode::SceneNode(std::string name) : name_(std::move(name)) {}
 
 SceneNode::~SceneNode() {
   // Components and children go while this node is whole: a collider let go of now walks up
-  // through it, and freed nodes must leave the scene's list of watched changes.
+  // through it, and freed nodes must leave the scene's list of changed collider nodes.
   components_.clear();
   children_.clear();
-  if (watchQueued_ && scene_) scene_->forgetChangedColliderNode(*this);
+  if (colliderChangeQueued_ && scene_) scene_->forgetChangedColliderNode(*this);
 }
 
 void SceneNode::addMark(Mark kind, int delta) {
@@ -34,7 +34,7 @@ void SceneNode::addMarksAbove(int sign) {
 
 void SceneNode::queueColliderNodeChange() {
   if (!scene_) return;
-  watchQueued_ = true;
+  colliderChangeQueued_ = true;
   scene_->changedColliderNodes_.push_back(this);
 }
 

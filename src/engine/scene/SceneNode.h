@@ -170,7 +170,8 @@ class SceneNode {
     touch();
   }
   void noteColliderNodeChange() {
-    if (marks_[0] > 0 && !watchQueued_) queueColliderNodeChange();
+    if (marks_[static_cast<size_t>(Mark::Collider)] > 0 && !colliderChangeQueued_)
+      queueColliderNodeChange();
   }
   void queueColliderNodeChange();
   // Adds the marks of this node's branch to (or, negative, takes them from) every node above.
@@ -202,7 +203,7 @@ class SceneNode {
   static constexpr size_t kMarkKinds = 2;
   std::array<int, kMarkKinds> ownMarks_{};  // marks on this node, by kind
   std::array<int, kMarkKinds> marks_{};     // marks on this node and below, by kind
-  bool watchQueued_ = false;                // on the scene's list of changed collider nodes
+  bool colliderChangeQueued_ = false;       // on the scene's list of changed collider nodes
   bool active_ = true;
   bool keepAcrossLoads_ = false;
   bool destroyPending_ = false;

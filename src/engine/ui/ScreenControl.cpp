@@ -28,10 +28,14 @@ void ScreenControl::setSize(Vec2 referencePixels) {
 
 ScreenControl::~ScreenControl() {
   // Freed without its destroy hook (a node dropped outside the scene's bookkeeping).
-  if (marked_) node().addMark(SceneNode::Mark::ScreenControl, -1);
+  unmark();
 }
 
 void ScreenControl::onDestroy() {
+  unmark();
+}
+
+void ScreenControl::unmark() {
   if (!marked_) return;
   marked_ = false;
   node().addMark(SceneNode::Mark::ScreenControl, -1);

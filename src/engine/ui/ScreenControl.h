@@ -70,6 +70,7 @@ class ScreenControl : public Component {
 
  private:
   const ScreenControl* parentControl() const;
+  void unmark();
 
   Vec2 anchor_{0.5f, 0.5f};
   Vec2 pivot_{0.5f, 0.5f};

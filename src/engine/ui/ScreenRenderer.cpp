@@ -119,39 +119,43 @@ struct ScreenRenderer::Impl {
     bool pushed = false;
     // A hidden control hides the controls below its node, not its node's other controls.
     bool hidesChildren = false;
-    if (node.ownMarks(SceneNode::Mark::ScreenControl) > 0) {
-      bool nodeHasImage = false;
-      for (const auto& c : node.components()) {
-        if (&c->type() == &ScreenImage::staticType()) nodeHasImage = true;
-        if (const auto* s = dynamic_cast<const ScreenControl*>(c.get()); s && !s->visible())
-          hidesChildren = true;
-      }
-      for (const auto& c : node.components()) {
-        const ComponentType* type = &c->type();
-        Kind kind;
-        if (type == &ScreenText::staticType())
-          kind = Kind::Text;
-        else if (type == &ScreenImage::staticType())
-          kind = Kind::Image;
-        else if (type == &ScreenButton::staticType())
-          kind = Kind::Button;
-        else if (type == &ScrollView::staticType())
-          kind = Kind::Scroll;
-        else
-          continue;
-        auto* control = static_cast<ScreenControl*>(c.get());
-        if (!control->visible() || !control->enabled()) continue;
-        const ScreenRect rect = control->screenRect(w, h);
-        entries.push_back({control, kind, rect, clipStack.back(), nodeHasImage});
-        if (kind == Kind::Scroll && !pushed) {
-          clipStack.push_back(intersect(clipStack.back(), rect));
-          pushed = true;
-        }
-      }
-    }
+    if (node.ownMarks(SceneNode::Mark::ScreenControl) > 0)
+      gatherOwn(node, w, h, pushed, hidesChildren);
     if (!hidesChildren)
       for (size_t i = 0; i < node.childCount(); ++i) gather(*node.childAt(i), w, h);
     if (pushed) clipStack.pop_back();
+  }
+
+  // The node's own controls; `pushed` when a scroll view of it now clips what lies below.
+  void gatherOwn(const SceneNode& node, int w, int h, bool& pushed, bool& hidesChildren) {
+    bool nodeHasImage = false;
+    for (const auto& c : node.components()) {
+      if (&c->type() == &ScreenImage::staticType()) nodeHasImage = true;
+      if (const auto* s = dynamic_cast<const ScreenControl*>(c.get()); s && !s->visible())
+        hidesChildren = true;
+    }
+    for (const auto& c : node.components()) {
+      const ComponentType* type = &c->type();
+      Kind kind;
+      if (type == &ScreenText::staticType())
+        kind = Kind::Text;
+      else if (type == &ScreenImage::staticType())
+        kind = Kind::Image;
+      else if (type == &ScreenButton::staticType())
+        kind = Kind::Button;
+      else if (type == &ScrollView::staticType())
+        kind = Kind::Scroll;
+      else
+        continue;
+      auto* control = static_cast<ScreenControl*>(c.get());
+      if (!control->visible() || !control->enabled()) continue;
+      const ScreenRect rect = control->screenRect(w, h);
+      entries.push_back({control, kind, rect, clipStack.back(), nodeHasImage});
+      if (kind == Kind::Scroll && !pushed) {
+        clipStack.push_back(intersect(clipStack.back(), rect));
+        pushed = true;
+      }
+    }
   }
 
   bool present(const ScreenControl* c) const {
