@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 #include "engine/web/LocalHttpServer.h"
 
@@ -386,6 +387,32 @@ TEST(WebCacheTest, ADamagedFileIsReplacedAndTheCacheWorks) {
   EXPECT_FALSE(cache.find("POST", "http://x/'; DROP TABLE responses; --", ""));
   EXPECT_TRUE(cache.clear());
   EXPECT_EQ(cache.size(), 0);
+}
+
+TEST(WebCacheTest, AFileLockedByAnotherConnectionIsLeftAloneAndKeepsItsAnswers) {
+  engine::testing::TempDir dir;
+  const auto file = dir.path() / "web-cache.db";
+  {
+    WebCache cache(file);
+    ASSERT_TRUE(cache.store("GET", "http://x/list", "", "kept", 7));
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    CaptureLog log;
+    WebCache locked(file);
+    EXPECT_FALSE(locked.isOpen());
+    EXPECT_TRUE(log.contains("is locked by another program"));
+    EXPECT_FALSE(log.contains("starting a new one"));
+    EXPECT_FALSE(locked.find("GET", "http://x/list", ""));
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  WebCache later(file);
+  ASSERT_TRUE(later.isOpen());
+  ASSERT_TRUE(later.find("GET", "http://x/list", ""));
+  EXPECT_EQ(later.find("GET", "http://x/list", "")->body, "kept");
 }
 
 }  // namespace
