@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/HeadlessRunner.h"
+#include "app/RecordingFile.h"
 #include "app/registerComponents.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/OpenAlAudioDevice.h"
@@ -45,7 +46,7 @@ struct DesktopApp::Impl {
   std::unique_ptr<engine::AudioDevice> audio;
   engine::PhysicsWorld physics;
   std::unique_ptr<engine::SdlInput> input;
-  std::ofstream recordFile;
+  RecordingFile recordFile;
   std::unique_ptr<engine::InputRecorder> recorder;
   std::unique_ptr<engine::Engine> engine;
 
@@ -107,12 +108,9 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
   eng.addSystem(impl->screen.get());
 
   if (!o.recordFile.empty()) {
-    impl->recordFile.open(o.recordFile);
-    if (!impl->recordFile) {
-      error = "--record: cannot write " + o.recordFile;
-      return nullptr;
-    }
-    impl->recorder = std::make_unique<engine::InputRecorder>(impl->recordFile);
+    if (!impl->recordFile.open(o.recordFile, error)) return nullptr;
+    impl->recorder =
+        std::make_unique<engine::InputRecorder>(impl->recordFile.stream(), impl->engine.get());
     eng.input().setListener(impl->recorder.get());
   }
 
@@ -178,6 +176,12 @@ int DesktopApp::run() {
     }
   }
   eng.quit();
+  eng.input().setListener(nullptr);
+  a.recorder.reset();
+  if (std::string problem; !a.recordFile.finish(problem)) {
+    engine::Log::print("getaway: ", problem);
+    return 1;
+  }
   return 0;
 }
 
