@@ -25,7 +25,11 @@
 #include "game/presentation/MenuScript.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
+#include "services/AdsManager.h"
+#include "services/GameServiceManager.h"
 #include "services/MoreAppsConfig.h"
+#include "services/Nox_HUD.h"
+#include "services/Nox_Popup.h"
 
 namespace app {
 
@@ -100,6 +104,13 @@ int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunReco
       return 1;
     }
   }
+
+  // Each run is a fresh application: the service managers of the last run's engine went with
+  // it, and their "quitting" state must not refuse this run's requests.
+  services::GameServiceManager::resetForTesting();
+  services::AdsManager::resetForTesting();
+  services::Nox_Popup::resetSingletonForTesting();
+  services::Nox_HUD::resetSingletonForTesting();
 
   HeadlessSystems systems;
   engine::Engine eng;

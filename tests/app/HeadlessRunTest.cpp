@@ -11,6 +11,9 @@
 #include "app/HeadlessRunner.h"
 #include "engine/platform/LocalClock.h"
 #include "engine/platform/SettingsStore.h"
+#include "services/GameServicesStore.h"
+#include "services/LocalGameServices.h"
+#include "services/ServicePlatform.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -126,6 +129,18 @@ TEST_F(HeadlessRun, ARecordingThatCannotBeWrittenWholeFailsTheRun) {
   EXPECT_NE(r.err.find("--record: could not write all of /dev/full (No space left on device)"),
             std::string::npos)
       << r.err;
+}
+
+TEST_F(HeadlessRun, EveryRunOfARepeatedRunSubmitsItsScore) {
+  {
+    services::GameServicesStore profile(dir.path() / "game-services.db");
+    ASSERT_TRUE(profile.signIn(services::LocalGameServices::kPlayerId, "Player"));
+  }
+  RunResult r = run({"--data-dir", dir.path().string(), "--start-run", "--runs", "3", "--stats"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  services::ServicePlatform::reset();
+  services::GameServicesStore scores(dir.path() / "game-services.db");
+  EXPECT_EQ(scores.scoreCount("Leaderboard ID"), 3);
 }
 
 TEST_F(HeadlessRun, StartRunWritesTheReplayFlagBeforeTheSceneStarts) {
