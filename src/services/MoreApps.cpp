@@ -8,6 +8,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/Text.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
 #include "services/AppCard.h"
@@ -88,8 +89,8 @@ void MoreApps::GetMoreApps() {
   std::string problem;
   const std::string url = MoreAppsConfig::catalogueRequestUrl(base, problem);
   if (url.empty()) {
-    engine::Log::print("More apps: the catalogue server address \"", base, "\" ", problem,
-                       "; no catalogue request sent");
+    engine::Log::print("More apps: the catalogue server address \"", engine::escapedForLog(base),
+                       "\" ", problem, "; no catalogue request sent");
     return;
   }
   engine::TextRequestOptions options;

@@ -3,11 +3,11 @@
 #include "services/MoreAppsConfig.h"
 #include "engine/platform/Text.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/FileText.h"
 #include "engine/platform/Log.h"
 #include "services/MoreAppsData.h"
 
@@ -27,16 +27,24 @@ std::string MoreAppsConfig::catalogueUrl() {
   const std::filesystem::path file = engine::DataPaths::configFile();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return {};
-  std::ifstream in(file, std::ios::binary);
-  const nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+  std::string text, problem;
+  if (!engine::readTextFile(file, text, problem)) {
+    engine::Log::print(file, ": ", problem, "; no catalogue server address read from it");
+    return {};
+  }
+  return catalogueUrlFrom(text, file.string());
+}
+
+std::string MoreAppsConfig::catalogueUrlFrom(std::string_view text, const std::string& where) {
+  const nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
   if (config.is_discarded() || !config.is_object()) {
-    engine::Log::print(file, ": not a JSON object; no catalogue server address read from it");
+    engine::Log::print(where, ": not a JSON object; no catalogue server address read from it");
     return {};
   }
   auto it = config.find("catalogueUrl");
   if (it == config.end() || it->is_null()) return {};
   if (!it->is_string()) {
-    engine::Log::print(file, ": \"catalogueUrl\" should be a string");
+    engine::Log::print(where, ": \"catalogueUrl\" should be a string");
     return {};
   }
   return MoreAppsData::trimmed(it->get<std::string>());

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace services {
 
@@ -13,6 +14,8 @@ class MoreAppsConfig {
   // The catalogue server's base address, trimmed; empty when none is configured (a broken
   // configuration file counts as none, with one log line).
   static std::string catalogueUrl();
+  // The same from a configuration file's text; `where` names it in the log line.
+  static std::string catalogueUrlFrom(std::string_view text, const std::string& where);
   // Replaces the file's value while set; nullopt goes back to the file.
   static void setCatalogueUrlOverride(std::optional<std::string> url);
   // The catalogue request's address: the base without trailing slashes, then

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/FileText.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Text.h"
 #include "engine/platform/WebCache.h"
@@ -549,8 +550,12 @@ WebLoaderSettings settingsFromConfig() {
   const std::filesystem::path file = DataPaths::configFile();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return {};
-  std::ifstream in(file, std::ios::binary);
-  nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+  std::string text, problem;
+  if (!readTextFile(file, text, problem)) {
+    Log::print(file, ": ", problem, "; the web loader uses its default limits");
+    return {};
+  }
+  nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
   if (config.is_discarded() || !config.is_object()) {
     Log::print(file, ": not a JSON object; the web loader uses its default limits");
     return {};
