@@ -105,11 +105,17 @@ void MoreApps::GetMoreApps() {
 
 void MoreApps::onCatalogueText(const std::string& text) {
   std::string problem;
-  if (!MoreappsArray::parse(text, FreshData, problem)) {
+  const size_t limit = MoreAppsConfig::catalogueRecordLimit();
+  if (!MoreappsArray::parse(text, FreshData, problem, limit)) {
     engine::Log::print("More apps: the catalogue answer is not usable: ", problem,
                        "; keeping the catalogue received before");
     return;
   }
+  if (FreshData.droppedRecords > 0)
+    engine::Log::print("More apps: the catalogue lists ", limit + FreshData.droppedRecords,
+                       " apps; kept the first ", limit, " and dropped output[", limit,
+                       "] to output[", limit + FreshData.droppedRecords - 1,
+                       "] (\"catalogueMaxRecords\" in the configuration file)");
   requestIcons();
 }
 
@@ -129,7 +135,7 @@ void MoreApps::requestIcons() {
     const std::string address = MoreAppsData::trimmed(FreshData.output[i].appIcon);
     if (address.empty()) {
       // Such a record would otherwise keep the whole catalogue from ever becoming ready.
-      engine::Log::print("More apps: \"", FreshData.output[i].appName,
+      engine::Log::print("More apps: \"", engine::escapedForLog(FreshData.output[i].appName),
                          "\" has no icon address; its card shows none");
       onIconArrived(batch, i, nullptr);
       continue;

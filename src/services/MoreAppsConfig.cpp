@@ -10,6 +10,7 @@
 #include "engine/platform/FileText.h"
 #include "engine/platform/Log.h"
 #include "services/MoreAppsData.h"
+#include "services/MoreappsArray.h"
 
 namespace services {
 
@@ -48,6 +49,28 @@ std::string MoreAppsConfig::catalogueUrlFrom(std::string_view text, const std::s
     return {};
   }
   return MoreAppsData::trimmed(it->get<std::string>());
+}
+
+size_t MoreAppsConfig::catalogueRecordLimit() {
+  const std::filesystem::path file = engine::DataPaths::configFile();
+  std::error_code ec;
+  std::string text, problem;
+  if (!std::filesystem::exists(file, ec) || !engine::readTextFile(file, text, problem))
+    return kDefaultCatalogueRecords;
+  return catalogueRecordLimitFrom(text, file.string());
+}
+
+size_t MoreAppsConfig::catalogueRecordLimitFrom(std::string_view text, const std::string& where) {
+  const nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
+  if (!config.is_object()) return kDefaultCatalogueRecords;
+  auto it = config.find("catalogueMaxRecords");
+  if (it == config.end()) return kDefaultCatalogueRecords;
+  if (!it->is_number_integer() || it->get<int64_t>() < 1 || it->get<int64_t>() > 10000) {
+    engine::Log::print(where, ": \"catalogueMaxRecords\" should be a whole number from 1 to ",
+                       "10000; keeping ", kDefaultCatalogueRecords);
+    return kDefaultCatalogueRecords;
+  }
+  return static_cast<size_t>(it->get<int64_t>());
 }
 
 void MoreAppsConfig::setCatalogueUrlOverride(std::optional<std::string> url) {

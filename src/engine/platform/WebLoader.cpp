@@ -39,6 +39,9 @@ struct Job {
   // Pictures: a stored copy young enough to serve, and one kept for a failed download.
   std::optional<std::string> freshCopy;
   std::optional<std::string> storedCopy;
+  // Texts: the request's check, run on the worker so that reading a large answer never holds
+  // up a frame.
+  std::function<std::string(const std::string&)> check;
 };
 
 struct Result {
@@ -278,6 +281,12 @@ void WebLoader::Impl::finish(Transfer& t, CURLcode code) {
     r.ok = true;
   }
   if (t.job.kind == Kind::Text) {
+    if (r.ok && t.job.check) {
+      if (std::string why = t.job.check(t.body); !why.empty()) {
+        r.ok = false;
+        r.problem = "unusable answer: " + why;
+      }
+    }
     if (r.ok) r.body = std::move(t.body);
   } else if (r.ok) {
     decodeInto(r, t.body, Source::Download);
@@ -300,13 +309,6 @@ bool WebLoader::Impl::deliver(Result& r) {
   Pending p = std::move(*it);
   pending.erase(it);
   if (p.kind == Kind::Text) {
-    if (r.ok && p.textOptions.check) {
-      std::string why = p.textOptions.check(r.body);
-      if (!why.empty()) {
-        r.ok = false;
-        r.problem = "unusable answer: " + why;
-      }
-    }
     if (r.ok) {
       if (p.textOptions.storeInCache) cache->store("POST", p.url, p.form, r.body, clock());
       if (p.onText) p.onText(r.body);
@@ -416,6 +418,7 @@ WebLoader::RequestId WebLoader::loadText(std::string url, WebForm form, TextRequ
   job.kind = Kind::Text;
   job.url = std::move(url);
   job.postBody = p.form;
+  job.check = std::move(p.textOptions.check);
   return impl_->submit(std::move(p), std::move(job));
 }
 
