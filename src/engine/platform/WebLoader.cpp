@@ -475,11 +475,15 @@ size_t WebLoader::pump() {
   }
   m.pumping = true;
   size_t delivered = 0;
+  // One transaction for everything this pump stores: a synced write per icon would hold up
+  // the frame for seconds when thousands arrive together.
+  m.cache->beginBatch();
   while (!m.delivering.empty()) {
     Result r = std::move(m.delivering.front());
     m.delivering.pop_front();
     if (m.deliver(r)) ++delivered;
   }
+  m.cache->endBatch();
   m.pumping = false;
   return delivered;
 }
