@@ -5,6 +5,7 @@
 #include "engine/platform/WebLoaderPicture.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #define STBI_MAX_DIMENSIONS 16384
@@ -33,6 +34,37 @@ bool startsWith(std::string_view bytes, std::string_view signature) {
   return bytes.substr(0, signature.size()) == signature;
 }
 
+uint32_t bigEndian32(std::string_view bytes, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+  return v;
+}
+
+// Walks a PNG's chunks before the decoder does: the decoder grows its buffer to whatever size a
+// chunk claims before reading it, so a few bytes claiming a 2 GB chunk would cost 2 GB.
+bool pngChunksFit(std::string_view bytes, std::string& problem) {
+  size_t at = 8;
+  bool sawData = false;
+  while (at + 8 <= bytes.size()) {
+    const uint64_t length = bigEndian32(bytes, at);
+    const std::string_view type = bytes.substr(at + 4, 4);
+    if (length + 12 > bytes.size() - at) {
+      problem = "not a picture (a PNG chunk claims more bytes than the file has)";
+      return false;
+    }
+    if (type == "IDAT") {
+      if (length == 0 && !sawData) {
+        problem = "not a picture (an empty first PNG data chunk)";
+        return false;
+      }
+      sawData = true;
+    }
+    if (type == "IEND") break;
+    at += static_cast<size_t>(length) + 12;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool decodeWebPicture(std::string_view bytes, Picture& out, std::string& problem, int maxSide) {
@@ -50,6 +82,7 @@ bool decodeWebPicture(std::string_view bytes, Picture& out, std::string& problem
     problem = "not a PNG or JPEG picture";
     return false;
   }
+  if (bytes[0] == '\x89' && !pngChunksFit(bytes, problem)) return false;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;
