@@ -4,7 +4,7 @@ GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 
 .PHONY: deps build build-asan play test test-release test-asan format format-check bench clean \
-	demo-catalogue fuzz
+	demo-catalogue fuzz test-tsan build-release
 
 deps:
 	@scripts/install-deps
@@ -30,7 +30,29 @@ test-release: build
 test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test: format-check test-release test-asan
+# The programs whose code runs on more than one thread (the web loader's worker), under
+# ThreadSanitizer; only these are built in that tree.
+TSAN_TESTS := test_engine_web test_services_moreapps
+
+build-tsan/CMakeCache.txt:
+	cmake -S . -B build-tsan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGETAWAY_TSAN=ON -DGETAWAY_BENCH=OFF $(CMAKE_FLAGS)
+
+test-tsan: deps build-tsan/CMakeCache.txt
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@for t in $(TSAN_TESTS); do \
+		echo "== $$t under ThreadSanitizer"; \
+		(cd build-tsan && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
+			TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$$t --gtest_brief=1) || exit 1; \
+	done
+
+# A Release (-O3) tree, which sees warnings the other two do not; CI builds it with -Werror.
+build-release/CMakeCache.txt:
+	cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DGETAWAY_BENCH=OFF $(CMAKE_FLAGS)
+
+build-release: deps build-release/CMakeCache.txt
+	cmake --build build-release -j $(JOBS)
+
+test: format-check test-release test-asan test-tsan
 
 format:
 	@scripts/check-format --fix
@@ -42,7 +64,7 @@ bench: build
 	@for b in build/bench_*; do echo "== $$b"; $$b; done
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-tsan build-release
 
 # A sample more-apps catalogue on 127.0.0.1:8765 and a configuration naming it; then play with
 # ./build/getaway --data-dir build/demo-data (Ctrl+C stops the server).

@@ -65,6 +65,48 @@ bool pngChunksFit(std::string_view bytes, std::string& problem) {
   return true;
 }
 
+// Walks a JPEG's markers the way the decoder finds them and checks every Huffman table: the
+// decoder trusts a table's counts and writes past its 256 codes when they add up to more.
+bool jpegTablesFit(std::string_view bytes, std::string& problem) {
+  auto byteAt = [&](size_t i) -> unsigned {
+    return i < bytes.size() ? static_cast<uint8_t>(bytes[i]) : 0u;  // past the end reads 0
+  };
+  size_t at = 2;
+  bool inScan = false;
+  while (at < bytes.size()) {
+    if (byteAt(at) != 0xff) {
+      ++at;  // scan data, or bytes the decoder skips while looking for a marker
+      continue;
+    }
+    while (at < bytes.size() && byteAt(at) == 0xff) ++at;
+    if (at >= bytes.size()) break;
+    const unsigned marker = byteAt(at++);
+    if (marker == 0x00 || (marker >= 0xd0 && marker <= 0xd8) || marker == 0x01) continue;
+    if (marker == 0xd9) break;
+    if (inScan && marker != 0xc4 && marker != 0xda && marker != 0xdd && (marker & 0xf0) != 0xe0 &&
+        marker != 0xfe && marker != 0xdb && marker != 0xdc)
+      continue;
+    const size_t length = (byteAt(at) << 8) | byteAt(at + 1);
+    if (marker == 0xc4) {
+      long left = static_cast<long>(length) - 2;
+      size_t p = at + 2;
+      while (left > 0) {
+        unsigned codes = 0;
+        for (size_t i = 1; i <= 16; ++i) codes += byteAt(p + i);
+        if (codes > 256) {
+          problem = "not a picture (a JPEG Huffman table with more than 256 codes)";
+          return false;
+        }
+        p += 17 + codes;
+        left -= 17 + static_cast<long>(codes);
+      }
+    }
+    inScan = marker == 0xda;
+    at += length;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool decodeWebPicture(std::string_view bytes, Picture& out, std::string& problem, int maxSide) {
@@ -83,6 +125,7 @@ bool decodeWebPicture(std::string_view bytes, Picture& out, std::string& problem
     return false;
   }
   if (bytes[0] == '\x89' && !pngChunksFit(bytes, problem)) return false;
+  if (bytes[0] == '\xff' && !jpegTablesFit(bytes, problem)) return false;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int w = 0, h = 0, channels = 0;

@@ -91,6 +91,10 @@ TEST(WebPictureTest, RefusesOtherFormatsAndOversizedPicturesWithAReason) {
       {"cut-off PNG", testing_web::solidPng(4, 4, 1, 2, 3).substr(0, 40), "not a picture"},
       {"JPEG signature only", "\xff\xd8\xff", "not a picture"},
       {"PNG claiming a 2 GB chunk", hugeChunkPng(), "claims more bytes than the file has"},
+      {"JPEG with an overfull Huffman table",
+       std::string("\xff\xd8\xff\xc4\x00\x44\x00", 7) + std::string(16, '\x20') +
+           std::string(60, '\x01'),
+       "more than 256 codes"},
       {"PNG over the cap", testing_web::solidPng(20, 1, 0, 0, 0), "larger than 16"},
       {"JPEG over the cap", jpegOf(1, 17, 0, 0, 0), "larger than 16"},
   };
