@@ -1,8 +1,9 @@
 // The GL side of drawing. Once a frame: one walk over the scene gathers meshes, labels and
 // cameras with world matrices computed top-down; mesh instances are sorted by mesh and material
 // so each camera pass draws one instanced call a group; every instance and glyph of the frame
-// goes to the GPU in one upload each. Work lists keep their capacity, so a running scene
-// allocates nothing here.
+// goes to the GPU in one upload each. Models from glTF files draw through the same instanced
+// path, one group a primitive; skinned ones draw one call each with their joint matrices.
+// Work lists keep their capacity, so a running scene allocates nothing here.
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -20,6 +21,7 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelGpu.h"
 #include "engine/render/ScreenTextLabel.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Scene.h"
@@ -40,18 +42,22 @@ layout(location = 3) in vec4 aModel1;
 layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
+layout(location = 7) in vec4 aVertexColor;
+layout(location = 8) in vec2 aUv;
 uniform mat4 uView;
 uniform mat4 uProjection;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec4 vColor;
+out vec2 vUv;
 out float vDistance;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
   vNormal = transpose(inverse(mat3(model))) * aNormal;
   vWorld = world.xyz;
-  vColor = aColor;
+  vColor = aColor * aVertexColor;
+  vUv = aUv;
   vec4 eye = uView * world;
   vDistance = length(eye.xyz);
   gl_Position = uProjection * eye;
@@ -62,7 +68,11 @@ const char* kMeshFragment = R"(#version 330 core
 in vec3 vNormal;
 in vec3 vWorld;
 in vec4 vColor;
+in vec2 vUv;
 in float vDistance;
+uniform vec3 uEmissive;
+uniform sampler2D uTexture;
+uniform int uTextured;
 uniform vec3 uLightDirection;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -81,7 +91,8 @@ void main() {
   vec3 halfway = normalize(toLight + toEye);
   float exponent = mix(4.0, 128.0, uShininess);
   float specular = diffuse > 0.0 ? uShininess * pow(max(dot(n, halfway), 0.0), exponent) : 0.0;
-  vec3 color = vColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * specular;
+  vec3 base = uTextured != 0 ? vColor.rgb * texture(uTexture, vUv).rgb : vColor.rgb;
+  vec3 color = base * (uAmbient + uLightColor * diffuse) + uLightColor * specular + uEmissive;
   if (uFog != 0) {
     float f = clamp((vDistance - uFogRange.x) / max(uFogRange.y - uFogRange.x, 0.001), 0.0, 1.0);
     color = mix(color, uFogColor, f);
@@ -164,6 +175,24 @@ struct Renderer::Impl {
     uint64_t hash = 0;
     int users = 0;  // triangle-mesh components showing it; primitives are never freed
     bool live = false;
+    // Model primitives only (kept as long as the renderer; never freed before):
+    GLuint texture = 0;
+    Vec3 emissive{};
+    float baseColor[4] = {1, 1, 1, 1};
+  };
+  // The GPU meshes of one model: its first GpuMesh index per model mesh, primitives in order.
+  struct ModelUse {
+    std::shared_ptr<const ModelData> keep;
+    std::vector<int> firstMesh;
+    std::vector<Mat4> rest;
+  };
+  struct SkinItem {
+    int layer;
+    int mesh;
+    float tint[4];
+    float shininess;
+    size_t firstJoint;  // into palette
+    size_t jointCount;
   };
   struct MeshUse {  // a Triangles component's current GPU mesh
     uint32_t version = 0;
@@ -208,9 +237,14 @@ struct Renderer::Impl {
     size_t firstDraw, drawCount;
   };
 
-  GLuint meshProgram = 0, textProgram = 0;
-  GLint uView = -1, uProjection = -1, uLightDirection = -1, uLightColor = -1, uAmbient = -1,
-        uCameraPosition = -1, uShininess = -1, uFog = -1, uFogColor = -1, uFogRange = -1;
+  GLuint meshProgram = 0, textProgram = 0, skinnedProgram = 0;
+  // The scene shaders' uniforms; the instanced and the skinned program each have a set.
+  struct MeshUniforms {
+    GLint view = -1, projection = -1, lightDirection = -1, lightColor = -1, ambient = -1,
+          cameraPosition = -1, shininess = -1, fog = -1, fogColor = -1, fogRange = -1,
+          emissive = -1, texture = -1, textured = -1, joints = -1, tint = -1;
+  };
+  MeshUniforms meshUniforms, skinnedUniforms;
   GLint uTextViewProjection = -1, uAtlas = -1;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;  // bytes
@@ -223,6 +257,9 @@ struct Renderer::Impl {
   std::vector<int> freeMeshes;
   std::unordered_map<uint64_t, int> meshByHash;
   std::unordered_map<const MeshRenderer*, MeshUse> uses;
+  std::unordered_map<const ModelData*, ModelUse> models;
+  std::vector<SkinItem> skins;
+  std::vector<Mat4> palette;
   uint64_t frame = 0;
   uint64_t lastGeneration = 0;
 
@@ -248,6 +285,7 @@ struct Renderer::Impl {
     if (textVao) glDeleteVertexArrays(1, &textVao);
     if (atlasTexture) glDeleteTextures(1, &atlasTexture);
     if (meshProgram) glDeleteProgram(meshProgram);
+    if (skinnedProgram) glDeleteProgram(skinnedProgram);
     if (textProgram) glDeleteProgram(textProgram);
   }
 
@@ -255,6 +293,7 @@ struct Renderer::Impl {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
     if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    if (m.texture) glDeleteTextures(1, &m.texture);
     m = GpuMesh{};
   }
 
@@ -329,6 +368,82 @@ struct Renderer::Impl {
     return use.mesh;
   }
 
+  // A model's primitives on the GPU, uploaded the first time anything shows it.
+  ModelUse& modelFor(const std::shared_ptr<const ModelData>& model) {
+    auto [it, fresh] = models.try_emplace(model.get());
+    ModelUse& use = it->second;
+    if (!fresh) return use;
+    use.keep = model;
+    use.rest = model->restMatrices();
+    for (const ModelMesh& mesh : model->meshes) {
+      use.firstMesh.push_back(static_cast<int>(meshes.size()));
+      for (const ModelPrimitive& p : mesh.primitives) {
+        const ModelGpuPrimitive g = uploadModelPrimitive(p, *model);
+        GpuMesh m;
+        m.vao = g.vao;
+        m.vbo = g.vbo;
+        m.ibo = g.ibo;
+        m.texture = g.texture;
+        m.indexCount = g.indexCount;
+        m.live = true;
+        m.users = 1;  // never released
+        if (p.material >= 0 && static_cast<size_t>(p.material) < model->materials.size()) {
+          const ModelMaterial& mat = model->materials[p.material];
+          m.emissive = mat.emissive;
+          std::copy(mat.baseColor.begin(), mat.baseColor.end(), m.baseColor);
+        }
+        meshes.push_back(m);
+      }
+    }
+    return use;
+  }
+
+  void gatherModel(const SceneNode& node, const MeshRenderer& r, const Mat4& world, float alpha) {
+    const ModelData& model = *r.model.model;
+    const ModelUse& use = modelFor(r.model.model);
+    const std::vector<SceneNode*>& placed = r.modelNodes();
+    const uint64_t shine =
+        static_cast<uint64_t>(std::lround(std::clamp(r.shininess, 0.0f, 1.0f) * 255.0f));
+    for (size_t n = 0; n < model.nodes.size(); ++n) {
+      const ModelNode& mn = model.nodes[n];
+      if (mn.mesh < 0) continue;
+      const Mat4 nodeWorld = placed.empty() ? world * use.rest[n] : placed[n]->localToWorld();
+      const ModelMesh& mesh = model.meshes[mn.mesh];
+      for (size_t p = 0; p < mesh.primitives.size(); ++p) {
+        const int gpu = use.firstMesh[mn.mesh] + static_cast<int>(p);
+        const GpuMesh& g = meshes[gpu];
+        if (g.indexCount == 0) continue;
+        const float tint[4] = {r.color.x * g.baseColor[0], r.color.y * g.baseColor[1],
+                               r.color.z * g.baseColor[2], alpha * g.baseColor[3]};
+        if (mesh.primitives[p].skinned && mn.skin >= 0) {
+          const ModelSkin& skin = model.skins[mn.skin];
+          SkinItem item{node.layer(),
+                        gpu,
+                        {tint[0], tint[1], tint[2], tint[3]},
+                        r.shininess,
+                        palette.size(),
+                        skin.joints.size()};
+          for (size_t j = 0; j < skin.joints.size(); ++j) {
+            const int jn = skin.joints[j];
+            const Mat4 jointWorld =
+                placed.empty() ? world * use.rest[jn] : placed[jn]->localToWorld();
+            palette.push_back(jointWorld * skin.inverseBind[j]);
+          }
+          skins.push_back(item);
+          continue;
+        }
+        MeshItem item;
+        item.layer = node.layer();
+        std::memcpy(item.instance, nodeWorld.m, sizeof nodeWorld.m);
+        std::copy(tint, tint + 4, item.instance + 16);
+        const uint64_t key =
+            (tint[3] < 1.0f ? 1ull << 40 : 0) | (static_cast<uint64_t>(gpu) << 8) | shine;
+        order.push_back({key, static_cast<uint32_t>(items.size())});
+        items.push_back(item);
+      }
+    }
+  }
+
   void dropUnseenUses() {
     for (auto it = uses.begin(); it != uses.end();) {
       if (it->second.seenFrame != frame) {
@@ -350,6 +465,11 @@ struct Renderer::Impl {
       if (type == &MeshRenderer::staticType()) {
         const auto& r = static_cast<const MeshRenderer&>(*c);
         if (!r.visible) continue;
+        if (r.shape == MeshShape::Model) {
+          if (r.model.model && r.alpha > 0.0f)
+            gatherModel(node, r, world, std::clamp(r.alpha, 0.0f, 1.0f));
+          continue;
+        }
         int mesh =
             r.shape == MeshShape::Triangles ? meshFor(r, generation) : static_cast<int>(r.shape);
         if (mesh < 0 || mesh >= static_cast<int>(meshes.size()) || meshes[mesh].indexCount == 0)
@@ -506,16 +626,26 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   r.textProgram = buildShaderProgram(kTextVertex, kTextFragment, error);
   if (!r.textProgram) return nullptr;
   auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  r.uView = loc(r.meshProgram, "uView");
-  r.uProjection = loc(r.meshProgram, "uProjection");
-  r.uLightDirection = loc(r.meshProgram, "uLightDirection");
-  r.uLightColor = loc(r.meshProgram, "uLightColor");
-  r.uAmbient = loc(r.meshProgram, "uAmbient");
-  r.uCameraPosition = loc(r.meshProgram, "uCameraPosition");
-  r.uShininess = loc(r.meshProgram, "uShininess");
-  r.uFog = loc(r.meshProgram, "uFog");
-  r.uFogColor = loc(r.meshProgram, "uFogColor");
-  r.uFogRange = loc(r.meshProgram, "uFogRange");
+  r.skinnedProgram = buildShaderProgram(kSkinnedVertexShader, kMeshFragment, error);
+  if (!r.skinnedProgram) return nullptr;
+  for (auto [program, u] : {std::pair{r.meshProgram, &r.meshUniforms},
+                            std::pair{r.skinnedProgram, &r.skinnedUniforms}}) {
+    u->view = loc(program, "uView");
+    u->projection = loc(program, "uProjection");
+    u->lightDirection = loc(program, "uLightDirection");
+    u->lightColor = loc(program, "uLightColor");
+    u->ambient = loc(program, "uAmbient");
+    u->cameraPosition = loc(program, "uCameraPosition");
+    u->shininess = loc(program, "uShininess");
+    u->fog = loc(program, "uFog");
+    u->fogColor = loc(program, "uFogColor");
+    u->fogRange = loc(program, "uFogRange");
+    u->emissive = loc(program, "uEmissive");
+    u->texture = loc(program, "uTexture");
+    u->textured = loc(program, "uTextured");
+    u->joints = loc(program, "uJoints");
+    u->tint = loc(program, "uTint");
+  }
   r.uTextViewProjection = loc(r.textProgram, "uViewProjection");
   r.uAtlas = loc(r.textProgram, "uAtlas");
 
@@ -568,6 +698,9 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   r.quads.reserve(256);
   r.uses.reserve(256);
   r.meshByHash.reserve(256);
+  r.models.reserve(32);
+  r.skins.reserve(16);
+  r.palette.reserve(16 * kMaxModelJoints);
   if (glGetError() != GL_NO_ERROR) {
     error = "the GL context refused the renderer's setup";
     return nullptr;
@@ -620,6 +753,8 @@ void Renderer::render(Engine& engine) {
   r.labelRanges.clear();
   r.screenLabels.clear();
   r.cameras.clear();
+  r.skins.clear();
+  r.palette.clear();
   r.draws.clear();
   r.passes.clear();
   r.instanceData.clear();
@@ -696,17 +831,56 @@ void Renderer::render(Engine& engine) {
     const Mat4 projection = cam.projectionMatrix(aspect);
     const Vec3 eye = cam.node().position();
 
-    glUseProgram(r.meshProgram);
-    glUniformMatrix4fv(r.uView, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(r.uProjection, 1, GL_FALSE, projection.m);
-    glUniform3f(r.uLightDirection, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(r.uLightColor, lighting_.color.x, lighting_.color.y, lighting_.color.z);
-    glUniform3f(r.uAmbient, lighting_.ambient.x, lighting_.ambient.y, lighting_.ambient.z);
-    glUniform3f(r.uCameraPosition, eye.x, eye.y, eye.z);
-    // Overlay cameras (the HUD) draw close to the eye and are never fogged.
-    glUniform1i(r.uFog, engine.renderSettings().fog && !cam.clearDepthOnly() ? 1 : 0);
-    glUniform3f(r.uFogColor, fogColor.x, fogColor.y, fogColor.z);
-    glUniform2f(r.uFogRange, lighting_.fogStart, lighting_.fogEnd);
+    auto useProgram = [&](GLuint program, const Impl::MeshUniforms& u) {
+      glUseProgram(program);
+      glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m);
+      glUniformMatrix4fv(u.projection, 1, GL_FALSE, projection.m);
+      glUniform3f(u.lightDirection, lightDir.x, lightDir.y, lightDir.z);
+      glUniform3f(u.lightColor, lighting_.color.x, lighting_.color.y, lighting_.color.z);
+      glUniform3f(u.ambient, lighting_.ambient.x, lighting_.ambient.y, lighting_.ambient.z);
+      glUniform3f(u.cameraPosition, eye.x, eye.y, eye.z);
+      // Overlay cameras (the HUD) draw close to the eye and are never fogged.
+      glUniform1i(u.fog, engine.renderSettings().fog && !cam.clearDepthOnly() ? 1 : 0);
+      glUniform3f(u.fogColor, fogColor.x, fogColor.y, fogColor.z);
+      glUniform2f(u.fogRange, lighting_.fogStart, lighting_.fogEnd);
+      glUniform1i(u.texture, 1);
+    };
+    // Per-draw material: glow and texture of model primitives (none for the primitives).
+    auto useMaterial = [&](const Impl::MeshUniforms& u, const Impl::GpuMesh& mesh) {
+      glUniform3f(u.emissive, mesh.emissive.x, mesh.emissive.y, mesh.emissive.z);
+      glUniform1i(u.textured, mesh.texture ? 1 : 0);
+      if (mesh.texture) {
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, mesh.texture);
+        glActiveTexture(GL_TEXTURE0);
+      }
+    };
+    // Meshes without vertex colours or texture coordinates read these.
+    glVertexAttrib4f(7, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib2f(8, 0.0f, 0.0f);
+
+    // Skinned models first: one call each, joint matrices in the uniform array.
+    bool skinnedInUse = false;
+    for (const Impl::SkinItem& skin : r.skins) {
+      if (!cam.seesLayer(skin.layer)) continue;
+      const Impl::MeshUniforms& u = r.skinnedUniforms;
+      if (!skinnedInUse) {
+        useProgram(r.skinnedProgram, u);
+        skinnedInUse = true;
+      }
+      const Impl::GpuMesh& mesh = r.meshes[skin.mesh];
+      useMaterial(u, mesh);
+      glUniform1f(u.shininess, skin.shininess);
+      glUniform4f(u.tint, skin.tint[0], skin.tint[1], skin.tint[2], skin.tint[3]);
+      glUniformMatrix4fv(u.joints, static_cast<GLsizei>(skin.jointCount), GL_FALSE,
+                         r.palette[skin.firstJoint].m);
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+      ++r.drawCalls;
+      ++r.instancesDrawn;
+    }
+
+    useProgram(r.meshProgram, r.meshUniforms);
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
     bool blending = false;
     for (size_t d = pass.firstDraw; d < pass.firstDraw + pass.drawCount; ++d) {
@@ -728,7 +902,8 @@ void Renderer::render(Engine& engine) {
       for (GLuint a = 0; a < 5; ++a)
         glVertexAttribPointer(2 + a, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + a * 4 * sizeof(float)));
-      glUniform1f(r.uShininess, draw.shininess);
+      glUniform1f(r.meshUniforms.shininess, draw.shininess);
+      useMaterial(r.meshUniforms, mesh);
       glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                               draw.instances);
       ++r.drawCalls;
