@@ -178,5 +178,20 @@ TEST_F(ModelFrame, ThePoliceCarFlashesRedThenBlue) {
   EXPECT_GT(blue.count(blueGlow), 3 * blue.count(redGlow) + 20);
 }
 
+bool gold(Rgb c) {
+  return c.r > 170 && c.g > 110 && c.b < 80 && c.r > c.b + 110;
+}
+
+TEST_F(ModelFrame, PickupsAndObstaclesStandSideBySide) {
+  engine_->loadScene(kScenes / "lineup.json");
+  frames(2);
+  Frame f(w_, h_);
+  f.save("pickups_and_obstacles.png");
+  EXPECT_GT(f.count(gold), 100) << "no gold coin";
+  EXPECT_GT(f.count(redGlow), 0);
+  // Static models share their GPU meshes and draw one call a primitive.
+  EXPECT_LE(renderer_->drawCalls(), 30);
+}
+
 }  // namespace
 }  // namespace engine
