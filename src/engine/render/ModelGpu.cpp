@@ -1,8 +1,9 @@
 // Interleaved model vertices (20 floats) and their attribute layout; textures with mipmaps.
 #include "engine/render/ModelGpu.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -21,36 +22,6 @@ struct GpuVertex {
 
 }  // namespace
 
-const char* const kSkinnedVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 7) in vec4 aVertexColor;
-layout(location = 8) in vec2 aUv;
-layout(location = 9) in vec4 aJoints;
-layout(location = 10) in vec4 aWeights;
-uniform mat4 uJoints[32];
-uniform vec4 uTint;
-uniform mat4 uView;
-uniform mat4 uProjection;
-out vec3 vNormal;
-out vec3 vWorld;
-out vec4 vColor;
-out vec2 vUv;
-out float vDistance;
-void main() {
-  mat4 skin = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] +
-              aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];
-  vec4 world = skin * vec4(aPosition, 1.0);
-  vNormal = mat3(skin) * aNormal;
-  vWorld = world.xyz;
-  vColor = uTint * aVertexColor;
-  vUv = aUv;
-  vec4 eye = uView * world;
-  vDistance = length(eye.xyz);
-  gl_Position = uProjection * eye;
-}
-)";
-
 ModelGpuPrimitive uploadModelPrimitive(const ModelPrimitive& p, const ModelData& model) {
   std::vector<GpuVertex> vertices(p.vertices.size());
   for (size_t i = 0; i < p.vertices.size(); ++i) {
@@ -67,6 +38,14 @@ ModelGpuPrimitive uploadModelPrimitive(const ModelPrimitive& p, const ModelData&
   }
   ModelGpuPrimitive out;
   out.indexCount = static_cast<int>(p.indices.size());
+  Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  for (const ModelVertex& v : p.vertices) {
+    lo = {std::min(lo.x, v.position.x), std::min(lo.y, v.position.y), std::min(lo.z, v.position.z)};
+    hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y), std::max(hi.z, v.position.z)};
+  }
+  out.center = p.vertices.empty() ? Vec3{} : (lo + hi) * 0.5f;
+  for (const ModelVertex& v : p.vertices)
+    out.radius = std::max(out.radius, (v.position - out.center).magnitude());
   glGenVertexArrays(1, &out.vao);
   glGenBuffers(1, &out.vbo);
   glGenBuffers(1, &out.ibo);
@@ -81,16 +60,16 @@ ModelGpuPrimitive uploadModelPrimitive(const ModelPrimitive& p, const ModelData&
   };
   attribute(0, 3, offsetof(GpuVertex, position));
   attribute(1, 3, offsetof(GpuVertex, normal));
-  attribute(7, 4, offsetof(GpuVertex, color));
-  attribute(8, 2, offsetof(GpuVertex, uv));
-  attribute(9, 4, offsetof(GpuVertex, joints));
-  attribute(10, 4, offsetof(GpuVertex, weights));
+  attribute(10, 4, offsetof(GpuVertex, color));
+  attribute(11, 2, offsetof(GpuVertex, uv));
+  attribute(12, 4, offsetof(GpuVertex, joints));
+  attribute(13, 4, offsetof(GpuVertex, weights));
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, out.ibo);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.indices.size() * 4),
                p.indices.empty() ? nullptr : p.indices.data(), GL_STATIC_DRAW);
   // The instanced path reads its matrix and tint per instance from the stream buffer; skinned
   // primitives draw one at a time and take theirs from uniforms.
-  for (GLuint a = 2; a <= 6 && !p.skinned; ++a) {
+  for (GLuint a = 2; a <= 9 && !p.skinned; ++a) {
     glEnableVertexAttribArray(a);
     glVertexAttribDivisor(a, 1);
   }
