@@ -12,6 +12,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
+#include "engine/scene/Wiring.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "game/run/MenuEvents.h"
@@ -70,37 +71,44 @@ float MenuScript::getResolutionFactor() const {
 }
 
 void MenuScript::start() {
-  HUDCamera = scene().findPath("HUDMainGroup/HUDCamera")->getComponent<engine::Camera>();
-  hSoundManagerScript = scene().find("SoundManager")->getComponent<SoundManager>();
-  hInGameScript = scene().find("Player")->getComponent<InGameScript>();
+  engine::Wiring need(*this, "the menus do not work");
+  HUDCamera =
+      need.on<engine::Camera>(need.findPath("HUDMainGroup/HUDCamera"), "HUDMainGroup/HUDCamera");
+  hSoundManagerScript = need.on<SoundManager>("SoundManager");
+  hInGameScript = need.on<InGameScript>("Player");
 
   const float width = static_cast<float>(engine().input().screenWidth());
   const float height = static_cast<float>(engine().input().screenHeight());
   aspectRatio = height / width - kReferenceAspect;
   fResolutionFactor = aspectRatio * kShiftFactor;
 
-  tMenuGroup = scene().find("MenuGroup");
+  tMenuGroup = need.find("MenuGroup");
   tMenuTransforms.assign(4, nullptr);
   std::vector<engine::SceneNode*>* tables[4] = {&tMainMenuButtons, &tPauseButtons,
                                                 &tGameOverButtons, &tInstructionsButtons};
   const int32_t counts[4] = {iMainMenuButtonsCount, iPauseButtonsCount, iGameOverButtonsCount,
                              iInstructionsButtonsCount};
   for (int m = 0; m < 4; ++m) {
-    engine::SceneNode* menu = tMenuGroup->find(kMenus[m].node);
+    engine::SceneNode* menu = need.below(tMenuGroup, kMenus[m].node);
     tMenuTransforms[static_cast<size_t>(m)] = menu;
     tables[m]->assign(static_cast<size_t>(counts[m]), nullptr);
     for (int b = 0; b < counts[m] && b < kMenus[m].count; ++b)
-      (*tables[m])[static_cast<size_t>(b)] = menu->find(kMenus[m].buttons[b]);
+      (*tables[m])[static_cast<size_t>(b)] = need.below(menu, kMenus[m].buttons[b]);
   }
+  wired_ = need.complete();
 
-  scene()
-      .findPath("HUDMainGroup/HUDPauseCounter")
-      ->getComponent<engine::TextLabel>()
-      ->setVisible(false);
-
-  shiftAlongOwnX(scene().findPath("HUDMainGroup/HUDGroup/HUDCurrencyGroup"), -fResolutionFactor);
-  shiftAlongOwnX(scene().findPath("HUDMainGroup/HUDGroup/HUDScoreGroup"), -fResolutionFactor);
-  shiftAlongOwnX(scene().findPath("HUDMainGroup/HUDGroup/HUDPause"), fResolutionFactor);
+  // The HUD's parts are only shown and hidden: without one the menus still work.
+  engine::Wiring show(*this, "it is not shown");
+  tHUDGroup_ = show.findPath("HUDMainGroup/HUDGroup");
+  tmPauseCountdown = show.on<engine::TextLabel>(show.findPath("HUDMainGroup/HUDPauseCounter"),
+                                                "HUDMainGroup/HUDPauseCounter");
+  if (tmPauseCountdown) tmPauseCountdown->setVisible(false);
+  for (const char* group :
+       {"HUDMainGroup/HUDGroup/HUDCurrencyGroup", "HUDMainGroup/HUDGroup/HUDScoreGroup"})
+    if (engine::SceneNode* n = show.findPath(group)) shiftAlongOwnX(n, -fResolutionFactor);
+  if (engine::SceneNode* n = show.findPath("HUDMainGroup/HUDGroup/HUDPause"))
+    shiftAlongOwnX(n, fResolutionFactor);
+  if (!wired_) return;
 
   ShowMenu(kMain);
 
@@ -116,10 +124,12 @@ void MenuScript::start() {
 }
 
 void MenuScript::displayPauseMenu() {
+  if (!wired_) return;
   ShowMenu(kPause);
 }
 
 void MenuScript::displayGameOverMenu() {
+  if (!wired_) return;
   invoke("ShowGameover", kGameOverDelay, [this] { ShowGameover(); });
   engine::Log::write("GameOver");
 }
@@ -129,23 +139,23 @@ void MenuScript::ShowGameover() {
 }
 
 void MenuScript::update() {
+  if (!wired_) return;
   listenerClicks();
 }
 
 void MenuScript::fixedUpdate() {
+  if (!wired_) return;
   if (iResumeGameState == 1) {
-    tmPauseCountdown =
-        scene().findPath("HUDMainGroup/HUDPauseCounter")->getComponent<engine::TextLabel>();
-    tmPauseCountdown->setVisible(true);
+    if (tmPauseCountdown) tmPauseCountdown->setVisible(true);
     iResumeGameStartTime = static_cast<int32_t>(engine().clock().time());
     iResumeGameState = 2;
   } else if (iResumeGameState == 2) {
     const float e = engine().clock().time() - static_cast<float>(iResumeGameStartTime);
     // Ties go to the even digit, as the countdown's rounding always has.
     const long digit = std::lrint(4.0f - e);
-    tmPauseCountdown->setText(std::to_string(digit));
+    if (tmPauseCountdown) tmPauseCountdown->setText(std::to_string(digit));
     if (e >= 3.0f) {
-      tmPauseCountdown->setText("");
+      if (tmPauseCountdown) tmPauseCountdown->setText("");
       hInGameScript->processClicksPauseMenu(PauseMenuEvents::Resume);
       iResumeGameState = 0;
       iResumeGameStartTime = 0;
@@ -246,6 +256,7 @@ void MenuScript::moveToHeight(engine::SceneNode* node, float y) {
 }
 
 void MenuScript::ShowMenu(int index) {
+  if (!wired_) return;
   if (index >= 0 && index <= 3)
     moveToHeight(tMenuTransforms[static_cast<size_t>(index)], kShownHeight);
   CurrentMenu = index;
@@ -260,11 +271,11 @@ void MenuScript::CloseMenu(int index) {
 }
 
 void MenuScript::hideHUDElements() {
-  moveToHeight(scene().findPath("HUDMainGroup/HUDGroup"), kHiddenHeight);
+  if (tHUDGroup_) moveToHeight(tHUDGroup_, kHiddenHeight);
 }
 
 void MenuScript::showHUDElements() {
-  moveToHeight(scene().findPath("HUDMainGroup/HUDGroup"), kShownHeight);
+  if (tHUDGroup_) moveToHeight(tHUDGroup_, kShownHeight);
 }
 
 void MenuScript::setMenuScriptStatus(bool flag) {

@@ -82,6 +82,11 @@ class MenuScript : public engine::Component {
   void handlerGameOverMenu(engine::SceneNode* node);
   void handlerInstructionsMenu(engine::SceneNode* node);
   void moveToHeight(engine::SceneNode* node, float y);
+
+  // The HUD's group moved out of view by the menus; null when the scene has none.
+  engine::SceneNode* tHUDGroup_ = nullptr;
+  // The camera, sound, the run controller and every menu and button were found in start.
+  bool wired_ = false;
 };
 
 }  // namespace game
