@@ -5,6 +5,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/presentation/SettingsMenu.h"
 #include "services/MoreAppsConfig.h"
 
 #include <charconv>
@@ -26,6 +27,7 @@ bool parseNumber(const std::string& s, T& out) {
 const char* usageText() {
   return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off]\n"
          "               [--scene FILE] [--record FILE] [--seed N] [--data-dir DIR]\n"
+         "               [--show-fps]   (also with --headless)\n"
          "               [--catalogue-url URL]   (also with --headless)\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE] [--trace Node.Component.field[,...]]\n"
@@ -54,6 +56,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--show-fps") {
+      o.showFps = true;
     } else if (a == "--summary") {
       o.summary = true;
     } else if (a == "--start-run") {
@@ -148,6 +152,7 @@ void applyProcessOptions(const Options& o) {
   engine::SettingsStore::resetGlobal();
   engine::Random::setSeedOverride(o.seed);
   if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
+  game::SettingsMenu::setFrameRateForced(o.showFps);
 }
 
 }  // namespace app

@@ -17,6 +17,8 @@ struct Options {
   int height = 720;
   bool fullscreen = false;
   bool vsync = true;
+  // The frame-rate label shows whatever the player's setting says (both modes).
+  bool showFps = false;
   // Headless run length: frames wins over seconds; neither means 60 seconds.
   std::optional<double> seconds;
   std::optional<long long> frames;
