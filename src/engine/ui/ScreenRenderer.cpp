@@ -1,12 +1,12 @@
 // Screen controls on Dear ImGui. Layout comes from the controls themselves (their screen
 // rectangles, y up); ImGui draws with y down, so rectangles are flipped on the way in. Pointer
 // handling runs before drawing and needs no GL. Dear ImGui's draw lists are drawn by a small GL
-// 3.3 routine here, through libepoxy like the 3D renderer.
+// 3.3 / ES 3.0 routine here, through the same GL entry points as the 3D renderer.
 #include "engine/ui/ScreenRenderer.h"
 #include "engine/render/ShaderProgram.h"
 
-#include <epoxy/gl.h>
 #include <imgui.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -369,6 +369,18 @@ struct ScreenRenderer::Impl {
     }
   }
 
+  // The vertex attributes of the bound vertex buffer, starting `firstVertex` vertices in.
+  static void pointAttributes(unsigned firstVertex) {
+    const size_t base = firstVertex * sizeof(ImDrawVert);
+    auto at = [base](size_t member) { return reinterpret_cast<void*>(base + member); };
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          at(offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          at(offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                          at(offsetof(ImDrawVert, col)));
+  }
+
   int drawImGui(int w, int h) {
     ImDrawData* data = ImGui::GetDrawData();
     if (!data || data->CmdListsCount == 0) return 0;
@@ -396,6 +408,8 @@ struct ScreenRenderer::Impl {
                    GL_STREAM_DRAW);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, list->IdxBuffer.Size * sizeof(ImDrawIdx),
                    list->IdxBuffer.Data, GL_STREAM_DRAW);
+      pointAttributes(0);
+      unsigned boundVtxOffset = 0;
       for (const ImDrawCmd& cmd : list->CmdBuffer) {
         if (cmd.UserCallback || cmd.ElemCount == 0) continue;
         const ImVec4 c = cmd.ClipRect;
@@ -404,9 +418,13 @@ struct ScreenRenderer::Impl {
                   static_cast<GLsizei>(c.z - c.x), static_cast<GLsizei>(c.w - c.y));
         glBindTexture(GL_TEXTURE_2D,
                       static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
-        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
-                                 reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),
-                                 static_cast<GLint>(cmd.VtxOffset));
+        // WebGL2 has no base-vertex draw, so the attributes start at the command's first vertex.
+        if (cmd.VtxOffset != boundVtxOffset) {
+          pointAttributes(cmd.VtxOffset);
+          boundVtxOffset = cmd.VtxOffset;
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
+                       reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
         ++calls;
       }
     }
@@ -425,7 +443,7 @@ ScreenRenderer::~ScreenRenderer() = default;
 
 std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
                                                        const std::filesystem::path& fontFile) {
-  if (epoxy_gl_version() < 33) {
+  if (!glContextSufficient()) {
     error = "the screen controls need OpenGL 3.3";
     return nullptr;
   }
@@ -444,14 +462,9 @@ std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
   glBindVertexArray(r.vao);
   glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+  r.pointAttributes(0);
   glBindVertexArray(0);
 
   r.imgui = ImGui::CreateContext();
