@@ -76,6 +76,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (!value(v) || !parseNumber(v, n) || n < 64 || n > 16384)
         return fail(a + " takes a whole number of pixels from 64 to 16384");
       (a == "--width" ? o.width : o.height) = n;
+      o.sizeGiven = true;
     } else if (a == "--vsync") {
       if (!value(v) || (v != "on" && v != "off")) return fail("--vsync takes on or off");
       o.vsync = v == "on";

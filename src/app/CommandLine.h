@@ -15,6 +15,8 @@ struct Options {
   // Window.
   int width = 1280;
   int height = 720;
+  // --width or --height was given: the window's remembered size does not apply.
+  bool sizeGiven = false;
   bool fullscreen = false;
   bool vsync = true;
   // The frame-rate label shows whatever the player's setting says (both modes).
