@@ -75,6 +75,19 @@ struct Pixels {
   }
 };
 
+// One left-button edge at a pixel (origin lower left), through the window's own event queue
+// (window y runs down).
+bool pushMouse(engine::Engine& eng, engine::Vec3 at, Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = static_cast<int>(at.x);
+  e.button.y = eng.input().screenHeight() - static_cast<int>(at.y);
+  return SDL_PushEvent(&e) == 1;
+}
+
 struct GameFrame : ::testing::Test {
   testing_support::TempDir dir;
   std::unique_ptr<app::DesktopApp> app;
@@ -129,14 +142,7 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
       onScreen("HUDCamera",
                eng().scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position());
   for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(play.x);
-    e.button.y = eng().input().screenHeight() - static_cast<int>(play.y);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_TRUE(pushMouse(eng(), play, type));
     frames(3);
   }
   auto* run = eng().scene().find("Player")->getComponent<game::InGameScript>();
@@ -162,19 +168,11 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
   EXPECT_GT(game.notSky(static_cast<int>(at.x), static_cast<int>(at.y), 12), 30);
 }
 
-// The window's own event queue: a left click with both edges in one frame, and a key.
+// A left click with both edges in one frame, as a quick click arrives.
 void pushClick(engine::Engine& eng, engine::Vec3 at) {
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(at.x);
-    e.button.y = eng.input().screenHeight() - static_cast<int>(at.y);
-    SDL_PushEvent(&e);
-  }
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) pushMouse(eng, at, type);
 }
+// A key pressed and let go.
 void pushKey(SDL_Scancode code) {
   for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
     SDL_Event e{};
