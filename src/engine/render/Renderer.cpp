@@ -18,6 +18,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullGroup.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/MeshRenderer.h"
@@ -295,6 +296,18 @@ struct Renderer::Impl {
     GLint firstInstance;
     GLsizei instances;
   };
+  // What a camera saw in a frame: its view's six planes (inward, normalised), its eye and how
+  // far it sees. Cull groups are tested against the last frame's views.
+  struct View {
+    float planes[6][4];
+    Vec3 eye;
+    float farthest;
+    bool reaches(Vec3 centre, float radius) const {
+      for (const auto& pl : planes)
+        if (pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius) return false;
+      return (centre - eye).magnitude() - radius <= farthest;
+    }
+  };
   struct Pass {
     const Camera* camera;
     size_t firstDraw, drawCount;
@@ -334,6 +347,7 @@ struct Renderer::Impl {
   std::vector<CameraItem> cameras;
   std::vector<Draw> draws;
   std::vector<Pass> passes;
+  std::vector<View> views, nextViews;
   std::vector<float> instanceData;
   std::vector<float> textData;
   std::vector<GlyphQuad> quads;
@@ -460,7 +474,16 @@ struct Renderer::Impl {
     for (const auto& c : node.components()) {
       if (!c->enabled()) continue;
       const ComponentType* type = &c->type();
-      if (type == &MeshRenderer::staticType()) {
+      if (type == &CullGroup::staticType()) {
+        const auto& g = static_cast<const CullGroup&>(*c);
+        if (g.radius > 0 && !views.empty()) {
+          const Vec3 centre = world.transformPoint(g.center);
+          const float radius = g.radius * largestScale(world);
+          bool seen = false;
+          for (const View& v : views) seen = seen || v.reaches(centre, radius);
+          if (!seen) return;
+        }
+      } else if (type == &MeshRenderer::staticType()) {
         const auto& r = static_cast<const MeshRenderer&>(*c);
         if (!r.visible) continue;
         int mesh =
@@ -586,7 +609,10 @@ struct Renderer::Impl {
   // turns away hidden pixels before they are shaded; then the blended ones.
   void buildDraws(const Camera& cam, const Mat4& viewProjection, Vec3 eye, float farthest) {
     order.clear();
-    float planes[6][4];
+    View& view = nextViews.emplace_back();
+    view.eye = eye;
+    view.farthest = farthest;
+    auto& planes = view.planes;
     for (int p = 0; p < 6; ++p) {
       const int row = p / 2;
       const float sign = p % 2 ? -1.0f : 1.0f;
@@ -602,15 +628,8 @@ struct Renderer::Impl {
     for (uint32_t i = 0; i < items.size(); ++i) {
       const MeshItem& it = items[i];
       if (!cam.seesLayer(it.layer)) continue;
-      bool inside = true;
-      for (const auto& pl : planes)
-        if (pl[0] * it.center.x + pl[1] * it.center.y + pl[2] * it.center.z + pl[3] < -it.radius) {
-          inside = false;
-          break;
-        }
-      if (!inside) continue;
+      if (!view.reaches(it.center, it.radius)) continue;
       const float near = std::max((it.center - eye).magnitude() - it.radius, 0.0f);
-      if (near > farthest) continue;
       const bool transparent = (it.key >> (kDepthBits + 47)) != 0;
       const uint64_t depth = transparent ? 0 : static_cast<uint64_t>(near * depthScale);
       order.push_back({it.key | depth, i});
@@ -861,6 +880,8 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   r.cameras.reserve(8);
   r.draws.reserve(256);
   r.passes.reserve(8);
+  r.views.reserve(8);
+  r.nextViews.reserve(8);
   r.instanceData.reserve(1024 * kInstanceFloats);
   r.textData.reserve(4096 * kTextFloats);
   r.quads.reserve(256);
@@ -887,6 +908,7 @@ void Renderer::setFramebufferSize(int width, int height) {
 
 void Renderer::onSceneLoaded(Engine& engine, const nlohmann::json& settings) {
   lighting_ = Lighting{};
+  impl_->views.clear();  // the cameras of the last scene saw nothing of this one
   if (!settings.is_object()) return;
   auto it = settings.find("render");
   if (it == settings.end()) return;
@@ -933,6 +955,7 @@ void Renderer::render(Engine& engine) {
   r.cameras.clear();
   r.draws.clear();
   r.passes.clear();
+  r.nextViews.clear();
   r.instanceData.clear();
   r.textData.clear();
 
@@ -966,6 +989,7 @@ void Renderer::render(Engine& engine) {
     pass.drawCount = r.draws.size() - pass.firstDraw;
     r.passes.push_back(pass);
   }
+  std::swap(r.views, r.nextViews);
   // A pass whose opaque panel fills the screen hides every pass drawn before it.
   for (size_t p = r.passes.size(); p-- > 1;) {
     if (r.passCoversScreen(r.passes[p])) {
