@@ -1,4 +1,5 @@
-// The game window: an SDL window with an OpenGL 3.3 core context (functions through libepoxy),
+// The game window: an SDL window with an OpenGL 3.3 core context (functions through libepoxy;
+// WebGL2 in the browser build),
 // its drawable size in pixels, vsync and buffer swaps. The desktop application opens it; the
 // renderer draws into its framebuffer and the SDL input device reads its events.
 #pragma once

@@ -7,7 +7,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -797,7 +797,7 @@ struct Renderer::Impl {
 
 std::unique_ptr<Renderer> Renderer::create(std::string& error,
                                            const std::filesystem::path& fontFile) {
-  if (epoxy_gl_version() < 33) {
+  if (!glContextSufficient()) {
     error = "the renderer needs OpenGL 3.3";
     return nullptr;
   }

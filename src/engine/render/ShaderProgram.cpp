@@ -1,15 +1,29 @@
-// Compile, link and report, once for both drawers.
+// Compile, link and report, once for both drawers; the GLSL preamble chosen from the context.
 #include "engine/render/ShaderProgram.h"
 
-#include <epoxy/gl.h>
+#include <cstring>
+
+#include "engine/render/GlApi.h"
 
 namespace engine {
+
+std::string glslForContext(const char* source, bool es) {
+  if (!es) return source;
+  const char* body = source;
+  if (std::strncmp(body, "#version", 8) == 0) {
+    const char* eol = std::strchr(body, '\n');
+    body = eol ? eol + 1 : body + std::strlen(body);
+  }
+  return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n") + body;
+}
 
 namespace {
 
 GLuint compile(GLenum kind, const char* source, std::string& error) {
+  const std::string text = glslForContext(source, glContextIsEs());
+  const char* chars = text.c_str();
   GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  glShaderSource(s, 1, &chars, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -1,12 +1,12 @@
 // Screen controls on Dear ImGui. Layout comes from the controls themselves (their screen
 // rectangles, y up); ImGui draws with y down, so rectangles are flipped on the way in. Pointer
 // handling runs before drawing and needs no GL. Dear ImGui's draw lists are drawn by a small GL
-// 3.3 routine here, through libepoxy like the 3D renderer.
+// 3.3 / ES 3.0 routine here, through the same GL entry points as the 3D renderer.
 #include "engine/ui/ScreenRenderer.h"
 #include "engine/render/ShaderProgram.h"
 
-#include <epoxy/gl.h>
 #include <imgui.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -89,6 +89,10 @@ struct ScreenRenderer::Impl {
 
   std::vector<Entry> entries;
   std::vector<ScreenRect> clipStack;
+  // Entries before this index lie under the topmost modal control and take no press; 0 with
+  // no modal control on screen.
+  size_t pressableFrom = 0;
+  bool modalShown = false;
 
   // Drawing; absent in pointer-only mode.
   ImGuiContext* imgui = nullptr;
@@ -164,8 +168,19 @@ struct ScreenRenderer::Impl {
     return false;
   }
 
+  void findModal() {
+    pressableFrom = 0;
+    modalShown = false;
+    for (size_t i = entries.size(); i-- > 0;)
+      if (entries[i].control->modal()) {
+        pressableFrom = i;
+        modalShown = true;
+        break;
+      }
+  }
+
   const Entry* topmost(Kind kind, Vec2 p) const {
-    for (size_t i = entries.size(); i-- > 0;) {
+    for (size_t i = entries.size(); i-- > pressableFrom;) {
       const Entry& e = entries[i];
       if (e.kind == kind && e.rect.contains(p) && e.clip.contains(p)) return &e;
     }
@@ -189,11 +204,13 @@ struct ScreenRenderer::Impl {
     }
     const Vec2 p = in.pointerPosition();
     if (in.pointerPressed()) {
-      const Entry* b = topmost(Kind::Button, p);
+      // Where the press began: a press and its release may both fall in this frame.
+      const Vec2 at = in.pointerPressPosition();
+      const Entry* b = topmost(Kind::Button, at);
       pressed = b ? static_cast<ScreenButton*>(b->control) : nullptr;
-      const Entry* s = topmost(Kind::Scroll, p);
+      const Entry* s = topmost(Kind::Scroll, at);
       dragView = s ? static_cast<ScrollView*>(s->control) : nullptr;
-      pressAt = lastAt = p;
+      pressAt = lastAt = at;
       dragging = false;
     }
     if (dragView && (in.pointerHeld() || in.pointerReleased())) {
@@ -334,6 +351,18 @@ struct ScreenRenderer::Impl {
     }
   }
 
+  // The vertex attributes of the bound vertex buffer, starting `firstVertex` vertices in.
+  static void pointAttributes(unsigned firstVertex) {
+    const size_t base = firstVertex * sizeof(ImDrawVert);
+    auto at = [base](size_t member) { return reinterpret_cast<void*>(base + member); };
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          at(offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          at(offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                          at(offsetof(ImDrawVert, col)));
+  }
+
   int drawImGui(int w, int h) {
     ImDrawData* data = ImGui::GetDrawData();
     if (!data || data->CmdListsCount == 0) return 0;
@@ -361,6 +390,8 @@ struct ScreenRenderer::Impl {
                    GL_STREAM_DRAW);
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, list->IdxBuffer.Size * sizeof(ImDrawIdx),
                    list->IdxBuffer.Data, GL_STREAM_DRAW);
+      pointAttributes(0);
+      unsigned boundVtxOffset = 0;
       for (const ImDrawCmd& cmd : list->CmdBuffer) {
         if (cmd.UserCallback || cmd.ElemCount == 0) continue;
         const ImVec4 c = cmd.ClipRect;
@@ -369,9 +400,13 @@ struct ScreenRenderer::Impl {
                   static_cast<GLsizei>(c.z - c.x), static_cast<GLsizei>(c.w - c.y));
         glBindTexture(GL_TEXTURE_2D,
                       static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
-        glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
-                                 reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)),
-                                 static_cast<GLint>(cmd.VtxOffset));
+        // WebGL2 has no base-vertex draw, so the attributes start at the command's first vertex.
+        if (cmd.VtxOffset != boundVtxOffset) {
+          pointAttributes(cmd.VtxOffset);
+          boundVtxOffset = cmd.VtxOffset;
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount), indexType,
+                       reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));
         ++calls;
       }
     }
@@ -390,7 +425,7 @@ ScreenRenderer::~ScreenRenderer() = default;
 
 std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
                                                        const std::filesystem::path& fontFile) {
-  if (epoxy_gl_version() < 33) {
+  if (!glContextSufficient()) {
     error = "the screen controls need OpenGL 3.3";
     return nullptr;
   }
@@ -409,14 +444,9 @@ std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
   glBindVertexArray(r.vao);
   glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
   glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
-                        reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+  r.pointAttributes(0);
   glBindVertexArray(0);
 
   r.imgui = ImGui::CreateContext();
@@ -468,7 +498,8 @@ void ScreenRenderer::afterInput(Engine& engine) {
   InputState& in = engine.input();
   const Vec2 p = in.pointerPosition();
   const bool touching = in.pointerHeld() || in.pointerPressed() || in.pointerReleased();
-  bool over = false;
+  // While a modal control is up, every press is its.
+  bool over = touching && impl_->modalShown;
   if (touching)
     for (const auto& e : impl_->entries) over = over || (e.rect.contains(p) && e.clip.contains(p));
   // A press that began on a control keeps it until released, even if the finger slides off.
@@ -487,6 +518,7 @@ void ScreenRenderer::render(Engine& engine) {
   r.clipStack.push_back({{0, 0}, {static_cast<float>(w), static_cast<float>(h)}});
   Scene& scene = engine.scene();
   for (size_t i = 0; i < scene.rootCount(); ++i) r.gather(*scene.rootAt(i), w, h);
+  r.findModal();
   r.handlePointer(engine, w, h);
   if (!r.imgui) return;
 
