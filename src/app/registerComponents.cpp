@@ -20,6 +20,7 @@
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/PauseKeys.h"
 #include "game/presentation/SoundManager.h"
+#include "game/presentation/WorldEffects.h"
 #include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
@@ -57,6 +58,7 @@ void registerGameComponents() {
   registry.add<game::SoundManager>();
   registry.add<game::framespersecond>();
   registry.add<game::HUDController>();
+  registry.add<game::WorldEffects>();
   registry.add<game::BackPress>();
   registry.add<game::PauseKeys>();
   registry.add<game::ControllerScript>();
