@@ -60,8 +60,14 @@ format:
 format-check: deps
 	@scripts/check-format
 
+# Every benchmark program in turn; a program that fails, crashes or runs past BENCH_TIMEOUT
+# seconds is named and makes the target fail, after the others have run.
+BENCH_TIMEOUT ?= 900
 bench: build
-	@for b in build/bench_*; do echo "== $$b"; $$b; done
+	@status=0; for b in build/bench_*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; \
+	  timeout $(BENCH_TIMEOUT) "$$b" || { echo "bench: $$b failed (exit $$?)"; status=1; }; \
+	done; exit $$status
 
 clean:
 	rm -rf build build-asan build-fuzz build-tsan build-release
