@@ -41,6 +41,7 @@ class DesktopApp {
   engine::Window& window();
   engine::Renderer& renderer();
   engine::ScreenRenderer& screenRenderer();
+  engine::SdlInput& sdlInput();
 
  private:
   struct Impl;
