@@ -5,6 +5,7 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/Text.h"
 #include "game/presentation/SettingsMenu.h"
 #include "services/MoreAppsConfig.h"
 
@@ -87,8 +88,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.seconds = s;
     } else if (a == "--frames") {
       long long n = 0;
-      if (!value(v) || !parseNumber(v, n) || n < 1)
-        return fail("--frames takes a whole number above 0");
+      // As long as the longest --seconds at 60 frames a second.
+      if (!value(v) || !parseNumber(v, n) || n < 1 || n > 600000000)
+        return fail("--frames takes a whole number of frames from 1 to 600000000");
       o.frames = n;
     } else if (a == "--fps") {
       double f = 0;
@@ -125,13 +127,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                              : item.rfind('.', lastDot - 1);
         if (compDot == std::string::npos || compDot == 0 || lastDot == compDot + 1 ||
             lastDot + 1 == item.size())
-          return fail("--trace: \"" + item + "\" is not Node.Component.field");
+          return fail("--trace: \"" + engine::escapedForLog(item) +
+                      "\" is not Node.Component.field");
         o.trace.push_back(item);
         if (comma == std::string::npos) break;
         start = comma + 1;
       }
     } else {
-      return fail("unknown option \"" + a + "\"");
+      return fail("unknown option \"" + engine::escapedForLog(a) + "\"");
     }
   }
   if (!o.headless) {

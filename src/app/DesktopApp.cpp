@@ -14,6 +14,7 @@
 
 #include "app/AutoplayBot.h"
 #include "app/HeadlessRunner.h"
+#include "app/RecordingFile.h"
 #include "app/registerComponents.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/OpenAlAudioDevice.h"
@@ -92,7 +93,7 @@ struct DesktopApp::Impl {
   // --autoplay: plays over the window's input until the player presses something.
   std::unique_ptr<AutoplayBot> bot;
   std::FILE* frameTimes = nullptr;  // --frame-times
-  std::ofstream recordFile;
+  RecordingFile recordFile;
   std::unique_ptr<engine::InputRecorder> recorder;
   std::unique_ptr<engine::Engine> engine;
 
@@ -175,12 +176,9 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
   eng.addSystem(impl->screen.get());
 
   if (!o.recordFile.empty()) {
-    impl->recordFile.open(o.recordFile);
-    if (!impl->recordFile) {
-      error = "--record: cannot write " + o.recordFile;
-      return nullptr;
-    }
-    impl->recorder = std::make_unique<engine::InputRecorder>(impl->recordFile);
+    if (!impl->recordFile.open(o.recordFile, error)) return nullptr;
+    impl->recorder =
+        std::make_unique<engine::InputRecorder>(impl->recordFile.stream(), impl->engine.get());
     eng.input().setListener(impl->recorder.get());
   }
 
@@ -253,6 +251,12 @@ int DesktopApp::run() {
   }
   rememberPlacement(*a.window);
   eng.quit();
+  eng.input().setListener(nullptr);
+  a.recorder.reset();
+  if (std::string problem; !a.recordFile.finish(problem)) {
+    engine::Log::print("getaway: ", problem);
+    return 1;
+  }
   return 0;
 }
 

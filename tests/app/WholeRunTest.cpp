@@ -40,8 +40,10 @@ TEST_F(WholeRun, FromTapToPlayToGameOverAndTheReplay) {
   EXPECT_FLOAT_EQ(height("MenuGroup/GameOver"), 0);
 
   tap("MenuGroup/GameOver/Buttons/Button_Play");
-  auto* before = run();
-  ASSERT_TRUE(runUntil([&] { return run() != before; }, 1));  // the scene was reloaded
+  // The scene was reloaded: its nodes went (the new run controller may take the old one's
+  // memory, so its address tells nothing).
+  const uint64_t before = scene().destroyGeneration();
+  ASSERT_TRUE(runUntil([&] { return scene().destroyGeneration() != before; }, 1));
   frames(2);
   EXPECT_FALSE(run()->isGamePaused());  // the new run started at once
   EXPECT_EQ(menus()->CurrentMenu, -1);

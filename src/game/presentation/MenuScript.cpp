@@ -14,6 +14,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
+#include "engine/scene/Wiring.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/presentation/ScoreBoard.h"
 #include "game/presentation/SettingsMenu.h"
@@ -95,70 +96,79 @@ float MenuScript::getResolutionFactor() const {
 }
 
 void MenuScript::start() {
-  HUDCamera = scene().findPath("HUDMainGroup/HUDCamera")->getComponent<engine::Camera>();
-  hSoundManagerScript = scene().find("SoundManager")->getComponent<SoundManager>();
-  hInGameScript = scene().find("Player")->getComponent<InGameScript>();
+  engine::Wiring need(*this, "the menus do not work");
+  HUDCamera =
+      need.on<engine::Camera>(need.findPath("HUDMainGroup/HUDCamera"), "HUDMainGroup/HUDCamera");
+  hSoundManagerScript = need.on<SoundManager>("SoundManager");
+  hInGameScript = need.on<InGameScript>("Player");
 
   const float width = static_cast<float>(engine().input().screenWidth());
   const float height = static_cast<float>(engine().input().screenHeight());
   aspectRatio = height / width - kReferenceAspect;
   fResolutionFactor = aspectRatio * kShiftFactor;
 
-  tMenuGroup = scene().find("MenuGroup");
+  tMenuGroup = need.find("MenuGroup");
   tMenuTransforms.assign(kMenuCount, nullptr);
   std::vector<engine::SceneNode*>* tables[4] = {&tMainMenuButtons, &tPauseButtons,
                                                 &tGameOverButtons, &tInstructionsButtons};
   const int32_t counts[4] = {iMainMenuButtonsCount, iPauseButtonsCount, iGameOverButtonsCount,
                              iInstructionsButtonsCount};
   for (int m = 0; m < 4; ++m) {
-    engine::SceneNode* menu = tMenuGroup->find(kMenus[m].node);
+    engine::SceneNode* menu = need.below(tMenuGroup, kMenus[m].node);
     tMenuTransforms[static_cast<size_t>(m)] = menu;
     tables[m]->assign(static_cast<size_t>(counts[m]), nullptr);
     for (int b = 0; b < counts[m] && b < kMenus[m].count; ++b)
-      (*tables[m])[static_cast<size_t>(b)] = menu->find(kMenus[m].buttons[b]);
+      (*tables[m])[static_cast<size_t>(b)] = need.below(menu, kMenus[m].buttons[b]);
   }
-  // The settings menu and the buttons that lead there or quit are optional content.
-  engine::SceneNode* settings = tMenuGroup->find(kMenus[kSettings].node);
-  tMenuTransforms[kSettings] = settings;
-  tSettingsButtons.assign(std::size(kSettingsButtons), nullptr);
-  if (settings)
-    for (size_t b = 0; b < tSettingsButtons.size(); ++b)
-      tSettingsButtons[b] = settings->find(kSettingsButtons[b]);
-  tMainMenuSettingsButton = tMenuTransforms[kMain]->find("Buttons/Button_Settings");
-  tMainMenuQuitButton = tMenuTransforms[kMain]->find("Buttons/Button_Quit");
-  // A phone or a browser tab is left, not quit.
-  if (tMainMenuQuitButton && !desktop()) {
-    tMainMenuQuitButton->setActive(false);
-    tMainMenuQuitButton = nullptr;
+  wired_ = need.complete();
+  if (wired_) {
+    // The settings menu and the buttons that lead there or quit are optional content.
+    engine::SceneNode* settings = tMenuGroup->find(kMenus[kSettings].node);
+    tMenuTransforms[kSettings] = settings;
+    tSettingsButtons.assign(std::size(kSettingsButtons), nullptr);
+    if (settings)
+      for (size_t b = 0; b < tSettingsButtons.size(); ++b)
+        tSettingsButtons[b] = settings->find(kSettingsButtons[b]);
+    tMainMenuSettingsButton = tMenuTransforms[kMain]->find("Buttons/Button_Settings");
+    tMainMenuQuitButton = tMenuTransforms[kMain]->find("Buttons/Button_Quit");
+    // A phone or a browser tab is left, not quit.
+    if (tMainMenuQuitButton && !desktop()) {
+      tMainMenuQuitButton->setActive(false);
+      tMainMenuQuitButton = nullptr;
+    }
+    tPauseSettingsButton = tMenuTransforms[kPause]->find("Buttons/Button_Settings");
+    tFocusFrame = tMenuGroup->find("Focus");
+    hScoreBoard = getComponent<ScoreBoard>();
+    hSettingsMenu = getComponent<SettingsMenu>();
+    auto order = [](std::initializer_list<engine::SceneNode*> nodes) {
+      std::vector<engine::SceneNode*> v;
+      for (engine::SceneNode* n : nodes)
+        if (n) v.push_back(n);
+      return v;
+    };
+    focusOrder_[kMain] = order(
+        {tMainMenuButtons[0], tMainMenuButtons[1], tMainMenuSettingsButton, tMainMenuQuitButton});
+    focusOrder_[kPause] = order({tPauseButtons[1], tPauseSettingsButton, tPauseButtons[0]});
+    focusOrder_[kGameOver] = order({tGameOverButtons[1], tGameOverButtons[0]});
+    focusOrder_[kInstructions] = order({tInstructionsButtons[0]});
+    focusOrder_[kSettings] = order({tSettingsButtons[0], tSettingsButtons[1], tSettingsButtons[2],
+                                    tSettingsButtons[3], tSettingsButtons[4], tSettingsButtons[5]});
+    iFocusedButton = -1;
+    keyboardFocus_ = false;
   }
-  tPauseSettingsButton = tMenuTransforms[kPause]->find("Buttons/Button_Settings");
-  tFocusFrame = tMenuGroup->find("Focus");
-  hScoreBoard = getComponent<ScoreBoard>();
-  hSettingsMenu = getComponent<SettingsMenu>();
-  auto order = [](std::initializer_list<engine::SceneNode*> nodes) {
-    std::vector<engine::SceneNode*> v;
-    for (engine::SceneNode* n : nodes)
-      if (n) v.push_back(n);
-    return v;
-  };
-  focusOrder_[kMain] = order(
-      {tMainMenuButtons[0], tMainMenuButtons[1], tMainMenuSettingsButton, tMainMenuQuitButton});
-  focusOrder_[kPause] = order({tPauseButtons[1], tPauseSettingsButton, tPauseButtons[0]});
-  focusOrder_[kGameOver] = order({tGameOverButtons[1], tGameOverButtons[0]});
-  focusOrder_[kInstructions] = order({tInstructionsButtons[0]});
-  focusOrder_[kSettings] = order({tSettingsButtons[0], tSettingsButtons[1], tSettingsButtons[2],
-                                  tSettingsButtons[3], tSettingsButtons[4], tSettingsButtons[5]});
-  iFocusedButton = -1;
-  keyboardFocus_ = false;
 
-  scene()
-      .findPath("HUDMainGroup/HUDPauseCounter")
-      ->getComponent<engine::TextLabel>()
-      ->setVisible(false);
-
-  shiftAlongOwnX(scene().findPath("HUDMainGroup/HUDGroup/HUDCurrencyGroup"), -fResolutionFactor);
-  shiftAlongOwnX(scene().findPath("HUDMainGroup/HUDGroup/HUDScoreGroup"), -fResolutionFactor);
-  shiftAlongOwnX(scene().findPath("HUDMainGroup/HUDGroup/HUDPause"), fResolutionFactor);
+  // The HUD's parts are only shown and hidden: without one the menus still work.
+  engine::Wiring show(*this, "it is not shown");
+  tHUDGroup_ = show.findPath("HUDMainGroup/HUDGroup");
+  tmPauseCountdown = show.on<engine::TextLabel>(show.findPath("HUDMainGroup/HUDPauseCounter"),
+                                                "HUDMainGroup/HUDPauseCounter");
+  if (tmPauseCountdown) tmPauseCountdown->setVisible(false);
+  for (const char* group :
+       {"HUDMainGroup/HUDGroup/HUDCurrencyGroup", "HUDMainGroup/HUDGroup/HUDScoreGroup"})
+    if (engine::SceneNode* n = show.findPath(group)) shiftAlongOwnX(n, -fResolutionFactor);
+  if (engine::SceneNode* n = show.findPath("HUDMainGroup/HUDGroup/HUDPause"))
+    shiftAlongOwnX(n, fResolutionFactor);
+  if (!wired_) return;
 
   ShowMenu(kMain);
 
@@ -174,14 +184,17 @@ void MenuScript::start() {
 }
 
 void MenuScript::displayPauseMenu() {
+  if (!wired_) return;
   ShowMenu(kPause);
 }
 
 void MenuScript::displayGameOverMenu() {
-  if (hScoreBoard)
-    hScoreBoard->recordRun(
-        hInGameScript->getLevelScore(),
-        hInGameScript->getComponent<PowerupsMainController>()->getCurrencyUnits());
+  if (!wired_) return;
+  if (hScoreBoard) {
+    const auto* powerups = hInGameScript->getComponent<PowerupsMainController>();
+    hScoreBoard->recordRun(hInGameScript->getLevelScore(),
+                           powerups ? powerups->getCurrencyUnits() : 0);
+  }
   invoke("ShowGameover", kGameOverDelay, [this] { ShowGameover(); });
   engine::Log::write("GameOver");
 }
@@ -191,24 +204,24 @@ void MenuScript::ShowGameover() {
 }
 
 void MenuScript::update() {
+  if (!wired_) return;
   listenerClicks();
   listenerKeys();
 }
 
 void MenuScript::fixedUpdate() {
+  if (!wired_) return;
   if (iResumeGameState == 1) {
-    tmPauseCountdown =
-        scene().findPath("HUDMainGroup/HUDPauseCounter")->getComponent<engine::TextLabel>();
-    tmPauseCountdown->setVisible(true);
+    if (tmPauseCountdown) tmPauseCountdown->setVisible(true);
     iResumeGameStartTime = static_cast<int32_t>(engine().clock().time());
     iResumeGameState = 2;
   } else if (iResumeGameState == 2) {
     const float e = engine().clock().time() - static_cast<float>(iResumeGameStartTime);
     // Ties go to the even digit, as the countdown's rounding always has.
     const long digit = std::lrint(4.0f - e);
-    tmPauseCountdown->setText(std::to_string(digit));
+    if (tmPauseCountdown) tmPauseCountdown->setText(std::to_string(digit));
     if (e >= 3.0f) {
-      tmPauseCountdown->setText("");
+      if (tmPauseCountdown) tmPauseCountdown->setText("");
       hInGameScript->processClicksPauseMenu(PauseMenuEvents::Resume);
       iResumeGameState = 0;
       iResumeGameStartTime = 0;
@@ -467,6 +480,7 @@ void MenuScript::moveToHeight(engine::SceneNode* node, float y) {
 }
 
 void MenuScript::ShowMenu(int index) {
+  if (!wired_) return;
   if (index >= 0 && index < kMenuCount && tMenuTransforms[static_cast<size_t>(index)])
     moveToHeight(tMenuTransforms[static_cast<size_t>(index)], kShownHeight);
   CurrentMenu = index;
@@ -487,11 +501,11 @@ void MenuScript::CloseMenu(int index) {
 }
 
 void MenuScript::hideHUDElements() {
-  moveToHeight(scene().findPath("HUDMainGroup/HUDGroup"), kHiddenHeight);
+  if (tHUDGroup_) moveToHeight(tHUDGroup_, kHiddenHeight);
 }
 
 void MenuScript::showHUDElements() {
-  moveToHeight(scene().findPath("HUDMainGroup/HUDGroup"), kShownHeight);
+  if (tHUDGroup_) moveToHeight(tHUDGroup_, kShownHeight);
 }
 
 void MenuScript::setMenuScriptStatus(bool flag) {

@@ -111,6 +111,10 @@ class MenuScript : public engine::Component {
   void handlerInstructionsMenu(engine::SceneNode* node);
   void moveToHeight(engine::SceneNode* node, float y);
 
+  // The HUD's group moved out of view by the menus; null when the scene has none.
+  engine::SceneNode* tHUDGroup_ = nullptr;
+  // The camera, sound, the run controller and every menu and button were found in start.
+  bool wired_ = false;
   // Focusable buttons of each menu, top to bottom.
   std::vector<engine::SceneNode*> focusOrder_[5];
   // Keys were used since the pointer last was: a menu that comes up focuses its first button.

@@ -166,6 +166,24 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
   EXPECT_NE(score->text(), "0");
   engine::Vec3 at = onScreen("HUDCamera", score->node().position());
   EXPECT_GT(game.notSky(static_cast<int>(at.x), static_cast<int>(at.y), 12), 30);
+
+  // A second on, coins lie ahead on the track (gold below the HUD) and an overhead sign hangs
+  // over the road.
+  frames(60);
+  Pixels coins(eng().input().screenWidth(), eng().input().screenHeight());
+  coins.save("game_coins_and_obstacles.png");
+  int gold = 0;
+  for (int y = 0; y < coins.h * 3 / 4; y += 2)
+    for (int x = 0; x < coins.w; x += 2) {
+      const uint8_t* p = coins.at(x, y);
+      if (p[0] > 150 && p[1] > 110 && p[2] < 90 && p[0] > p[2] + 90) ++gold;
+    }
+  EXPECT_GT(gold, 150) << "no coins on the track";
+  EXPECT_LT(app->renderer().drawCalls() + app->screenRenderer().drawCalls(), 100);
+  // Left alone, the runner stumbles and is caught: the car swings across behind him.
+  frames(180);
+  Pixels caught(eng().input().screenWidth(), eng().input().screenHeight());
+  caught.save("game_caught.png");
 }
 
 // A left click with both edges in one frame, as a quick click arrives.
