@@ -354,6 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
                     exitPopupUp},
         OneFrameTap{"QuitQuestionCancel", onQuitQuestion, "ExitPopup/Panel/ButtonCancel", true,
                     [](ServiceViews& t) { return !exitPopupUp(t); }},
+        OneFrameTap{"HudPause", inARun, "HUDMainGroup/HUDGroup/HUDPause", false,
+                    [](ServiceViews& t) { return t.menus()->CurrentMenu == 1; }},
         OneFrameTap{"Leaderboard", onMainMenu, kLeaderboardButton, true, signedIn},
         OneFrameTap{"Achievements", onMainMenu, kAchievementsButton, true, signedIn}),
     [](const auto& info) { return std::string(info.param.label); });
