@@ -22,6 +22,7 @@
 #include "game/presentation/ScoreBoard.h"
 #include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
+#include "game/presentation/WorldEffects.h"
 #include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
@@ -61,6 +62,7 @@ void registerGameComponents() {
   registry.add<game::SoundManager>();
   registry.add<game::framespersecond>();
   registry.add<game::HUDController>();
+  registry.add<game::WorldEffects>();
   registry.add<game::BackPress>();
   registry.add<game::PauseKeys>();
   registry.add<game::ControllerScript>();

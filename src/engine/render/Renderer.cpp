@@ -20,6 +20,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullGroup.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/MeshRenderer.h"
@@ -110,40 +111,79 @@ void main() {
 }
 )";
 
-// The sky: one triangle over the screen at the far plane, drawn after the opaque meshes so
-// that only the pixels nothing covers pay for it. A gradient from the horizon to the zenith,
-// the sun's disc and glow, and a low skyline of distant blocks in the haze.
+// The sky: a grid over the screen at the far plane, drawn after the opaque meshes so that only
+// the pixels nothing covers pay for it. The smooth parts (the gradient from the horizon to the
+// zenith, the sun's glow, the view's height and bearing) are worked out at the grid's corners;
+// pixels add the sun's disc and a low skyline of distant blocks in the haze.
+constexpr int kSkyColumns = 16, kSkyRows = 12;
 const char* kSkyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPosition;
+uniform vec3 uCameraRight;    // level, for the bearing
+uniform vec3 uCameraForward;  // level
+uniform float uCameraBearing; // radians
+uniform float uHazeLine;      // the height of view where the ground vanishes in the fog
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSunColor;
+uniform vec3 uSunDirection;  // towards the sun
 out vec3 vRay;
+out vec3 vColor;
+out float vHeight;
+out float vBearing;
+const int kColumns = 16;  // kSkyColumns
+const int kRows = 12;     // kSkyRows
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  // Six corners a cell, two triangles.
+  int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+  int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  vec2 p = vec2(float(cell % kColumns + dx) / float(kColumns),
+                float(cell / kColumns + dy) / float(kRows)) * 2.0 - 1.0;
   vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
   vRay = far.xyz / far.w - uCameraPosition;
+  vec3 dir = normalize(vRay);
+  vHeight = dir.y - uHazeLine;
+  vBearing = atan(dot(dir, uCameraRight), dot(dir, uCameraForward)) + uCameraBearing;
+  float s = max(dot(dir, uSunDirection), 0.0);
+  float s8 = s * s * s * s;
+  s8 *= s8;
+  vColor = mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, vHeight)) + uSunColor * 0.35 * s8;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
 in vec3 vRay;
-uniform vec3 uSkyTop;
+in vec3 vColor;
+in float vHeight;
+in float vBearing;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSunColor;
-uniform vec3 uSunDirection;  // towards the sun
+uniform vec3 uSunDirection;
 uniform vec3 uSkylineColor;
 out vec4 fragColor;
+float blockHeight(float bearing, float cells, float seed) {
+  float p = fract((floor(bearing * cells) + seed) * 0.1031);
+  p *= p + 33.33;
+  p *= p + p;
+  p = fract(p);
+  return 0.012 + 0.06 * p * p;
+}
 void main() {
-  vec3 dir = normalize(vRay);
-  vec3 color = mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.45, dir.y));
-  float s = max(dot(dir, uSunDirection), 0.0);
-  color += uSunColor * (smoothstep(0.9990, 0.9995, s) + 0.35 * s * s * s * s * s * s * s * s);
-  // Blocks of varied height in steps of azimuth, lower and hazier far from the middle.
-  float azimuth = atan(dir.z, dir.x) * 40.0;
-  float cell = floor(azimuth);
-  float h = fract(sin(cell * 12.9898) * 43758.5453);
-  float top = 0.015 + 0.05 * h * h;
-  if (dir.y < top && dir.y > -0.02) color = mix(uSkylineColor, color, 0.35 + 0.4 * dir.y / top);
+  vec3 color = vColor;
+  float s = dot(normalize(vRay), uSunDirection);
+  color += uSunColor * smoothstep(0.9990, 0.9995, s);
+  // Two rows of distant blocks of varied height, the far row paler in the haze.
+  float y = vHeight;
+  if (y > 0.0 && y < 0.072) {
+    float far = blockHeight(vBearing, 55.0, 0.0);
+    float near = 0.7 * blockHeight(vBearing, 32.0, 71.0);
+    if (y < near)
+      color = mix(uSkylineColor * 0.85, uSkyHorizon, 0.5 * (1.0 - y / near));
+    else if (y < far)
+      color = mix(uSkylineColor, uSkyHorizon, 0.35 + 0.4 * (1.0 - y / far));
+  }
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -320,6 +360,18 @@ struct Renderer::Impl {
     GLint firstInstance;
     GLsizei instances;
   };
+  // What a camera saw in a frame: its view's six planes (inward, normalised), its eye and how
+  // far it sees. Cull groups are tested against the last frame's views.
+  struct View {
+    float planes[6][4];
+    Vec3 eye;
+    float farthest;
+    bool reaches(Vec3 centre, float radius) const {
+      for (const auto& pl : planes)
+        if (pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius) return false;
+      return (centre - eye).magnitude() - radius <= farthest;
+    }
+  };
   struct Pass {
     const Camera* camera;
     size_t firstDraw, drawCount;
@@ -331,7 +383,8 @@ struct Renderer::Impl {
   GLuint meshProgram = 0, textProgram = 0, skyProgram = 0, skinnedProgram = 0;
   MeshUniforms meshUniforms, skinnedUniforms;
   GLint uSkyInverseViewProjection = -1, uSkyCameraPosition = -1, uSkyTop = -1, uSkyHorizon = -1,
-        uSunColor = -1, uSunDirection = -1, uSkylineColor = -1;
+        uSunColor = -1, uSunDirection = -1, uSkylineColor = -1, uHazeLine = -1, uCameraRight = -1,
+        uCameraForward = -1, uCameraBearing = -1;
   GLuint skyVao = 0;
   GLint uTextViewProjection = -1, uAtlas = -1;
   GLuint instanceVbo = 0;
@@ -359,6 +412,7 @@ struct Renderer::Impl {
   std::vector<CameraItem> cameras;
   std::vector<Draw> draws;
   std::vector<Pass> passes;
+  std::vector<View> views, nextViews;
   std::vector<float> instanceData;
   std::vector<float> textData;
   std::vector<GlyphQuad> quads;
@@ -566,7 +620,16 @@ struct Renderer::Impl {
     for (const auto& c : node.components()) {
       if (!c->enabled()) continue;
       const ComponentType* type = &c->type();
-      if (type == &MeshRenderer::staticType()) {
+      if (type == &CullGroup::staticType()) {
+        const auto& g = static_cast<const CullGroup&>(*c);
+        if (g.radius > 0 && !views.empty()) {
+          const Vec3 centre = world.transformPoint(g.center);
+          const float radius = g.radius * largestScale(world);
+          bool seen = false;
+          for (const View& v : views) seen = seen || v.reaches(centre, radius);
+          if (!seen) return;
+        }
+      } else if (type == &MeshRenderer::staticType()) {
         const auto& r = static_cast<const MeshRenderer&>(*c);
         if (!r.visible) continue;
         if (r.shape == MeshShape::Model) {
@@ -697,7 +760,10 @@ struct Renderer::Impl {
   // turns away hidden pixels before they are shaded; then the blended ones.
   void buildDraws(const Camera& cam, const Mat4& viewProjection, Vec3 eye, float farthest) {
     order.clear();
-    float planes[6][4];
+    View& view = nextViews.emplace_back();
+    view.eye = eye;
+    view.farthest = farthest;
+    auto& planes = view.planes;
     for (int p = 0; p < 6; ++p) {
       const int row = p / 2;
       const float sign = p % 2 ? -1.0f : 1.0f;
@@ -713,15 +779,8 @@ struct Renderer::Impl {
     for (uint32_t i = 0; i < items.size(); ++i) {
       const MeshItem& it = items[i];
       if (!cam.seesLayer(it.layer)) continue;
-      bool inside = true;
-      for (const auto& pl : planes)
-        if (pl[0] * it.center.x + pl[1] * it.center.y + pl[2] * it.center.z + pl[3] < -it.radius) {
-          inside = false;
-          break;
-        }
-      if (!inside) continue;
+      if (!view.reaches(it.center, it.radius)) continue;
       const float near = std::max((it.center - eye).magnitude() - it.radius, 0.0f);
-      if (near > farthest) continue;
       const bool transparent = (it.key >> (kDepthBits + 47)) != 0;
       const uint64_t depth = transparent ? 0 : static_cast<uint64_t>(near * depthScale);
       order.push_back({it.key | depth, i});
@@ -820,7 +879,8 @@ struct Renderer::Impl {
     }
   }
 
-  void drawSky(const Lighting& l, const Mat4& viewProjection, Vec3 eye, Vec3 lightDir) {
+  void drawSky(const Lighting& l, const Mat4& viewProjection, Vec3 eye, Vec3 cameraForward,
+               Vec3 lightDir) {
     glUseProgram(skyProgram);
     const Mat4 inverse = viewProjection.inverse();
     glUniformMatrix4fv(uSkyInverseViewProjection, 1, GL_FALSE, inverse.m);
@@ -828,11 +888,23 @@ struct Renderer::Impl {
     glUniform3f(uSkyTop, l.skyTop.x, l.skyTop.y, l.skyTop.z);
     glUniform3f(uSkyHorizon, l.skyHorizon.x, l.skyHorizon.y, l.skyHorizon.z);
     glUniform3f(uSunColor, l.sunColor.x, l.sunColor.y, l.sunColor.z);
-    glUniform3f(uSunDirection, -lightDir.x, -lightDir.y, -lightDir.z);
+    const Vec3 sun = l.sunDirection.sqrMagnitude() > 0 ? l.sunDirection.normalized() : -lightDir;
+    glUniform3f(uSunDirection, sun.x, sun.y, sun.z);
     glUniform3f(uSkylineColor, l.skylineColor.x, l.skylineColor.y, l.skylineColor.z);
+    // Ground at height 0 meets the fog's end this far below the eye's level (as a sine).
+    const float height = std::max(eye.y, 0.0f), reach = std::max(l.fogEnd, 1.0f);
+    glUniform1f(uHazeLine, -height / std::sqrt(height * height + reach * reach));
+    // The skyline's bearing turns with the camera, measured from its level forward.
+    Vec3 forward = cameraForward;
+    forward.y = 0;
+    forward = forward.sqrMagnitude() > 1e-8f ? forward.normalized() : Vec3{0, 0, 1};
+    const Vec3 right = Vec3::cross(Vec3::up(), forward);
+    glUniform3f(uCameraRight, right.x, right.y, right.z);
+    glUniform3f(uCameraForward, forward.x, forward.y, forward.z);
+    glUniform1f(uCameraBearing, std::atan2(forward.x, forward.z));
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     glDepthMask(GL_TRUE);
     ++drawCalls;
   }
@@ -958,6 +1030,10 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   r.uSunColor = loc(r.skyProgram, "uSunColor");
   r.uSunDirection = loc(r.skyProgram, "uSunDirection");
   r.uSkylineColor = loc(r.skyProgram, "uSkylineColor");
+  r.uHazeLine = loc(r.skyProgram, "uHazeLine");
+  r.uCameraRight = loc(r.skyProgram, "uCameraRight");
+  r.uCameraForward = loc(r.skyProgram, "uCameraForward");
+  r.uCameraBearing = loc(r.skyProgram, "uCameraBearing");
   glGenVertexArrays(1, &r.skyVao);
   r.uTextViewProjection = loc(r.textProgram, "uViewProjection");
   r.uAtlas = loc(r.textProgram, "uAtlas");
@@ -1006,6 +1082,8 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   r.cameras.reserve(8);
   r.draws.reserve(256);
   r.passes.reserve(8);
+  r.views.reserve(8);
+  r.nextViews.reserve(8);
   r.instanceData.reserve(1024 * kInstanceFloats);
   r.textData.reserve(4096 * kTextFloats);
   r.quads.reserve(256);
@@ -1035,6 +1113,7 @@ void Renderer::setFramebufferSize(int width, int height) {
 
 void Renderer::onSceneLoaded(Engine& engine, const nlohmann::json& settings) {
   lighting_ = Lighting{};
+  impl_->views.clear();  // the cameras of the last scene saw nothing of this one
   if (!settings.is_object()) return;
   auto it = settings.find("render");
   if (it == settings.end()) return;
@@ -1061,6 +1140,7 @@ void Renderer::onSceneLoaded(Engine& engine, const nlohmann::json& settings) {
   readVec3(*it, "skyHorizonColor", lighting_.skyHorizon, where);
   readVec3(*it, "sunColor", lighting_.sunColor, where);
   readVec3(*it, "skylineColor", lighting_.skylineColor, where);
+  readVec3(*it, "sunDirection", lighting_.sunDirection, where);
   readNumber(*it, "horizonBend", lighting_.bend, where);
 }
 
@@ -1082,6 +1162,7 @@ void Renderer::render(Engine& engine) {
   r.palette.clear();
   r.draws.clear();
   r.passes.clear();
+  r.nextViews.clear();
   r.instanceData.clear();
   r.textData.clear();
 
@@ -1115,6 +1196,7 @@ void Renderer::render(Engine& engine) {
     pass.drawCount = r.draws.size() - pass.firstDraw;
     r.passes.push_back(pass);
   }
+  std::swap(r.views, r.nextViews);
   // A pass whose opaque panel fills the screen hides every pass drawn before it.
   for (size_t p = r.passes.size(); p-- > 1;) {
     if (r.passCoversScreen(r.passes[p])) {
@@ -1210,7 +1292,7 @@ void Renderer::render(Engine& engine) {
       const Impl::Draw& draw = r.draws[d];
       if (draw.transparent != blending) {
         if (withSky && !skyDrawn) {
-          r.drawSky(lighting_, projection * view, eye, lightDir);
+          r.drawSky(lighting_, projection * view, eye, cam.node().forward(), lightDir);
           skyDrawn = true;
           glUseProgram(r.meshProgram);
         }
@@ -1226,7 +1308,7 @@ void Renderer::render(Engine& engine) {
       r.drawMeshes(draw);
     }
     if (withSky && !skyDrawn) {
-      r.drawSky(lighting_, projection * view, eye, lightDir);
+      r.drawSky(lighting_, projection * view, eye, cam.node().forward(), lightDir);
       skyDrawn = true;
     }
 
