@@ -564,7 +564,7 @@ struct Renderer::Impl {
     const uint64_t shine =
         static_cast<uint64_t>(std::lround(std::clamp(r.shininess, 0.0f, 1.0f) * 255.0f));
     auto placeOf = [&](size_t n) {
-      return placed.empty() ? world * use.rest[n] : placed[n]->localToWorld();
+      return placed.empty() || !placed[n] ? world * use.rest[n] : placed[n]->localToWorld();
     };
     for (size_t n = 0; n < model.nodes.size(); ++n) {
       const ModelNode& mn = model.nodes[n];
