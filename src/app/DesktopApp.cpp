@@ -76,6 +76,9 @@ engine::Renderer& DesktopApp::renderer() {
 engine::ScreenRenderer& DesktopApp::screenRenderer() {
   return *impl_->screen;
 }
+AutoplayBot* DesktopApp::autoplayBot() {
+  return impl_->bot.get();
+}
 bool DesktopApp::quitRequested() const {
   return impl_->input->quitRequested();
 }
