@@ -33,7 +33,8 @@ class DesktopApp {
 
   // One frame of `seconds`: input, the engine's frame with drawing, and the buffer swap.
   void runFrame(double seconds);
-  // Real-time frames until the window closes, then the quit hooks. Returns the exit code.
+  // Real-time frames until the window closes, then the quit hooks. Returns the exit code. In
+  // the browser it hands the frames to the page's animation frames and returns at once.
   int run();
   bool quitRequested() const;
 
@@ -43,6 +44,9 @@ class DesktopApp {
   engine::ScreenRenderer& screenRenderer();
 
  private:
+#ifdef __EMSCRIPTEN__
+  void runBrowserFrame();
+#endif
   struct Impl;
   explicit DesktopApp(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/platform/FloatChars.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/FieldReadContext.h"
 
@@ -24,8 +25,7 @@ namespace {
 
 std::string formatNumber(float v) {
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, result.ptr);
+  return std::string(buffer, formatShortest(buffer, buffer + sizeof buffer, v));
 }
 
 std::string inQuotes(std::string_view s) {

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/FloatChars.h"
+
 namespace engine {
 
 namespace {
@@ -34,14 +36,13 @@ constexpr EventSyntax kEvents[] = {
 
 bool parseFloat(const std::string& s, float& out) {
   const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, out);
+  auto r = parseFloatChars(s.data(), end, out);
   return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
 }
 
 std::string formatFloat(float v) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return std::string(buf, formatShortest(buf, buf + sizeof buf, v));
 }
 
 }  // namespace
