@@ -30,7 +30,7 @@ test-release: build
 test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test: format-check test-release test-asan
+test: format-check test-release test-asan test-web
 
 format:
 	@scripts/check-format --fix

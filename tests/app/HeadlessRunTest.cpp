@@ -10,6 +10,7 @@
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "engine/platform/SettingsStore.h"
+#include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -179,6 +180,7 @@ TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
 }
 
 TEST(GameBinary, BadOptionsPrintUsageAndExitTwo) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   std::string cmd = std::string(GETAWAY_BUILD_DIR) + "/getaway --headless --bogus 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

@@ -121,7 +121,11 @@ async function main() {
       return 1;
     }
     const toMenu = await page.evaluate(() => window.getaway.firstFrameAt);
-    await sleep(1500);
+    // The menu takes taps once it is in force (iMenuStatus 2), after its opening frames.
+    const menuReady = await waitFor(page, new Function(`const g = window.getaway.fields;
+      return g && g['${field('InGameScript.iMenuStatus')}'] === 2;`), 30000, 'the menu to settle');
+    check(menuReady, 'the start menu settles');
+    await sleep(1000);
     await page.screenshot({ path: path.join(shots, 'menu.png') });
     const before = await page.evaluate(() => window.getaway.fields);
 
@@ -133,6 +137,7 @@ async function main() {
         ${before[field('ControllerScript.fCurrentDistanceOnPath')] ?? 0} + 1 ? performance.now() : 0;`),
       30000, 'the runner to move');
     check(runAt, 'a run started after the tap');
+    if (!runAt) await page.screenshot({ path: path.join(shots, 'no-run.png') });
     console.log(`figure: load to first menu frame ${toMenu.toFixed(0)} ms, load to running ` +
       `${runAt ? runAt.toFixed(0) : '-'} ms (tap after ${tapAt - t0} ms of test time)`);
     if (!runAt) return 1;
