@@ -1,13 +1,22 @@
-// One drawn frame of 500 boxes in 10 colours and 2 materials under a perspective camera, a HUD
-// camera with a label, and a screen label: time per frame (the GPU finishes inside the timing),
-// draw calls, and heap allocations of a steady-state frame (expected: 0). Runs on whatever GL
-// the offscreen driver gives (Mesa's software GL in CI), so the times say more about the CPU.
+// Drawn frames, timed with the GPU's work finished inside the timing, with draw calls and heap
+// allocations of a steady-state frame (expected: 0): a synthetic scene of 500 boxes in 10
+// colours and 2 materials under a perspective camera, a HUD camera with a label and a screen
+// label; and the real game in a run at 1280x720, the autoplay bot steering, every frame a whole
+// engine frame (game, drawing, screen controls, swap). Runs on whatever GL the offscreen driver
+// gives (Mesa's software GL in CI), so the times say more about the CPU.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "AllocationCounter.h"
+#include "app/DesktopApp.h"
 #include "engine/EngineComponents.h"
 #include "engine/loop/Engine.h"
+#include "engine/platform/DataPaths.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -15,6 +24,7 @@
 #include "engine/render/ScreenTextLabel.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/ContentLibrary.h"
+#include "engine/ui/ScreenRenderer.h"
 
 namespace {
 
@@ -84,6 +94,48 @@ void BM_RenderFrame500Boxes(benchmark::State& state) {
   e.removeSystem(renderer.get());
 }
 BENCHMARK(BM_RenderFrame500Boxes)->Unit(benchmark::kMillisecond);
+
+void BM_RenderFrameGameRun(benchmark::State& state) {
+  const std::filesystem::path data =
+      std::filesystem::temp_directory_path() / ("bench-render-" + std::to_string(getpid()));
+  app::Options o;
+  o.width = 1280;
+  o.height = 720;
+  o.vsync = false;
+  o.seed = 11;
+  o.autoplay = true;
+  o.dataDir = data.string();
+  // Without a display the game's window falls back to the offscreen driver, as in the tests.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  setenv("ALSOFT_DRIVERS", "null", 0);
+  std::string error;
+  bool noDisplay = false;
+  auto game = app::DesktopApp::open(o, error, noDisplay, /*hiddenWindow=*/true);
+  if (!game) {
+    state.SkipWithError(("no game window: " + error).c_str());
+    return;
+  }
+  // The bot taps "Tap to play" a quarter second in; three seconds later the run is going.
+  for (int i = 0; i < 240; ++i) game->runFrame(1.0 / 60.0);
+  glFinish();
+  const long long before = bench::allocations();
+  for (auto _ : state) {
+    game->runFrame(1.0 / 60.0);
+    glFinish();
+  }
+  state.counters["draw_calls"] = game->renderer().drawCalls() + game->screenRenderer().drawCalls();
+  state.counters["instances"] = game->renderer().instancesDrawn();
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations());
+  game.reset();
+  engine::SettingsStore::resetGlobal();
+  engine::DataPaths::reset();
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+}
+BENCHMARK(BM_RenderFrameGameRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -27,6 +27,7 @@ getaway_interface(Threads::Threads)
 getaway_interface(nlohmann_json::nlohmann_json)
 getaway_imported(SQLite::SQLite3 libsqlite3.a)
 getaway_imported(SDL2::SDL2 libSDL2.a)
+getaway_imported(TinyGLTF::TinyGLTF libtinygltf.a)
 getaway_imported(PkgConfig::IMGUI libimgui.a)
 set_property(TARGET PkgConfig::IMGUI APPEND PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${P}/include/imgui")
 getaway_interface(PkgConfig::EPOXY)       # WebGL2 comes with emscripten

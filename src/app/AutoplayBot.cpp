@@ -14,8 +14,6 @@ namespace app {
 namespace {
 constexpr int kMainMenu = 0;
 constexpr int kGameOverMenu = 2;
-// A tap is held over three frames so that a physics step of the menus sees it.
-constexpr uint64_t kTapFrames = 3;
 }  // namespace
 
 AutoplayBot::AutoplayBot(engine::InputDevice* player) : AutoplayBot(player, Settings{}) {}
@@ -55,10 +53,7 @@ void AutoplayBot::resolve(engine::Engine& engine) {
 
 void AutoplayBot::continueGesture(engine::Engine& engine) {
   const uint64_t frame = engine.clock().frameCount();
-  if (gesture_ == Gesture::Tap && frame >= gestureFrame_ + kTapFrames) {
-    deliver(engine, {engine::InputEvent::Type::PointerUp, gestureFrom_.x, gestureFrom_.y});
-    gesture_ = Gesture::None;
-  } else if (gesture_ == Gesture::Swipe) {
+  if (gesture_ == Gesture::Swipe) {
     if (frame == gestureFrame_ + 1) {
       deliver(engine, {engine::InputEvent::Type::PointerMove, gestureTo_.x, gestureTo_.y});
     } else if (frame >= gestureFrame_ + 2) {
@@ -77,9 +72,9 @@ void AutoplayBot::tapNode(engine::Engine& engine, const char* path) {
   const engine::Vec3 s =
       cam->worldToScreenPoint(button->position(), in.screenWidth(), in.screenHeight());
   gestureFrom_ = {std::round(s.x), std::round(s.y)};
-  gesture_ = Gesture::Tap;
-  gestureFrame_ = engine.clock().frameCount();
+  // Pressed and let go in one frame, as a quick click is: the menus take it in this frame.
   deliver(engine, {engine::InputEvent::Type::PointerDown, gestureFrom_.x, gestureFrom_.y});
+  deliver(engine, {engine::InputEvent::Type::PointerUp, gestureFrom_.x, gestureFrom_.y});
 }
 
 void AutoplayBot::act(engine::Engine& engine, PilotAction action) {

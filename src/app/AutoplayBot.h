@@ -57,7 +57,7 @@ class AutoplayBot : public engine::InputDevice {
   const TrackPilot::Counters& pilotCounters() const { return pilot_.counters(); }
 
  private:
-  enum class Gesture : uint8_t { None, Tap, Swipe };
+  enum class Gesture : uint8_t { None, Swipe };
 
   bool sawPlayerInput(const engine::InputState& in) const;
   void resolve(engine::Engine& engine);

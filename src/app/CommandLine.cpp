@@ -31,8 +31,8 @@ bool parseNumber(const std::string& s, T& out) {
 const char* usageText() {
   return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off]\n"
          "               [--scene FILE] [--record FILE] [--seed N] [--data-dir DIR]\n"
-         "               [--catalogue-url URL] [--trace Node.Component.field[,...]]\n"
-         "               (all also with --headless)\n"
+         "               [--catalogue-url URL] [--autoplay] [--trace Node.Component.field[,...]]\n"
+         "               (all also with --headless) [--frame-times FILE]\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE]\n"
          "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n"
@@ -101,12 +101,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (!value(v) || !parseNumber(v, n))
         return fail("--seed takes a whole number from 0 to 4294967295");
       o.seed = n;
-    } else if (a == "--input" || a == "--record" || a == "--scene" || a == "--data-dir") {
+    } else if (a == "--input" || a == "--record" || a == "--scene" || a == "--data-dir" ||
+               a == "--frame-times") {
       if (!value(v) || v.empty()) return fail(a + " takes a file or folder");
-      (a == "--input"    ? o.inputFile
-       : a == "--record" ? o.recordFile
-       : a == "--scene"  ? o.sceneFile
-                         : o.dataDir) = v;
+      (a == "--input"         ? o.inputFile
+       : a == "--record"      ? o.recordFile
+       : a == "--scene"       ? o.sceneFile
+       : a == "--frame-times" ? o.frameTimesFile
+                              : o.dataDir) = v;
     } else if (a == "--catalogue-url") {
       if (!value(v) || v.find_first_not_of(" \t") == std::string::npos)
         return fail("--catalogue-url takes the catalogue server's address (http:// or https://)");
@@ -138,6 +140,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     if (o.seconds || o.frames || !o.inputFile.empty() || o.summary || o.stats || o.runs != 1)
       return fail("--seconds, --frames, --input, --summary, --runs and --stats go with --headless");
   }
+  if (o.headless && !o.frameTimesFile.empty()) return fail("--frame-times goes with the window");
   if (o.runs > 1 && (!o.recordFile.empty() || !o.trace.empty()))
     return fail("--record and --trace take a single run, not --runs " + std::to_string(o.runs));
   return r;

@@ -24,7 +24,11 @@ struct Options {
   std::optional<uint32_t> seed;
   std::string inputFile;
   std::string recordFile;
+  // The bot plays (headless and in the window, where any input of the player takes over).
   bool autoplay = false;
+  // Window: one line a frame, "START WORK" in seconds (START on the monotonic clock at the
+  // frame's beginning, WORK from there to the end of the buffer swap), for frame measurements.
+  std::string frameTimesFile;
   // Runs one after another, with seeds seed, seed + 1, ... (fresh engine and scene each).
   int runs = 1;
   // One JSON line per run and a line of aggregates; runs then end at the game-over menu.

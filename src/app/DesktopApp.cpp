@@ -1,4 +1,5 @@
-// Window-mode wiring and the real-time loop: fixed physics steps with the clock's catch-up cap,
+// Window-mode wiring (with the autoplay bot over the window's input on --autoplay, and a frame
+// log on --frame-times) and the real-time loop: fixed physics steps with the clock's catch-up cap,
 // frames paced at the game's target rate by vsync where the display matches it and by sleeping
 // otherwise, and no catching up after the window was minimised. In the browser the frames come
 // from the page's animation frames instead, with the same frame-length rules.
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -16,6 +18,7 @@
 #include <emscripten.h>
 #endif
 
+#include "app/AutoplayBot.h"
 #include "app/HeadlessRunner.h"
 #include "app/Tracer.h"
 #include "app/registerComponents.h"
@@ -52,6 +55,9 @@ struct DesktopApp::Impl {
   std::unique_ptr<engine::AudioDevice> audio;
   engine::PhysicsWorld physics;
   std::unique_ptr<engine::SdlInput> input;
+  // --autoplay: plays over the window's input until the player presses something.
+  std::unique_ptr<AutoplayBot> bot;
+  std::FILE* frameTimes = nullptr;  // --frame-times
   std::ofstream recordFile;
   std::unique_ptr<engine::InputRecorder> recorder;
   std::unique_ptr<Tracer> tracer;
@@ -62,6 +68,7 @@ struct DesktopApp::Impl {
 
   ~Impl() {
     engine.reset();
+    if (frameTimes) std::fclose(frameTimes);
   }
 };
 
@@ -115,7 +122,21 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
   eng.setPhysics(&impl->physics);
   eng.setAudio(impl->audio.get());
   impl->input = std::make_unique<engine::SdlInput>(*impl->window);
-  eng.setInputDevice(impl->input.get());
+  if (o.autoplay) {
+    AutoplayBot::Settings bs;
+    bs.replayAfterGameOver = true;  // a demo goes on run after run
+    impl->bot = std::make_unique<AutoplayBot>(impl->input.get(), bs);
+    eng.setInputDevice(impl->bot.get());
+  } else {
+    eng.setInputDevice(impl->input.get());
+  }
+  if (!o.frameTimesFile.empty()) {
+    impl->frameTimes = std::fopen(o.frameTimesFile.c_str(), "w");
+    if (!impl->frameTimes) {
+      error = "--frame-times: cannot write " + o.frameTimesFile;
+      return nullptr;
+    }
+  }
   eng.addSystem(impl->renderer.get());
   eng.addSystem(impl->screen.get());
 
@@ -215,6 +236,11 @@ int DesktopApp::run() {
     dt = std::clamp(dt, 0.0, kLongestFrame);
     last = start;
     runFrame(dt > 0 ? dt : nominal);
+    if (a.frameTimes) {
+      const double at = std::chrono::duration<double>(start.time_since_epoch()).count();
+      const double work = std::chrono::duration<double>(Clock::now() - start).count();
+      std::fprintf(a.frameTimes, "%.6f %.6f\n", at, work);
+    }
 
     // Vsync paces when the display's rate is the target (within a frame a second);
     // otherwise sleep out the rest of the frame.

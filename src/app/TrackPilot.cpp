@@ -17,6 +17,7 @@
 #include "game/pickups/PowerupScript.h"
 #include "game/player/ControllerScript.h"
 #include "game/player/PitsMainController.h"
+#include "game/player/RunnerMotion.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/PatchesRandomizer.h"
@@ -49,21 +50,13 @@ namespace {
 
 using engine::Vec3;
 
-// The motion rules' constants, as the runner's controller has them.
-constexpr float kLaneWidth = 16.0f;       // lateral offset per lane unit (sign: lane 1 is -z)
-constexpr float kStrafePerSecond = 5.0f;  // lane units per second
-constexpr float kJumpGravity = 500.0f;    // units per second per second
-constexpr float kDiveGravity = 2000.0f;
-constexpr float kJumpDivisor = 1.4f;
-constexpr float kStandHeight = 0.6f;
 // Deepest the model lets the runner sink below the ground over a pit, units.
 constexpr float kPitClearance = 0.5f;
-constexpr float kMinimumDuckSeconds = 1.5f;
 // Steps at full size the model allows between a duck and the one queued behind it: the game
 // starts the second a step after the first ends, and when the first ends is known only to a
 // step or two (it waits for the slide animation too).
 constexpr int kQueuedDuckGap = 3;
-constexpr float kNoGround = -10000.0f;
+using game::kLaneWidth;
 
 // What the pilot looks at.
 constexpr uint32_t kObstacleMask = 1u << 10;
@@ -121,18 +114,15 @@ struct LaneGround {
 };
 
 struct Runner {
-  float d = 0;       // distance on the patch the runner is on
-  float L = 3000;    // that patch's length
-  float base = 0;    // u where that patch begins
-  int patch = 0;     // 0 the current patch, 1 the next, 2 beyond what is loaded
-  float f = 0;       // distance per step
-  float w = 150;     // walk speed
-  float strafe = 0;  // lane units
+  game::RunnerState m;  // what the shared motion step moves
+  float d = 0;          // distance on the patch the runner is on
+  float L = 3000;       // that patch's length
+  float base = 0;       // u where that patch begins
+  int patch = 0;        // 0 the current patch, 1 the next, 2 beyond what is loaded
   int lane = 0, lastLane = 0;
-  bool inAir = false, inJump = false, jumpFlag = false, dive = false, queuedJump = false;
-  bool queuedDuck = false;  // a duck asked for during a duck: it follows once this one ends
-  int duckGap = 0;          // full-size steps counted since the duck before a queued one ended
-  float vy = 0, h = 0, lastGround = 0;
+  bool queuedJump = false;
+  bool queuedDuck = false;    // a duck asked for during a duck: it follows once this one ends
+  int duckGap = 0;            // full-size steps counted since the duck before a queued one ended
   int halvedSteps = 0;        // steps the sensors stay at half size
   float x = 0, y = 0, z = 0;  // world position after the last step
   float c = 1, s = 0;         // path direction there
@@ -157,6 +147,7 @@ struct TrackPilot::Impl {
   game::PatchesRandomizer* pr = nullptr;
   game::InGameScript* run = nullptr;
   game::PitsMainController* pits = nullptr;
+  game::RunnerRules rules;  // the runner's content numbers, read with the handles
   engine::SceneNode* front = nullptr;
   engine::SceneNode* side = nullptr;
   engine::SceneNode* pickupsParent = nullptr;
@@ -220,6 +211,7 @@ struct TrackPilot::Impl {
     frontBox = front ? front->getComponent<engine::BoxCollider>() : nullptr;
     sideBox = side ? side->getComponent<engine::BoxCollider>() : nullptr;
     nextGroup = nullptr;
+    if (cs) rules = cs->motionRules();
     return cs && cp && pr && run && pits && front && side;
   }
 
@@ -516,23 +508,14 @@ struct TrackPilot::Impl {
   // ---- the runner's motion ------------------------------------------------------------
   Runner readRunner(int64_t step) {
     Runner r;
+    r.m = cs->motionState();
     r.d = cs->fCurrentDistanceOnPath;
     r.L = currentLength();
     r.base = covered();
-    r.f = cs->fCurrentForwardSpeed;
-    r.w = cs->fCurrentWalkSpeed;
-    r.strafe = cs->fCurrentStrafePosition;
     r.lane = cs->iLanePosition;
     r.lastLane = cs->iLastLanePosition;
-    r.inAir = cs->bInAir;
-    r.inJump = cs->bInJump;
-    r.jumpFlag = cs->bJumpFlag;
-    r.dive = cs->bDiveFlag;
     r.queuedJump = cs->bDirectionQueueFlag && cs->directionQueue == game::SwipeDirection::Jump;
     r.queuedDuck = cs->bDirectionQueueFlag && cs->directionQueue == game::SwipeDirection::Duck;
-    r.vy = cs->fCurrentUpwardVelocity;
-    r.h = cs->fCurrentHeight;
-    r.lastGround = cs->fLastGroundHeight;
     const Vec3 p = playerNode->position();
     r.x = p.x;
     r.y = p.y;
@@ -544,7 +527,7 @@ struct TrackPilot::Impl {
     const bool ducking = cs->bInDuck && front->localScale().x < cs->v3BNCDefaultScale.x * 0.75f;
     if (ducking && !wasDucking) duckSeenAt = step;
     wasDucking = ducking;
-    const int duckSteps = static_cast<int>(kMinimumDuckSeconds / stepSeconds());
+    const int duckSteps = game::minimumDuckSteps(stepSeconds());
     r.halvedSteps = ducking ? std::max(1, duckSteps - static_cast<int>(step - duckSeenAt) - 1) : 0;
     return r;
   }
@@ -600,23 +583,23 @@ struct TrackPilot::Impl {
         return true;
       }
       case PilotAction::Jump:
-        if (r.inAir || r.jumpFlag) return false;
-        r.jumpFlag = true;
+        if (r.m.inAir || r.m.jumpFlag) return false;
+        r.m.jumpFlag = true;
         return true;
       case PilotAction::Duck:
         if (r.halvedSteps > 0) {
           // The game keeps a duck asked for during a duck and starts it a step after this
           // one ends; the queue holds one action.
-          if (r.inAir || r.queuedDuck) return false;
+          if (r.m.inAir || r.queuedDuck) return false;
           r.queuedDuck = true;
           r.queuedJump = false;
           return true;
         }
-        if (!r.inAir) {
-          r.halvedSteps = static_cast<int>(kMinimumDuckSeconds / stepSeconds());
+        if (!r.m.inAir) {
+          r.halvedSteps = game::minimumDuckSteps(stepSeconds());
         } else {
-          if (r.dive) return false;
-          r.dive = true;
+          if (r.m.dive) return false;
+          r.m.dive = true;
         }
         return true;
       case PilotAction::None:
@@ -625,106 +608,99 @@ struct TrackPilot::Impl {
     return false;
   }
 
-  // One physics step of the model; false if the runner would crash, stumble or fall in a pit.
-  // `known` turns false once the step leaves what was seen (the prediction stops there).
-  bool step(Runner& r, bool& known) {
-    ++counters.modelSteps;
-    const float dt = stepSeconds();
-    if (r.queuedJump && !r.inAir) {
-      r.queuedJump = false;
-      r.jumpFlag = true;
-    }
-    const float acc = r.inAir ? 1.0f : 2.0f;
-    float target = r.w * dt;
-    if (r.inJump) target *= (1.0f / r.w) * 50.0f + 1.0f;
-    r.f = engine::lerp(r.f, target, dt * acc);
+  // What the model's runner meets in a step: the track as seen so far, flat ground at the
+  // height last stood on with the pits found in each lane, and the obstacles' boxes. It stops
+  // the step where the prediction leaves what was seen, or where the runner would crash,
+  // stumble or fall in a pit (`failed`).
+  struct SeenTrack {
+    Impl& pilot;
+    Runner& r;
+    bool& known;
+    float dt;
+    bool failed = false;
 
-    if ((r.d + r.f) / r.L >= 1.0f) {
-      r.d = r.d + r.f - r.L + r.f;
-      r.base += r.L;
-      r.L = nextLength;
-      if (++r.patch >= 2) {
-        known = false;
-        return true;
+    bool holdForwardSpeed(game::RunnerState&) { return false; }
+    bool advance(game::RunnerState& m) {
+      if ((r.d + m.forwardSpeed) / r.L >= 1.0f) {
+        r.d = r.d + m.forwardSpeed - r.L + m.forwardSpeed;
+        r.base += r.L;
+        r.L = pilot.nextLength;
+        if (++r.patch >= 2) {
+          known = false;
+          return false;
+        }
+      } else {
+        r.d += m.forwardSpeed;
       }
-    } else {
-      r.d += r.f;
-    }
-
-    const float move = kStrafePerSecond * dt;
-    if (r.lane < 0 || (r.lane == 0 && r.strafe > 0.0f)) {
-      const float goal = static_cast<float>(r.lane);
-      if (r.strafe > goal) r.strafe = std::max(goal, r.strafe - move);
-    } else if (r.lane > 0 || (r.lane == 0 && r.strafe < 0.0f)) {
-      const float goal = static_cast<float>(r.lane);
-      if (r.strafe < goal) r.strafe = std::min(goal, r.strafe + move);
-    }
-    const float off = engine::clamp(r.strafe * -kLaneWidth, -20.0f, 20.0f);
-    float px, pz, c, s;
-    const float u = r.u();
-    if (!pathAt(u, px, pz, c, s) || u + 12.0f > scannedTo || u > minProbed()) {
-      known = false;
       return true;
     }
-    r.c = c;
-    r.s = s;
-    r.x = px - s * off;
-    r.z = pz + c * off;
-
-    const bool solid = !holeAt(u, r.strafe);
-    const float contact = solid ? groundY : kNoGround;
-    if (!solid) {
-      if (!r.inAir) {
-        if (!r.inJump) return false;
-        r.vy = 0;
-        r.inAir = true;
-        r.h = r.y;
-      } else if (r.vy < 0.0f && r.h < r.lastGround - kPitClearance) {
-        // The game lets a runner who sank less than kLostFallDepth into a pit land on its far
-        // edge; a step's difference decides that, so the model asks for a clean clearance.
+    void strafeArrived(game::RunnerState&) {}
+    bool moveAcross(game::RunnerState& m) {
+      float px, pz, c, s;
+      const float u = r.u();
+      if (!pilot.pathAt(u, px, pz, c, s) || u + 12.0f > pilot.scannedTo || u > pilot.minProbed()) {
+        known = false;
         return false;
       }
+      r.c = c;
+      r.s = s;
+      r.x = px - s * m.lateralOffset;
+      r.z = pz + c * m.lateralOffset;
+      return true;
     }
-    if (!r.inAir) {
-      r.y = contact + kStandHeight;
-      r.lastGround = contact;
-    } else if (r.dive) {
-      r.vy = engine::clamp(r.vy - kDiveGravity * dt, -185.0f, 185.0f);
-      r.h += r.vy * dt;
-      if (r.h <= contact) {
-        r.inAir = r.inJump = r.dive = false;
-        r.h = contact;
-        r.halvedSteps = static_cast<int>(kMinimumDuckSeconds / dt);
-      }
-      r.y = r.h;
-    } else {
-      r.vy = engine::clamp(r.vy - kJumpGravity * dt, -185.0f, 185.0f);
-      r.h += r.vy * (dt / kJumpDivisor);
-      if (r.h < contact) {
-        r.inAir = r.inJump = false;
-        r.h = contact;
-      }
-      r.y = r.h;
+    bool probeGround(game::RunnerState& m, float& y) {
+      if (pilot.holeAt(r.u(), m.strafe)) return false;
+      y = pilot.groundY;
+      return true;
     }
-    if (touchesBlocker(r)) return false;
-    if (r.jumpFlag) {
-      r.inJump = r.inAir = true;
-      r.jumpFlag = false;
-      r.vy = 185.0f;
-      r.h = r.y;
+    bool leaveGround(game::RunnerState& m) {
+      failed = !m.inJump;
+      return !failed;
+    }
+    float standingHeight() const { return r.y; }
+    bool fallOn(game::RunnerState& m) {
+      // The game lets a runner who sank less than kLostFallDepth into a pit land on its far
+      // edge; a step's difference decides that, so the model asks for a clean clearance.
+      failed = m.upwardVelocity < 0.0f && m.height < m.lastGroundY - kPitClearance;
+      return !failed;
+    }
+    bool sinkInPit(game::RunnerState&) { return false; }
+    void landed(game::RunnerState&, bool fromDive) {
+      if (fromDive) r.halvedSteps = game::minimumDuckSteps(dt);
+    }
+    bool place(game::RunnerState&, float y) {
+      r.y = y;
+      failed = pilot.touchesBlocker(r);
+      return !failed;
+    }
+    void tookOff(game::RunnerState&) {
       // The sensors may stay small through the jump, but the full size is the safe guess.
       r.halvedSteps = 0;
       r.queuedDuck = false;
       r.duckGap = 0;
     }
-    if (r.w < 230.0f) r.w += 0.5f * dt;
+  };
+
+  // One physics step of the model; false if the runner would crash, stumble or fall in a pit.
+  // `known` turns false once the step leaves what was seen (the prediction stops there).
+  bool step(Runner& r, bool& known) {
+    ++counters.modelSteps;
+    const float dt = stepSeconds();
+    if (r.queuedJump && !r.m.inAir) {
+      r.queuedJump = false;
+      r.m.jumpFlag = true;
+    }
+    SeenTrack track{*this, r, known, dt};
+    const bool whole = game::stepRunner(r.m, rules, r.lane, dt, track);
+    if (track.failed) return false;
+    if (!whole) return true;
     if (r.halvedSteps > 0) {
       --r.halvedSteps;
-    } else if (r.queuedDuck && !r.inAir && ++r.duckGap > kQueuedDuckGap) {
+    } else if (r.queuedDuck && !r.m.inAir && ++r.duckGap > kQueuedDuckGap) {
       // The steps at full size between the two ducks have been checked.
       r.queuedDuck = false;
       r.duckGap = 0;
-      r.halvedSteps = static_cast<int>(kMinimumDuckSeconds / dt);
+      r.halvedSteps = game::minimumDuckSteps(dt);
     }
     return true;
   }
@@ -769,12 +745,13 @@ struct TrackPilot::Impl {
   // The same state as the baseline's `b`, but for standing settled in its own lane: every
   // field the motion rules read again (the position in the world is worked out anew).
   static bool settledOnBaseline(const Runner& r, const Runner& b) {
-    return r.strafe == static_cast<float>(r.lane) && r.d == b.d && r.L == b.L && r.base == b.base &&
-           r.patch == b.patch && r.f == b.f && r.w == b.w && r.inAir == b.inAir &&
-           r.inJump == b.inJump && r.jumpFlag == b.jumpFlag && r.dive == b.dive &&
-           r.queuedJump == b.queuedJump && r.queuedDuck == b.queuedDuck && r.duckGap == b.duckGap &&
-           r.vy == b.vy && r.h == b.h && r.lastGround == b.lastGround &&
-           r.halvedSteps == b.halvedSteps && r.y == b.y;
+    return r.m.strafe == static_cast<float>(r.lane) && r.d == b.d && r.L == b.L &&
+           r.base == b.base && r.patch == b.patch && r.m.forwardSpeed == b.m.forwardSpeed &&
+           r.m.walkSpeed == b.m.walkSpeed && r.m.inAir == b.m.inAir && r.m.inJump == b.m.inJump &&
+           r.m.jumpFlag == b.m.jumpFlag && r.m.dive == b.m.dive && r.queuedJump == b.queuedJump &&
+           r.queuedDuck == b.queuedDuck && r.duckGap == b.duckGap &&
+           r.m.upwardVelocity == b.m.upwardVelocity && r.m.height == b.m.height &&
+           r.m.lastGroundY == b.m.lastGroundY && r.halvedSteps == b.halvedSteps && r.y == b.y;
   }
 
   void runBaseline(const Runner& now) {
@@ -907,11 +884,44 @@ struct TrackPilot::Impl {
   // With nothing ahead: a lane change toward coins, or back to the middle, if it is safe now.
   PilotAction idleMove(int kMin) {
     const Runner& r = baseline[static_cast<size_t>(kMin)];
-    if (r.inAir || r.strafe != static_cast<float>(r.lane)) return PilotAction::None;
+    if (r.m.inAir || r.m.strafe != static_cast<float>(r.lane)) return PilotAction::None;
     int goal = wantedLane != 2 ? wantedLane : 0;
     if (goal == r.lane) return PilotAction::None;
     const PilotAction a = goal > r.lane ? PilotAction::Right : PilotAction::Left;
     return rollout(kMin, a) >= kHorizon ? a : PilotAction::None;
+  }
+
+  // Reads the runner and learns the track up to the horizon ahead of him.
+  Runner learn(int64_t now) {
+    Runner r = readRunner(now);
+    const float u = r.u();
+    if (lastU >= 0 && u < lastU - 1.0f) {
+      forget();
+    }
+    lastU = u;
+    groundY = r.m.lastGroundY;
+
+    const float ahead =
+        std::min(420.0f, kHorizon * std::max(r.m.forwardSpeed, 3.0f) * 1.45f + 30.0f);
+    samplePath(u + ahead + 2 * kSampleSpacing);
+    scanGround(u + ahead);
+    const float before = scannedTo;
+    scanObstacles(u + ahead);
+    if (scannedTo != before) {
+      dropStaleBlockers(r.x);
+      listPickups();
+      lookForCoins(r);
+    }
+    return r;
+  }
+
+  bool predictStep(engine::Engine& e, game::RunnerState& next) {
+    if (!resolve(e) || !e.physics()) return false;
+    Runner r = learn(static_cast<int64_t>(e.clock().stepCount()));
+    bool known = true;
+    if (!step(r, known) || !known) return false;
+    next = r.m;
+    return true;
   }
 
   PilotAction think(engine::Engine& e, int stepsBefore) {
@@ -926,25 +936,7 @@ struct TrackPilot::Impl {
       dirty = true;
     }
     lastThought = now;
-    Runner r = readRunner(now);
-    const float u = r.u();
-    if (lastU >= 0 && u < lastU - 1.0f) {
-      forget();
-    }
-    lastU = u;
-    groundY = r.lastGround;
-
-    // Learn the track up to the horizon.
-    const float ahead = std::min(420.0f, kHorizon * std::max(r.f, 3.0f) * 1.45f + 30.0f);
-    samplePath(u + ahead + 2 * kSampleSpacing);
-    scanGround(u + ahead);
-    const float before = scannedTo;
-    scanObstacles(u + ahead);
-    if (scannedTo != before) {
-      dropStaleBlockers(r.x);
-      listPickups();
-      lookForCoins(r);
-    }
+    const Runner r = learn(now);
 
     const int kMin = std::clamp(stepsBefore, 0, 2);
     // A kept answer whose step has come.
@@ -993,6 +985,10 @@ TrackPilot::~TrackPilot() = default;
 
 PilotAction TrackPilot::think(engine::Engine& engine, int stepsBefore) {
   return impl_->think(engine, stepsBefore);
+}
+
+bool TrackPilot::predictStep(engine::Engine& engine, game::RunnerState& next) {
+  return impl_->predictStep(engine, next);
 }
 
 void TrackPilot::reset() {

@@ -1,7 +1,7 @@
 // The autoplay bot's eyes and judgement: it probes the track ahead of the runner with the
 // collision queries the game has (obstacles on layer 10 by lane and height, ground with mask
-// 0x1200), predicts the runner's steps with the motion rules, and picks the lane change, jump or
-// duck that gets him through, and when to make it. AutoplayBot turns its answer into input.
+// 0x1200), predicts the runner's steps with the game's own motion step, and picks the lane change,
+// jump or duck that gets him through, and when to make it. AutoplayBot turns its answer into input.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,9 @@
 
 namespace engine {
 class Engine;
+}
+namespace game {
+struct RunnerState;
 }
 
 namespace app {
@@ -38,6 +41,11 @@ class TrackPilot {
   // the number of physics steps the coming frame runs before the game reads its input. Does
   // nothing (None) while no run is on. Never allocates once the scene is running.
   PilotAction think(engine::Engine& engine, int stepsBefore);
+
+  // The runner's state after the coming physics step as the pilot foresees it, given no new
+  // input; false when it cannot tell (no run, or the step leaves the track it has seen, or
+  // the runner would crash there). Learns the track as think() does.
+  bool predictStep(engine::Engine& engine, game::RunnerState& next);
 
   // Forgets the track (a new scene).
   void reset();

@@ -7,6 +7,7 @@
 
 #include <system_error>
 
+#include "engine/platform/LockRetry.h"
 #include "engine/platform/Log.h"
 
 namespace services {
@@ -40,22 +41,50 @@ constexpr const char* kSchema =
 GameServicesStore::GameServicesStore(std::filesystem::path file) : file_(std::move(file)) {
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  if (sqlite3_open_v2(file_.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                      nullptr) != SQLITE_OK) {
+  open(engine::kLockFirstWaitMs);
+}
+
+void GameServicesStore::open(int busyTimeoutMs) {
+  const bool wasLocked = retry_.locked();
+  retry_.clear();
+  openProblem_.clear();
+  int rc = sqlite3_open_v2(file_.string().c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                           nullptr);
+  if (rc != SQLITE_OK) {
     openProblem_ = db_ ? sqlite3_errmsg(db_) : "out of memory";
   } else {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, busyTimeoutMs);
     char* message = nullptr;
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+    rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
       openProblem_ = message ? message : sqlite3_errmsg(db_);
       sqlite3_free(message);
     }
   }
-  if (!openProblem_.empty()) {
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    engine::Log::print("Game service storage ", file_, " cannot be used: ", openProblem_);
+  if (openProblem_.empty()) {
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    if (wasLocked) engine::Log::print("Game service storage ", file_, " is free again");
+    return;
   }
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  const int primary = rc & 0xff;
+  if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+    // In use by another program: nothing is wrong with the file, so try again later.
+    retry_.markLocked();
+    openProblem_ = "it is locked by another program (" + openProblem_ + ")";
+    if (!wasLocked)
+      engine::Log::print("Game service storage ", file_, " is locked by another program; ",
+                         "trying again every ", engine::LockRetry::interval().count() / 1000.0,
+                         " s");
+    return;
+  }
+  engine::Log::print("Game service storage ", file_, " cannot be used: ", openProblem_);
+}
+
+bool GameServicesStore::ready() {
+  if (!db_ && retry_.due()) open(engine::kLockRetryWaitMs);
+  return db_ != nullptr;
 }
 
 GameServicesStore::~GameServicesStore() {
@@ -68,7 +97,7 @@ bool GameServicesStore::fail(const std::string& what) {
 }
 
 std::optional<GameServicesStore::Profile> GameServicesStore::profile() {
-  if (!db_) {
+  if (!ready()) {
     fail("Game service storage unavailable: " + openProblem_);
     return std::nullopt;
   }
@@ -81,7 +110,7 @@ std::optional<GameServicesStore::Profile> GameServicesStore::profile() {
 }
 
 bool GameServicesStore::signIn(const std::string& playerId, const std::string& displayName) {
-  if (!db_) return fail("Game service storage unavailable: " + openProblem_);
+  if (!ready()) return fail("Game service storage unavailable: " + openProblem_);
   engine::SqlStatement s(
       db_,
       "INSERT INTO profile (id, player_id, display_name, signed_in) VALUES (1, ?1, ?2, 1) "
@@ -92,7 +121,7 @@ bool GameServicesStore::signIn(const std::string& playerId, const std::string& d
 }
 
 bool GameServicesStore::signOut() {
-  if (!db_) return fail("Game service storage unavailable: " + openProblem_);
+  if (!ready()) return fail("Game service storage unavailable: " + openProblem_);
   engine::SqlStatement s(db_, "UPDATE profile SET signed_in = 0 WHERE id = 1");
   if (s.step() != SQLITE_DONE) return fail("Game service storage: " + s.error());
   return true;
@@ -100,7 +129,7 @@ bool GameServicesStore::signOut() {
 
 bool GameServicesStore::addScore(const std::string& leaderboardId, const std::string& playerId,
                                  int64_t value, int32_t context, int64_t submittedAt) {
-  if (!db_) return fail("Game service storage unavailable: " + openProblem_);
+  if (!ready()) return fail("Game service storage unavailable: " + openProblem_);
   engine::SqlStatement s(
       db_,
       "INSERT INTO scores (leaderboard, player_id, value, context, submitted_at) "
@@ -114,7 +143,7 @@ bool GameServicesStore::addScore(const std::string& leaderboardId, const std::st
 std::optional<LeaderboardScore> GameServicesStore::bestScore(const std::string& leaderboardId,
                                                              const std::string& playerId,
                                                              int64_t since) {
-  if (!db_) {
+  if (!ready()) {
     fail("Game service storage unavailable: " + openProblem_);
     return std::nullopt;
   }
@@ -149,7 +178,7 @@ std::optional<LeaderboardScore> GameServicesStore::bestScore(const std::string& 
 }
 
 int64_t GameServicesStore::scoreCount(const std::string& leaderboardId) {
-  if (!db_) return 0;
+  if (!ready()) return 0;
   engine::SqlStatement s(db_, "SELECT COUNT(*) FROM scores WHERE leaderboard = ?1");
   s.text(1, leaderboardId);
   return s.step() == SQLITE_ROW ? s.column(0) : 0;
@@ -157,7 +186,7 @@ int64_t GameServicesStore::scoreCount(const std::string& leaderboardId) {
 
 std::vector<std::string> GameServicesStore::leaderboards() {
   std::vector<std::string> out;
-  if (!db_) return out;
+  if (!ready()) return out;
   engine::SqlStatement s(db_, "SELECT DISTINCT leaderboard FROM scores ORDER BY leaderboard");
   while (s.step() == SQLITE_ROW) out.push_back(s.columnText(0));
   return out;
@@ -166,7 +195,7 @@ std::vector<std::string> GameServicesStore::leaderboards() {
 std::vector<GameServicesStore::BoardEntry> GameServicesStore::ranking(
     const std::string& leaderboardId, int limit) {
   std::vector<BoardEntry> out;
-  if (!db_) return out;
+  if (!ready()) return out;
   engine::SqlStatement s(
       db_,
       "SELECT b.player_id, COALESCE(p.display_name, b.player_id), b.top FROM "
@@ -190,7 +219,7 @@ std::vector<GameServicesStore::BoardEntry> GameServicesStore::ranking(
 
 bool GameServicesStore::unlockAchievement(const std::string& achievementId,
                                           const std::string& playerId, int64_t unlockedAt) {
-  if (!db_) return fail("Game service storage unavailable: " + openProblem_);
+  if (!ready()) return fail("Game service storage unavailable: " + openProblem_);
   engine::SqlStatement s(
       db_,
       "INSERT INTO achievements (achievement, player_id, unlocked_at) VALUES (?1, ?2, ?3) "
@@ -203,7 +232,7 @@ bool GameServicesStore::unlockAchievement(const std::string& achievementId,
 std::vector<GameServicesStore::Achievement> GameServicesStore::achievements(
     const std::string& playerId) {
   std::vector<Achievement> out;
-  if (!db_) return out;
+  if (!ready()) return out;
   engine::SqlStatement s(db_,
                          "SELECT achievement, unlocked_at FROM achievements WHERE player_id = ?1 "
                          "ORDER BY unlocked_at, achievement");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/LockRetry.h"
 #include "services/LeaderboardsClient.h"
 
 struct sqlite3;
@@ -35,7 +36,8 @@ class GameServicesStore {
   };
 
   // Creates the folders and the database when needed. Never throws: a store that cannot be
-  // opened logs one line, and every operation then fails with that reason.
+  // opened logs one line, and every operation then fails with that reason. A file another
+  // program keeps locked is tried again by later operations.
   explicit GameServicesStore(std::filesystem::path file);
   ~GameServicesStore();
   GameServicesStore(const GameServicesStore&) = delete;
@@ -75,11 +77,17 @@ class GameServicesStore {
 
  private:
   bool fail(const std::string& what);
+  // `busyTimeoutMs`: how long this attempt waits for another program's lock.
+  void open(int busyTimeoutMs);
+  // Whether the database is open, opening it again first when it was locked and a new
+  // attempt is due.
+  bool ready();
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;
   std::string openProblem_;
   std::string lastError_;
+  engine::LockRetry retry_;
 };
 
 }  // namespace services

@@ -177,6 +177,13 @@ TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
   EXPECT_FALSE(p.options.vsync);
   EXPECT_TRUE(p.options.fullscreen);
   EXPECT_NE(app::parseCommandLine({"--seconds", "3"}).error, "");
+  // The bot and the frame log work in the window; the frame log has no meaning headless.
+  p = app::parseCommandLine({"--autoplay", "--frame-times", "f.txt"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.autoplay);
+  EXPECT_EQ(p.options.frameTimesFile, "f.txt");
+  EXPECT_NE(app::parseCommandLine({"--headless", "--frame-times", "f.txt"}).error, "");
+  EXPECT_NE(app::parseCommandLine({"--frame-times"}).error, "");
 }
 
 TEST(GameBinary, BadOptionsPrintUsageAndExitTwo) {

@@ -3,7 +3,12 @@
 // screens' models and their close action, and the configured offline failure.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <string>
+
+#include "engine/platform/LockRetry.h"
+#include "engine/platform/Log.h"
 
 #include "services/LocalGameServices.h"
 #include "support/EngineFixture.h"
@@ -192,6 +197,31 @@ TEST_F(LocalGames, AStoreThatCannotBeOpenedFailsEveryRequestWithItsReason) {
   ServiceResult r = signIn(*games);
   EXPECT_FALSE(r.success);
   EXPECT_NE(r.errorMessage.find("unavailable"), std::string::npos);
+}
+
+TEST_F(LocalGames, AStoreLockedAtStartUpIsUsedOnceTheLockGoesAndKeepsItsScores) {
+  engine::LockRetry::setInterval(std::chrono::milliseconds(0));
+  {
+    auto games = open();
+    ASSERT_TRUE(signIn(*games).success);
+    ASSERT_TRUE(submit(*games, "board", 500).success);
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  engine::CaptureLog log;
+  auto games = open();
+  EXPECT_FALSE(games->store().isOpen());
+  EXPECT_TRUE(log.contains("is locked by another program"));
+  EXPECT_FALSE(submit(*games, "board", 700).success) << "nothing can be stored while locked";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  EXPECT_TRUE(submit(*games, "board", 900).success) << "the lock is gone: the store opens again";
+  EXPECT_TRUE(games->store().isOpen());
+  EXPECT_EQ(games->store().scoreCount("board"), 2);
+  EXPECT_EQ(load(*games, "board").second.value, 900);
+  engine::LockRetry::setInterval(std::chrono::milliseconds(5000));
 }
 
 }  // namespace

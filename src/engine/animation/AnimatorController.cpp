@@ -6,14 +6,14 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/platform/FileText.h"
 #include "engine/platform/FloatChars.h"
+#include "engine/scene/ContentJson.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/FieldReadContext.h"
 
@@ -469,21 +469,14 @@ ControllerPtr loadControllerFile(const std::string& relative, FieldReadContext& 
   const std::string key = file.string();
   if (ControllerPtr cached = ControllerFileCache::instance().find(key, written)) return cached;
 
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    ctx.problemAt(at, "animation file " + inQuotes(relative) + " cannot be read (" + key + ")");
+  std::string text, problem;
+  if (!readTextFile(file, text, problem)) {
+    ctx.problemAt(at, "animation file " + inQuotes(relative) + " " + problem + " (" + key + ")");
     return nullptr;
   }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
   json value;
-  try {
-    value = json::parse(buffer.str());
-  } catch (const json::parse_error& e) {
-    std::string what = e.what();
-    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != what.npos)
-      what = what.substr(close + 2);
-    ctx.problemAt(at, relative + ": " + what);
+  if (!parseContentJson(text, value, problem)) {
+    ctx.problemAt(at, relative + ": " + problem);
     return nullptr;
   }
   ControllerPtr controller = AnimatorController::parse(

@@ -56,7 +56,10 @@ void InputState::apply(const InputEvent& e) {
       break;
     case InputEvent::Type::PointerDown:
       pointerPosition_ = {e.x, e.y};
-      if (!pointerHeld_) pointerPressed_ = true;
+      if (!pointerHeld_) {
+        pointerPressed_ = true;
+        pointerPressPosition_ = pointerPosition_;
+      }
       pointerHeld_ = true;
       break;
     case InputEvent::Type::PointerMove:

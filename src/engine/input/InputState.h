@@ -54,6 +54,9 @@ class InputState {
   bool pointerReleased() const { return pointerReleased_; }
   // Pixels, origin at the lower left of the screen.
   Vec2 pointerPosition() const { return pointerPosition_; }
+  // Where the latest press began, pixels from the lower left; with a press and its release in
+  // one frame, pointerPosition() is where it was let go.
+  Vec2 pointerPressPosition() const { return pointerPressPosition_; }
   // The pointer lies on a screen control (a button, a scroll list) that takes it, so the 3D
   // scene under it should not react. Set by the screen-control layer after input arrives.
   bool pointerOverScreenControl() const { return pointerOverScreenControl_; }
@@ -91,6 +94,7 @@ class InputState {
 
   std::array<KeyState, static_cast<size_t>(Key::Count)> keys_{};
   Vec2 pointerPosition_{};
+  Vec2 pointerPressPosition_{};
   Vec3 acceleration_{0, 0, -1};
   InputEventListener* listener_ = nullptr;
   uint64_t frame_ = 0;

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/LockRetry.h"
 #include "engine/platform/Log.h"
 
 namespace engine {
@@ -42,16 +43,29 @@ std::string oneLine(std::string_view text) {
   return out;
 }
 
-enum class Verdict { Usable, Damaged, Unavailable };
+enum class Verdict { Usable, Damaged, Locked, Unavailable };
 
 bool isDamageCode(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+bool isLockCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// A failed call's verdict: a locked file is in use, not damaged.
+Verdict verdictOf(int rc) {
+  return isDamageCode(rc) ? Verdict::Damaged
+         : isLockCode(rc) ? Verdict::Locked
+                          : Verdict::Unavailable;
+}
+
 // Decides whether an existing file can serve as the settings database. On Usable the table
 // exists and `db` stays open; otherwise `db` is closed and `problem` says why.
-Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::string& problem) {
+Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::string& problem,
+                        int busyTimeoutMs) {
   // close_v2 because a statement may still be live when a check fails; it closes once that
   // statement is finalized instead of leaking the connection.
   auto fail = [&](Verdict verdict, std::string why) {
@@ -63,19 +77,19 @@ Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::st
   int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
   if (rc != SQLITE_OK) {
     std::string why = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    return fail(isDamageCode(rc) ? Verdict::Damaged : Verdict::Unavailable, why);
+    return fail(verdictOf(rc), why);
   }
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
 
   {
     SqlStatement check(db, "PRAGMA quick_check");
     if (!check.ok()) {
       const int code = check.prepareCode();
-      return fail(isDamageCode(code) ? Verdict::Damaged : Verdict::Unavailable, sqlite3_errmsg(db));
+      return fail(verdictOf(code), sqlite3_errmsg(db));
     }
     rc = sqlite3_step(check.get());
     if (rc != SQLITE_ROW) {
-      return fail(isDamageCode(rc) ? Verdict::Damaged : Verdict::Unavailable, sqlite3_errmsg(db));
+      return fail(verdictOf(rc), sqlite3_errmsg(db));
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
     const std::string result = text ? text : "";
@@ -87,7 +101,7 @@ Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::st
   bool valueOk = false;
   {
     SqlStatement info(db, "PRAGMA table_info(settings)");
-    if (!info.ok()) return fail(Verdict::Unavailable, sqlite3_errmsg(db));
+    if (!info.ok()) return fail(verdictOf(info.prepareCode()), sqlite3_errmsg(db));
     while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
       ++columns;
       auto column = [&](int i) {
@@ -103,7 +117,7 @@ Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::st
       if (name == "value" && sqlite3_stricmp(type.c_str(), "INTEGER") == 0) valueOk = true;
     }
     if (rc != SQLITE_DONE) {
-      return fail(isDamageCode(rc) ? Verdict::Damaged : Verdict::Unavailable, sqlite3_errmsg(db));
+      return fail(verdictOf(rc), sqlite3_errmsg(db));
     }
   }
   if (columns > 0) {
@@ -117,15 +131,16 @@ Verdict examineExisting(const std::filesystem::path& file, sqlite3*& db, std::st
   // belongs to someone else and must not be mixed with our keys.
   {
     SqlStatement count(db, "SELECT count(*) FROM sqlite_master");
-    if (!count.ok() || sqlite3_step(count.get()) != SQLITE_ROW) {
-      return fail(Verdict::Unavailable, sqlite3_errmsg(db));
-    }
+    if (!count.ok()) return fail(verdictOf(count.prepareCode()), sqlite3_errmsg(db));
+    if (const int step = sqlite3_step(count.get()); step != SQLITE_ROW)
+      return fail(verdictOf(step), sqlite3_errmsg(db));
     if (sqlite3_column_int(count.get(), 0) != 0) {
       return fail(Verdict::Damaged, "it holds other tables but no settings table");
     }
   }
-  if (sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr) != SQLITE_OK) {
-    return fail(Verdict::Unavailable, sqlite3_errmsg(db));
+  if (const int created = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+      created != SQLITE_OK) {
+    return fail(verdictOf(created), sqlite3_errmsg(db));
   }
   return Verdict::Usable;
 }
@@ -170,14 +185,16 @@ std::unique_ptr<SettingsStore>& globalStore() {
 }  // namespace
 
 SettingsStore::SettingsStore(std::filesystem::path file) : file_(std::move(file)) {
-  open();
+  open(kLockFirstWaitMs);
 }
 
 SettingsStore::~SettingsStore() {
   close();
 }
 
-void SettingsStore::open() {
+void SettingsStore::open(int busyTimeoutMs) {
+  const bool wasLocked = retry_.locked();
+  retry_.clear();
   std::error_code ec;
   const std::filesystem::path parent = file_.parent_path();
   if (!parent.empty()) {
@@ -191,8 +208,21 @@ void SettingsStore::open() {
 
   if (std::filesystem::exists(std::filesystem::symlink_status(file_, ec))) {
     std::string problem;
-    const Verdict verdict = examineExisting(file_, db_, problem);
-    if (verdict == Verdict::Usable) return;
+    const Verdict verdict = examineExisting(file_, db_, problem, busyTimeoutMs);
+    if (verdict == Verdict::Usable) {
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      if (wasLocked) Log::print("Settings database ", file_, " is free again");
+      return;
+    }
+    if (verdict == Verdict::Locked) {
+      retry_.markLocked();
+      openProblem_ = "it is locked by another program (" + problem + ")";
+      if (!wasLocked)
+        Log::print("Settings database ", file_, " is locked by another program; settings read ",
+                   "their defaults and are not saved until it is free (trying again every ",
+                   LockRetry::interval().count() / 1000.0, " s)");
+      return;
+    }
     if (verdict == Verdict::Unavailable) {
       openProblem_ = "could not open it: " + problem;
       Log::print("Settings database ", file_, " unavailable: ", openProblem_);
@@ -218,12 +248,23 @@ void SettingsStore::open() {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
   }
+  if (rc != SQLITE_OK && isLockCode(rc)) {
+    retry_.markLocked();
+    openProblem_ = "it is locked by another program";
+    close();
+    return;
+  }
   if (rc != SQLITE_OK) {
     openProblem_ =
         std::string("could not create it: ") + (db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
     Log::print("Settings database ", file_, " unavailable: ", openProblem_);
     close();
   }
+}
+
+void SettingsStore::retryIfLocked() const {
+  // Reads are const for callers, but the connection is the store's own business.
+  if (!db_ && retry_.due()) const_cast<SettingsStore*>(this)->open(kLockRetryWaitMs);
 }
 
 void SettingsStore::close() {
@@ -238,6 +279,7 @@ void SettingsStore::failWrite(std::string_view what, std::string_view reason) co
 
 void SettingsStore::runWrite(std::string_view what, const char* sql, const std::string_view* key,
                              const int* value) {
+  retryIfLocked();
   if (!db_) failWrite(what, openProblem_);
   SqlStatement statement(db_, sql);
   if (!statement.ok()) failWrite(what, sqlite3_errmsg(db_));
@@ -248,6 +290,7 @@ void SettingsStore::runWrite(std::string_view what, const char* sql, const std::
 }
 
 int SettingsStore::getInt(std::string_view key, int defaultValue) const {
+  retryIfLocked();
   if (!db_) return defaultValue;
   SqlStatement statement(db_, "SELECT value FROM settings WHERE key = ?1");
   if (!statement.ok()) {
@@ -269,6 +312,7 @@ int SettingsStore::getInt(std::string_view key, int defaultValue) const {
 }
 
 bool SettingsStore::hasKey(std::string_view key) const {
+  retryIfLocked();
   if (!db_) return false;
   SqlStatement statement(db_, "SELECT 1 FROM settings WHERE key = ?1");
   if (!statement.ok()) return false;

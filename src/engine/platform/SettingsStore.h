@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/platform/LockRetry.h"
+
 struct sqlite3;
 
 namespace engine {
@@ -24,6 +26,7 @@ class SettingsStore {
   // Creates the parent folders and the database if needed. Never throws: a store that could
   // not be opened reads defaults and throws SettingsError on every write. A file that is not a
   // settings database is renamed to <name>.corrupt-YYYYMMDD-HHMMSS[-N] and a fresh one started.
+  // A file another program keeps locked is left as it is and tried again later in the session.
   explicit SettingsStore(std::filesystem::path file);
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
@@ -48,8 +51,11 @@ class SettingsStore {
   static void resetGlobal();
 
  private:
-  void open();
+  // `busyTimeoutMs`: how long to wait for another program's lock on this attempt.
+  void open(int busyTimeoutMs);
   void close();
+  // Opens again when the file was locked and the next attempt is due.
+  void retryIfLocked() const;
   // Throws SettingsError after logging what could not be stored and why.
   [[noreturn]] void failWrite(std::string_view what, std::string_view reason) const;
   // Runs one write statement; `key` and `value` are bound as parameters 1 and 2 when given.
@@ -60,6 +66,8 @@ class SettingsStore {
   sqlite3* db_ = nullptr;
   // Why the database is unavailable, for the log line of each refused write.
   std::string openProblem_;
+  // Set while another program holds the file locked; reads and writes then try again.
+  mutable LockRetry retry_;
 };
 
 }  // namespace engine

@@ -25,10 +25,16 @@ bool isDamageCode(int rc) {
   return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
+// Another process holds the file: it is in use, not damaged, and must be left alone.
+bool isLockCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 }  // namespace
 
 WebCache::WebCache(std::filesystem::path file) : file_(std::move(file)) {
-  if (open()) return;
+  if (open() != OpenResult::Damaged) return;
   // A damaged cache is only lost copies; start again rather than run without one.
   std::error_code ec;
   if (std::filesystem::exists(file_, ec)) {
@@ -42,7 +48,7 @@ WebCache::~WebCache() {
   close();
 }
 
-bool WebCache::open() {
+WebCache::OpenResult WebCache::open() {
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
   sqlite3* db = nullptr;
@@ -53,15 +59,20 @@ bool WebCache::open() {
   }
   if (rc != SQLITE_OK) {
     const bool damaged = isDamageCode(rc);
-    if (!damaged)
+    if (isLockCode(rc))
+      Log::print("Web cache ", file_, " is locked by another program after waiting ",
+                 kBusyTimeoutMs / 1000,
+                 " s; running without a cache this session and leaving "
+                 "the file as it is");
+    else if (!damaged)
       Log::print("Web cache ", file_,
                  " could not be opened: ", db ? sqlite3_errmsg(db) : "no memory",
                  "; running without a cache");
     sqlite3_close_v2(db);
-    return false;
+    return damaged ? OpenResult::Damaged : OpenResult::Unavailable;
   }
   db_ = db;
-  return true;
+  return OpenResult::Open;
 }
 
 void WebCache::close() {

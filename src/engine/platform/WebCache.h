@@ -22,7 +22,8 @@ class WebCache {
 
   // Creates the parent folders and the database if needed. Never throws: a cache that cannot
   // be opened logs one line and then finds nothing and stores nothing. A file that is not a
-  // cache database is thrown away and started afresh (it only ever held copies).
+  // cache database is thrown away and started afresh (it only ever held copies); a file another
+  // program keeps locked is waited for, then left as it is while this cache stays closed.
   explicit WebCache(std::filesystem::path file);
   ~WebCache();
   WebCache(const WebCache&) = delete;
@@ -43,7 +44,8 @@ class WebCache {
   const std::filesystem::path& file() const { return file_; }
 
  private:
-  bool open();
+  enum class OpenResult { Open, Damaged, Unavailable };
+  OpenResult open();
   void close();
 
   std::filesystem::path file_;

@@ -1,4 +1,6 @@
-// The one place the image decoder is compiled. The dimension cap is checked from the header
+// The one place the image decoder is compiled, with only its PNG and JPEG readers: an icon is
+// one of those, and the decoder's other readers are not trusted with hostile bytes. The file's
+// signature is checked before the decoder sees it; the dimension cap is checked from the header
 // first and again by the decoder itself.
 #include "engine/platform/WebLoaderPicture.h"
 
@@ -8,6 +10,8 @@
 #define STBI_MAX_DIMENSIONS 16384
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #define STBI_FAILURE_USERMSG
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -23,6 +27,14 @@
 
 namespace engine {
 
+namespace {
+
+bool startsWith(std::string_view bytes, std::string_view signature) {
+  return bytes.substr(0, signature.size()) == signature;
+}
+
+}  // namespace
+
 bool decodeWebPicture(std::string_view bytes, Picture& out, std::string& problem, int maxSide) {
   out = Picture{};
   if (bytes.empty()) {
@@ -31,6 +43,11 @@ bool decodeWebPicture(std::string_view bytes, Picture& out, std::string& problem
   }
   if (bytes.size() > static_cast<size_t>(INT_MAX)) {
     problem = "too large to decode";
+    return false;
+  }
+  if (!startsWith(bytes, std::string_view("\x89PNG\r\n\x1a\n", 8)) &&
+      !startsWith(bytes, std::string_view("\xff\xd8\xff", 3))) {
+    problem = "not a PNG or JPEG picture";
     return false;
   }
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());

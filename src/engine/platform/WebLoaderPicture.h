@@ -1,6 +1,6 @@
-// Turns downloaded bytes into a Picture (PNG, JPEG, BMP, GIF, TGA and the other formats the
-// image decoder knows). Used by the web loader's worker and by the picture fuzz target; any
-// thread may call it.
+// Turns downloaded bytes into a Picture. Only PNG and JPEG are read (what an icon is); any
+// other bytes are refused by their signature. Used by the web loader's worker and by the picture
+// fuzz target; any thread may call it.
 #pragma once
 
 #include <string>

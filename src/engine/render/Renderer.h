@@ -22,7 +22,20 @@ struct Lighting {
   bool fogColorSet = false;
   Vec3 fogColor{0.6f, 0.7f, 0.8f};
   float fogStart = 30.0f;  // world units from the camera where fog begins
-  float fogEnd = 150.0f;   // where it hides everything
+  float fogEnd = 150.0f;   // where it hides everything; the camera draws nothing beyond
+  // Ambient from below (the hemisphere's ground side); by default the same as `ambient`.
+  bool groundAmbientSet = false;
+  Vec3 groundAmbient{0.3f, 0.28f, 0.25f};
+  // A sky drawn behind everything instead of the camera's clear colour: a gradient from the
+  // horizon (also the fog's colour) to the zenith, the sun where the light comes from, and a
+  // hazy skyline of distant blocks.
+  bool sky = false;
+  Vec3 skyTop{0.25f, 0.5f, 0.9f};
+  Vec3 skyHorizon{0.75f, 0.85f, 0.95f};
+  Vec3 sunColor{1.0f, 0.9f, 0.7f};
+  Vec3 skylineColor{0.55f, 0.62f, 0.75f};
+  // How far the far ground drops out of sight, 1 / world units (0 flat; 0.002 a gentle bend).
+  float bend = 0.0f;
 };
 
 class Renderer : public EngineSystem {
@@ -38,8 +51,10 @@ class Renderer : public EngineSystem {
 
   void render(Engine& engine) override;
   // Reads settings.render: {"lightDirection": [x,y,z], "lightColor": [r,g,b], "ambientColor":
-  // [r,g,b], "fogColor": [r,g,b], "fogStart": d, "fogEnd": d}; each optional. A bad value gives
-  // one log line naming the key and keeps the default.
+  // [r,g,b], "groundAmbientColor": [r,g,b], "fogColor": [r,g,b], "fogStart": d, "fogEnd": d,
+  // "sky": true|false, "skyTopColor", "skyHorizonColor", "sunColor", "skylineColor": [r,g,b],
+  // "horizonBend": b}; each optional. A bad value gives one log line naming the key and keeps
+  // the default.
   void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
 
   // The framebuffer's size in pixels; 0 × 0 (the default) uses the input state's screen size.

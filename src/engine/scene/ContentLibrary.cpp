@@ -4,12 +4,12 @@
 #include "engine/scene/ContentLibrary.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/platform/FileText.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/ContentJson.h"
 #include "engine/scene/FieldReadContext.h"
 
 namespace engine {
@@ -72,21 +72,9 @@ bool isResourcePath(std::string_view p) {
 // Reads and parses a JSON file; problems are reported with the file name and position.
 bool readJsonFile(const std::filesystem::path& file, json& out,
                   std::vector<std::string>& problems) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    problems.push_back(file.string() + ": cannot be read");
-    return false;
-  }
-  std::stringstream buffer;
-  buffer << in.rdbuf();
-  try {
-    out = json::parse(buffer.str());
-  } catch (const json::parse_error& e) {
-    std::string what = e.what();
-    // Keep the reader's own words without its internal exception label.
-    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != what.npos)
-      what = what.substr(close + 2);
-    problems.push_back(file.string() + ": " + what);
+  std::string text, problem;
+  if (!readTextFile(file, text, problem) || !parseContentJson(text, out, problem)) {
+    problems.push_back(file.string() + ": " + problem);
     return false;
   }
   return true;
@@ -386,6 +374,7 @@ const Template* ContentLibrary::loadTemplate(std::string_view resourcePath,
   std::vector<std::string> own;
   json j;
   if (!readJsonFile(file, j, own)) {
+    problems.push_back(where + ": template \"" + rp + "\" has problems:");
     problems.insert(problems.end(), own.begin(), own.end());
     return nullptr;
   }

@@ -70,6 +70,13 @@ class SceneNode {
     const uint64_t stamp = worldStamp();
     return stamp == worldCacheStamp_ ? worldCache_ : computeLocalToWorld(stamp);
   }
+  // The same matrix for a walk from the top that has just asked this node's parent the same way:
+  // `parentStamp` is the parent's world stamp (0 for a top node), and `stamp` comes back as
+  // this node's, for its children; the parent chain is not climbed while nothing moved.
+  const Mat4& localToWorldBelow(uint64_t parentStamp, uint64_t& stamp) const {
+    stamp = version_ > parentStamp ? version_ : parentStamp;
+    return stamp == worldCacheStamp_ ? worldCache_ : computeLocalToWorld(stamp);
+  }
   // The inverse of localToWorld, kept the same way.
   const Mat4& worldToLocal() const {
     const uint64_t stamp = worldStamp();

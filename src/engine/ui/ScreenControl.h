@@ -36,6 +36,10 @@ class ScreenControl : public Component {
   void setSize(Vec2 referencePixels);
   bool visible() const { return visible_; }
   void setVisible(bool visible) { visible_ = visible; }
+  // A modal control (a popup's backdrop, a service screen's panel) takes every press while it
+  // is on screen: the controls drawn before it and the 3D scene get none, wherever the press.
+  bool modal() const { return modal_; }
+  void setModal(bool modal) { modal_ = modal; }
   // Visible itself, with every control above it visible and the node active.
   bool shownInHierarchy() const;
 
@@ -60,7 +64,8 @@ class ScreenControl : public Component {
         .template field<&ScreenControl::pivot_>("pivot")
         .template field<&ScreenControl::position_>("position")
         .template field<&ScreenControl::size_>("size")
-        .template field<&ScreenControl::visible_>("visible");
+        .template field<&ScreenControl::visible_>("visible")
+        .template field<&ScreenControl::modal_>("modal");
   }
   // One log line "<Type> on '<node path>': <parts>", for bad content values.
   template <class... Parts>
@@ -77,6 +82,7 @@ class ScreenControl : public Component {
   Vec2 position_{0, 0};
   Vec2 size_{100, 100};
   bool visible_ = true;
+  bool modal_ = false;
   bool marked_ = false;
 };
 

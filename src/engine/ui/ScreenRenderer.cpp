@@ -89,6 +89,10 @@ struct ScreenRenderer::Impl {
 
   std::vector<Entry> entries;
   std::vector<ScreenRect> clipStack;
+  // Entries before this index lie under the topmost modal control and take no press; 0 with
+  // no modal control on screen.
+  size_t pressableFrom = 0;
+  bool modalShown = false;
 
   // Drawing; absent in pointer-only mode.
   ImGuiContext* imgui = nullptr;
@@ -164,8 +168,19 @@ struct ScreenRenderer::Impl {
     return false;
   }
 
+  void findModal() {
+    pressableFrom = 0;
+    modalShown = false;
+    for (size_t i = entries.size(); i-- > 0;)
+      if (entries[i].control->modal()) {
+        pressableFrom = i;
+        modalShown = true;
+        break;
+      }
+  }
+
   const Entry* topmost(Kind kind, Vec2 p) const {
-    for (size_t i = entries.size(); i-- > 0;) {
+    for (size_t i = entries.size(); i-- > pressableFrom;) {
       const Entry& e = entries[i];
       if (e.kind == kind && e.rect.contains(p) && e.clip.contains(p)) return &e;
     }
@@ -189,11 +204,13 @@ struct ScreenRenderer::Impl {
     }
     const Vec2 p = in.pointerPosition();
     if (in.pointerPressed()) {
-      const Entry* b = topmost(Kind::Button, p);
+      // Where the press began: a press and its release may both fall in this frame.
+      const Vec2 at = in.pointerPressPosition();
+      const Entry* b = topmost(Kind::Button, at);
       pressed = b ? static_cast<ScreenButton*>(b->control) : nullptr;
-      const Entry* s = topmost(Kind::Scroll, p);
+      const Entry* s = topmost(Kind::Scroll, at);
       dragView = s ? static_cast<ScrollView*>(s->control) : nullptr;
-      pressAt = lastAt = p;
+      pressAt = lastAt = at;
       dragging = false;
     }
     if (dragView && (in.pointerHeld() || in.pointerReleased())) {
@@ -481,7 +498,8 @@ void ScreenRenderer::afterInput(Engine& engine) {
   InputState& in = engine.input();
   const Vec2 p = in.pointerPosition();
   const bool touching = in.pointerHeld() || in.pointerPressed() || in.pointerReleased();
-  bool over = false;
+  // While a modal control is up, every press is its.
+  bool over = touching && impl_->modalShown;
   if (touching)
     for (const auto& e : impl_->entries) over = over || (e.rect.contains(p) && e.clip.contains(p));
   // A press that began on a control keeps it until released, even if the finger slides off.
@@ -500,6 +518,7 @@ void ScreenRenderer::render(Engine& engine) {
   r.clipStack.push_back({{0, 0}, {static_cast<float>(w), static_cast<float>(h)}});
   Scene& scene = engine.scene();
   for (size_t i = 0; i < scene.rootCount(); ++i) r.gather(*scene.rootAt(i), w, h);
+  r.findModal();
   r.handlePointer(engine, w, h);
   if (!r.imgui) return;
 

@@ -181,10 +181,11 @@ void ControllerScript::update() {
 
 void ControllerScript::fixedUpdate() {
   if (!sceneComplete_ || hInGameScript->isGamePaused()) return;
-  setForwardSpeed();
-  SetTransform();
-  setShadow();
+  stepMotion();
+  aPlayer->setSpeed(animationSpeed());
+}
 
+void ControllerScript::animateFlight() {
   if (bInAir) {
     if (JumpAnimationFirstTime && bInJump) {
       aPlayer->play("jump");
@@ -197,20 +198,6 @@ void ControllerScript::fixedUpdate() {
     JumpAnimationFirstTime = true;
     bExecuteLand = false;
   }
-
-  if (bJumpFlag) {
-    bExecuteLand = true;
-    bInJump = true;
-    bInAir = true;
-    bJumpFlag = false;
-    fCurrentUpwardVelocity = fJumpPush;
-    fCurrentHeight = tPlayer->position().y;
-  }
-
-  if (fCurrentWalkSpeed < fEndingWalkSpeed)
-    fCurrentWalkSpeed += fCurrentWalkAccleration * engine().clock().deltaTime();
-
-  aPlayer->setSpeed(animationSpeed());
 }
 
 float ControllerScript::animationSpeed() const {

@@ -10,6 +10,7 @@
 #include "engine/physics/RayHit.h"
 #include "engine/scene/Component.h"
 #include "game/player/PlayerEnums.h"
+#include "game/player/RunnerMotion.h"
 
 namespace engine {
 class Animator;
@@ -131,7 +132,6 @@ class ControllerScript : public engine::Component {
   virtual void launchGame();
   void update() override;
   void fixedUpdate() override;
-  virtual void SetTransform();
   // Plays the death scene; true once it is over.
   virtual bool DeathScene();
   virtual void processStumble();
@@ -152,15 +152,23 @@ class ControllerScript : public engine::Component {
   // Switches the runner's animator off (false) or on (true).
   virtual void togglePlayerAnimation(bool bValue);
 
+  // The motion rules from the content fields, and the motion's part of the fields as the
+  // shared motion step sees them (RunnerMotion.h); storeMotion writes such a state back.
+  RunnerRules motionRules() const;
+  RunnerState motionState() const;
+  void storeMotion(const RunnerState& s);
+
  private:
+  struct MotionWorld;
+
   void getClicks();
+  // One physics step of the runner's motion on the real track.
+  void stepMotion();
   void setShadow();
-  void setCurrentJumpHeight();
-  void setCurrentDiveHeight();
+  // The jump animation once in the air, the landing sound once down again.
+  void animateFlight();
   bool reConfirmPitFalling(engine::Vec3 Desired_Horinzontal_Pos, float iStrafeDirection);
   float getLeftRightInput();
-  void setForwardSpeed();
-  engine::Vec3 calculateHorizontalPosition(int iStrafeDirection);
   engine::Vec2 rotateAlongZAxis(engine::Vec2 inputVector, float angletoRotate);
   void switchStrafeToSprint();
 

@@ -8,7 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneNode.h"
 #include "game/player/ControllerScript.h"
-#include "game/player/PitsMainController.h"
+#include "game/player/RunnerMotion.h"
 #include "game/player/SwipeControls.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/SoundManager.h"
@@ -17,7 +17,6 @@
 namespace game {
 
 namespace {
-constexpr float kMinimumDuckSeconds = 1.5f;
 const char* strafeStateName(StrafeDirection d) {
   return d == StrafeDirection::left ? "left" : "right";
 }
@@ -180,38 +179,6 @@ bool ControllerScript::isPlayingDuck() {
 
 void ControllerScript::finishduck() {
   fduck = true;
-}
-
-void ControllerScript::setCurrentJumpHeight() {
-  const float dt = engine().clock().deltaTime();
-  fCurrentUpwardVelocity =
-      engine::clamp(fCurrentUpwardVelocity - 500.0f * dt, -fJumpPush, fJumpPush);
-  fCurrentHeight += fCurrentUpwardVelocity * (dt / 1.4f);
-  if (fCurrentHeight < fContactPointY) {
-    bInAir = false;
-    fCurrentHeight = fContactPointY;
-    bInJump = false;
-    if (!bDiveFlag && !hInGameScript->isEnergyZero()) aPlayer->crossFade("run", 0.1f);
-  }
-}
-
-void ControllerScript::setCurrentDiveHeight() {
-  const float dt = engine().clock().deltaTime();
-  fCurrentUpwardVelocity =
-      engine::clamp(fCurrentUpwardVelocity - 2000.0f * dt, -fJumpPush, fJumpPush);
-  if (hPitsMainController->isFallingInPit()) {
-    fCurrentHeight -= 40.0f * dt;
-    hMenuScript->hideHUDElements();
-  } else {
-    fCurrentHeight += fCurrentUpwardVelocity * dt;
-  }
-  if (fCurrentHeight <= fContactPointY) {
-    bInAir = false;
-    fCurrentHeight = fContactPointY;
-    bInJump = false;
-    duckPlayer();
-    bDiveFlag = false;
-  }
 }
 
 }  // namespace game

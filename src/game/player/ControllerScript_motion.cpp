@@ -1,13 +1,16 @@
-// The runner's motion every physics step: the eased forward speed, the advance along the path,
-// the lateral offset, the ground probe that keeps him on the ground or lets him fly and fall,
+// The runner's motion every physics step: the shared motion step (RunnerMotion.h) run against
+// the real track, with the ground probe, pit confirmation, animations and sounds it asks for,
 // and the shadow and sensors placed around him.
 #include <cmath>
 
+#include "engine/animation/Animator.h"
 #include "engine/loop/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/SceneNode.h"
 #include "game/player/ControllerScript.h"
 #include "game/player/PitsMainController.h"
+#include "game/player/RunnerMotion.h"
+#include "game/presentation/MenuScript.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/PatchesRandomizer.h"
@@ -17,129 +20,177 @@ namespace game {
 namespace {
 // The ground probe sees layers 9 and 12.
 constexpr uint32_t kGroundMask = 0x1200;
-constexpr float kNoGround = -10000.0f;
-// Height of the runner's origin above the ground, and of the shadow.
-constexpr float kStandHeight = 0.6f;
 constexpr float kShadowHeight = 0.7f;
 }  // namespace
 
-void ControllerScript::setForwardSpeed() {
-  const float dt = engine().clock().deltaTime();
-  if (hPitsMainController->isFallingInPit()) {
-    if (tPlayer->position().x > fPitPositionX)
-      fCurrentForwardSpeed = 0.0f;
-    else
-      fCurrentForwardSpeed = engine::lerp(fPitFallForwardSpeed, 0.01f,
-                                          (engine().clock().time() - fPitFallLerpValue) * 3.5f);
-    return;
-  }
-  if (hInGameScript->isEnergyZero()) {
-    fCurrentForwardSpeed = 0.0f;
-    return;
-  }
-  fForwardAccleration = bInAir ? 1.0f : 2.0f;
-  fJumpForwardFactor = (1.0f / fCurrentWalkSpeed) * 50.0f + 1.0f;
-  float target = fCurrentWalkSpeed * dt;
-  if (bInJump) target *= fJumpForwardFactor;
-  fCurrentForwardSpeed = engine::lerp(fCurrentForwardSpeed, target, dt * fForwardAccleration);
+RunnerRules ControllerScript::motionRules() const {
+  RunnerRules r;
+  r.startingWalkSpeed = fStartingWalkSpeed;
+  r.endingWalkSpeed = fEndingWalkSpeed;
+  r.walkAcceleration = fCurrentWalkAccleration;
+  r.jumpPush = fJumpPush;
+  r.strafeSpeed = fSpeedMultiplier;
+  r.laneSteering = swipeControlsEnabled;
+  return r;
 }
 
-void ControllerScript::SetTransform() {
-  const int s = bControlsEnabled ? static_cast<int>(std::trunc(getLeftRightInput())) : 1;
-
-  fCurrentDistanceOnPath =
-      hCheckPointsMain->SetNextMidPointandRotation(fCurrentDistanceOnPath, fCurrentForwardSpeed);
-  fCurrentMileage = (fCurrentDistanceOnPath + hPatchesRandomizer->getCoveredDistance()) / 12.0f;
-
-  tCurrentAngle = hCheckPointsMain->getCurrentAngle();
-  engine::Vec3 e = tPlayerRotation->localEulerAngles();
-  tPlayerRotation->setLocalEulerAngles({e.x, -tCurrentAngle, e.z});
-
-  CurrentDirection = hCheckPointsMain->getCurrentDirection();
-  const engine::Vec3 h = calculateHorizontalPosition(s);
-
-  const bool hit = engine().physics()->lineCast(h + engine::Vec3(0, 20, 0),
-                                                h + engine::Vec3(0, -100, 0), hitInfo, kGroundMask);
-  if (hit && !hPitsMainController->isFallingInPit()) {
-    fContactPointY = hitInfo.point.y;
-  } else {
-    fContactPointY = kNoGround;
-    if (!bInAir) {
-      if (!bInJump && reConfirmPitFalling(h, static_cast<float>(s)))
-        hPitsMainController->setPitValues();
-      fCurrentUpwardVelocity = 0.0f;
-      bInAir = true;
-      fCurrentHeight = tPlayer->position().y;
-    } else if (!hit && !hPitsMainController->isFallingInPit() && fCurrentUpwardVelocity < 0.0f &&
-               fCurrentHeight < fLastGroundHeight - kLostFallDepth) {
-      // A jump or dive that comes down over a gap never passes the ground branch above, which
-      // alone confirms pits; without this the runner would fall on with his energy untouched.
-      hPitsMainController->setPitValues();
-    }
-  }
-
-  float y;
-  if (!bInAir) {
-    y = fContactPointY + kStandHeight;
-    fLastGroundHeight = fContactPointY;
-  } else {
-    if (bDiveFlag)
-      setCurrentDiveHeight();
-    else
-      setCurrentJumpHeight();
-    y = fCurrentHeight;
-  }
-  tPlayer->setPosition({h.x, y, h.z});
+RunnerState ControllerScript::motionState() const {
+  RunnerState s;
+  s.forwardSpeed = fCurrentForwardSpeed;
+  s.walkSpeed = fCurrentWalkSpeed;
+  s.forwardAcceleration = fForwardAccleration;
+  s.jumpForwardFactor = fJumpForwardFactor;
+  s.strafe = fCurrentStrafePosition;
+  s.lateralOffset = fHorizontalDistance;
+  s.upwardVelocity = fCurrentUpwardVelocity;
+  s.height = fCurrentHeight;
+  s.groundY = fContactPointY;
+  s.lastGroundY = fLastGroundHeight;
+  s.inAir = bInAir;
+  s.inJump = bInJump;
+  s.jumpFlag = bJumpFlag;
+  s.dive = bDiveFlag;
+  return s;
 }
 
-engine::Vec3 ControllerScript::calculateHorizontalPosition(int iStrafeDirection) {
-  const engine::Vec2 p =
-      rotateAlongZAxis({CurrentDirection.x, CurrentDirection.z}, 90.0f).normalized();
+void ControllerScript::storeMotion(const RunnerState& s) {
+  fCurrentForwardSpeed = s.forwardSpeed;
+  fCurrentWalkSpeed = s.walkSpeed;
+  fForwardAccleration = s.forwardAcceleration;
+  fJumpForwardFactor = s.jumpForwardFactor;
+  fCurrentStrafePosition = s.strafe;
+  fHorizontalDistance = s.lateralOffset;
+  fCurrentUpwardVelocity = s.upwardVelocity;
+  fCurrentHeight = s.height;
+  fContactPointY = s.groundY;
+  fLastGroundHeight = s.lastGroundY;
+  bInAir = s.inAir;
+  bInJump = s.inJump;
+  bJumpFlag = s.jumpFlag;
+  bDiveFlag = s.dive;
+}
 
-  if (swipeControlsEnabled) {
-    const float move = fSpeedMultiplier * engine().clock().deltaTime();
-    if (iStrafeDirection == -1) {
-      if (fCurrentStrafePosition > -1.0f) {
-        fCurrentStrafePosition -= move;
-        if (fCurrentStrafePosition <= -1.0f) {
-          fCurrentStrafePosition = -1.0f;
-          switchStrafeToSprint();
-        }
-      }
-    } else if (iStrafeDirection == 0) {
-      if (fCurrentStrafePosition < 0.0f) {
-        fCurrentStrafePosition += move;
-        if (fCurrentStrafePosition >= 0.0f) {
-          fCurrentStrafePosition = 0.0f;
-          switchStrafeToSprint();
-        }
-      } else if (fCurrentStrafePosition > 0.0f) {
-        fCurrentStrafePosition -= move;
-        if (fCurrentStrafePosition <= 0.0f) {
-          fCurrentStrafePosition = 0.0f;
-          switchStrafeToSprint();
-        }
-      }
-    } else if (iStrafeDirection == 1) {
-      if (fCurrentStrafePosition < 1.0f) {
-        fCurrentStrafePosition += move;
-        if (fCurrentStrafePosition >= 1.0f) {
-          fCurrentStrafePosition = 1.0f;
-          switchStrafeToSprint();
-        }
-      }
-    }
-    fHorizontalDistance = engine::clamp(fCurrentStrafePosition * -16.0f, -20.0f, 20.0f);
-  } else {
-    fHorizontalDistance =
-        engine::lerp(fHorizontalDistance, static_cast<float>(-iStrafeDirection) * 40.0f,
-                     fCurrentForwardSpeed * 0.05f);
-    fHorizontalDistance = engine::clamp(fHorizontalDistance, -20.0f, 20.0f);
+// The real track under the shared motion step: the path of the loaded patches, the ground
+// probe, pits, the runner's node, his animations and sounds. Whatever it calls outside sees
+// the step's state in the controller's fields, and what it changes there comes back.
+struct ControllerScript::MotionWorld {
+  ControllerScript& cs;
+  int heading;
+  engine::Vec3 across;  // the runner's place after the step, ground height aside
+  bool hit = false;     // the ground probe hit something
+
+  template <class F>
+  void outward(RunnerState& s, F&& f) {
+    cs.storeMotion(s);
+    f();
+    s = cs.motionState();
   }
 
-  const engine::Vec2 m = hCheckPointsMain->getCurrentMidPoint();
-  return {m.x + p.x * fHorizontalDistance, tPlayerRotation->position().y,
-          m.y + p.y * fHorizontalDistance};
+  bool falling() const { return cs.hPitsMainController->isFallingInPit(); }
+
+  bool holdForwardSpeed(RunnerState& s) {
+    if (falling()) {
+      if (cs.tPlayer->position().x > cs.fPitPositionX)
+        s.forwardSpeed = 0.0f;
+      else
+        s.forwardSpeed = engine::lerp(cs.fPitFallForwardSpeed, 0.01f,
+                                      (cs.engine().clock().time() - cs.fPitFallLerpValue) * 3.5f);
+      return true;
+    }
+    if (cs.hInGameScript->isEnergyZero()) {
+      s.forwardSpeed = 0.0f;
+      return true;
+    }
+    return false;
+  }
+
+  bool advance(RunnerState& s) {
+    outward(s, [&] {
+      cs.fCurrentDistanceOnPath = cs.hCheckPointsMain->SetNextMidPointandRotation(
+          cs.fCurrentDistanceOnPath, cs.fCurrentForwardSpeed);
+      cs.fCurrentMileage =
+          (cs.fCurrentDistanceOnPath + cs.hPatchesRandomizer->getCoveredDistance()) / 12.0f;
+      cs.tCurrentAngle = cs.hCheckPointsMain->getCurrentAngle();
+      engine::Vec3 e = cs.tPlayerRotation->localEulerAngles();
+      cs.tPlayerRotation->setLocalEulerAngles({e.x, -cs.tCurrentAngle, e.z});
+      cs.CurrentDirection = cs.hCheckPointsMain->getCurrentDirection();
+    });
+    return true;
+  }
+
+  void strafeArrived(RunnerState& s) {
+    outward(s, [&] { cs.switchStrafeToSprint(); });
+  }
+
+  bool moveAcross(RunnerState& s) {
+    const engine::Vec2 p =
+        cs.rotateAlongZAxis({cs.CurrentDirection.x, cs.CurrentDirection.z}, 90.0f).normalized();
+    const engine::Vec2 m = cs.hCheckPointsMain->getCurrentMidPoint();
+    across = {m.x + p.x * s.lateralOffset, cs.tPlayerRotation->position().y,
+              m.y + p.y * s.lateralOffset};
+    return true;
+  }
+
+  bool probeGround(RunnerState&, float& y) {
+    hit =
+        cs.engine().physics()->lineCast(across + engine::Vec3(0, 20, 0),
+                                        across + engine::Vec3(0, -100, 0), cs.hitInfo, kGroundMask);
+    if (!hit || falling()) return false;
+    y = cs.hitInfo.point.y;
+    return true;
+  }
+
+  bool leaveGround(RunnerState& s) {
+    outward(s, [&] {
+      if (!cs.bInJump && cs.reConfirmPitFalling(across, static_cast<float>(heading)))
+        cs.hPitsMainController->setPitValues();
+    });
+    return true;
+  }
+
+  float standingHeight() const { return cs.tPlayer->position().y; }
+
+  bool fallOn(RunnerState& s) {
+    // A jump or dive that comes down over a gap never passes the ground branch above, which
+    // alone confirms pits; without this the runner would fall on with his energy untouched.
+    if (!hit && !falling() && s.upwardVelocity < 0.0f && s.height < s.lastGroundY - kLostFallDepth)
+      outward(s, [&] { cs.hPitsMainController->setPitValues(); });
+    return true;
+  }
+
+  bool sinkInPit(RunnerState& s) {
+    if (!falling()) return false;
+    outward(s, [&] { cs.hMenuScript->hideHUDElements(); });
+    return true;
+  }
+
+  void landed(RunnerState& s, bool fromDive) {
+    outward(s, [&] {
+      if (fromDive)
+        cs.duckPlayer();
+      else if (!cs.bDiveFlag && !cs.hInGameScript->isEnergyZero())
+        cs.aPlayer->crossFade("run", 0.1f);
+    });
+  }
+
+  bool place(RunnerState& s, float y) {
+    outward(s, [&] {
+      cs.tPlayer->setPosition({across.x, y, across.z});
+      cs.setShadow();
+      cs.animateFlight();
+    });
+    return true;
+  }
+
+  void tookOff(RunnerState&) { cs.bExecuteLand = true; }
+};
+
+void ControllerScript::stepMotion() {
+  const int heading = bControlsEnabled ? static_cast<int>(std::trunc(getLeftRightInput())) : 1;
+  MotionWorld world{*this, heading, {}, false};
+  RunnerState s = motionState();
+  stepRunner(s, motionRules(), heading, engine().clock().deltaTime(), world);
+  storeMotion(s);
 }
 
 engine::Vec2 ControllerScript::rotateAlongZAxis(engine::Vec2 inputVector, float angletoRotate) {

@@ -1,5 +1,6 @@
-// Menus are never switched off: only moved in and out of the HUD camera's view. The held
-// pointer is tested in every physics step, so a held press can reach the next menu's button.
+// Menus are never switched off: only moved in and out of the HUD camera's view. Taps are read
+// in the frame hook, not the physics step: a frame may run no step, and a press released in the
+// same frame is never seen held.
 #include "game/presentation/MenuScript.h"
 
 #include <cmath>
@@ -60,7 +61,8 @@ void MenuScript::describe(engine::TypeBuilder<MenuScript>& t) {
       .field<&MenuScript::iGameOverButtonsCount>("iGameOverButtonsCount")
       .field<&MenuScript::iInstructionsButtonsCount>("iInstructionsButtonsCount")
       .field<&MenuScript::iResumeGameState>("iResumeGameState")
-      .field<&MenuScript::iResumeGameStartTime>("iResumeGameStartTime");
+      .field<&MenuScript::iResumeGameStartTime>("iResumeGameStartTime")
+      .field<&MenuScript::iPressedMenu>("iPressedMenu");
 }
 
 float MenuScript::getResolutionFactor() const {
@@ -126,9 +128,11 @@ void MenuScript::ShowGameover() {
   ShowMenu(kGameOver);
 }
 
-void MenuScript::fixedUpdate() {
+void MenuScript::update() {
   listenerClicks();
+}
 
+void MenuScript::fixedUpdate() {
   if (iResumeGameState == 1) {
     tmPauseCountdown =
         scene().findPath("HUDMainGroup/HUDPauseCounter")->getComponent<engine::TextLabel>();
@@ -149,26 +153,44 @@ void MenuScript::fixedUpdate() {
   }
 }
 
-void MenuScript::listenerClicks() {
-  const engine::InputState& in = engine().input();
-  // A press on a screen control (a service panel over the menu) is not a tap on the 3D menu.
-  if (!in.pointerHeld() || in.pointerOverScreenControl()) return;
-  const engine::Ray ray = HUDCamera->screenPointToRay(in.pointerPosition());
+engine::SceneNode* MenuScript::nodeAt(engine::Vec2 pixel) {
+  const engine::Ray ray = HUDCamera->screenPointToRay(pixel);
   if (!engine().physics() ||
       !engine().physics()->rayCast(ray.origin, ray.direction, kUnlimited, hit, kTapLayers))
-    return;
+    return nullptr;
+  return hit.node;
+}
+
+void MenuScript::listenerClicks() {
+  const engine::InputState& in = engine().input();
+  if (in.pointerPressed()) {
+    // A press on a screen control, or anywhere while a popup or service screen is up, is not
+    // the menus': it is dropped here, not kept for when the overlay has gone.
+    tPressedNode = in.pointerOverScreenControl() ? nullptr : nodeAt(in.pointerPressPosition());
+    iPressedMenu = CurrentMenu;
+  }
+  if (!in.pointerReleased()) return;
+  engine::SceneNode* pressed = tPressedNode;
+  tPressedNode = nullptr;
+  // A press that began elsewhere (on empty space, in the run, on another menu) fires nothing
+  // where it ends; one dragged off its button is cancelled.
+  if (!pressed || iPressedMenu != CurrentMenu || nodeAt(in.pointerPosition()) != pressed) return;
+  dispatch(pressed);
+}
+
+void MenuScript::dispatch(engine::SceneNode* node) {
   switch (CurrentMenu) {
     case kMain:
-      handlerMainMenu(hit.node);
+      handlerMainMenu(node);
       break;
     case kPause:
-      handlerPauseMenu(hit.node);
+      handlerPauseMenu(node);
       break;
     case kGameOver:
-      handlerGameOverMenu(hit.node);
+      handlerGameOverMenu(node);
       break;
     case kInstructions:
-      handlerInstructionsMenu(hit.node);
+      handlerInstructionsMenu(node);
       break;
     default:
       break;

@@ -1,6 +1,7 @@
 // The menus on "MenuGroup": main, pause, game over and instructions, groups of 3D nodes drawn
-// by the HUD camera and shown by moving them to height 0 (hidden at 1000). Taps become rays
-// through the HUD camera in every physics step and are matched to the current menu's buttons;
+// by the HUD camera and shown by moving them to height 0 (hidden at 1000). Presses and releases
+// become rays through the HUD camera every frame: a button fires when a press that began on it
+// is let go over it, a press and its release in one frame being a tap;
 // it runs the resume countdown, shows and hides the HUD group, shifts the HUD for the screen's
 // aspect ratio and carries "Replay" across the reload that starts a new run.
 #pragma once
@@ -48,6 +49,10 @@ class MenuScript : public engine::Component {
   int32_t iResumeGameStartTime = 0;
   engine::TextLabel* tmPauseCountdown = nullptr;
   engine::RayHit hit;
+  // The node under the press that is still down (or was let go this frame), and the menu on
+  // screen when it began; null when the press began on nothing the menus take.
+  engine::SceneNode* tPressedNode = nullptr;
+  int32_t iPressedMenu = -1;
 
   static void describe(engine::TypeBuilder<MenuScript>& t);
 
@@ -56,6 +61,8 @@ class MenuScript : public engine::Component {
   virtual void displayPauseMenu();
   virtual void displayGameOverMenu();
   void fixedUpdate() override;
+  // Presses and releases on the menus' buttons.
+  void update() override;
   // Shows the menu of that MenuIDs value.
   virtual void ShowMenu(int index);
   virtual void hideHUDElements();
@@ -67,6 +74,9 @@ class MenuScript : public engine::Component {
   void CloseMenu(int index);
   void ShowGameover();
   void listenerClicks();
+  // The node the HUD camera's ray through that pixel meets first, or null.
+  engine::SceneNode* nodeAt(engine::Vec2 pixel);
+  void dispatch(engine::SceneNode* node);
   void handlerMainMenu(engine::SceneNode* node);
   void handlerPauseMenu(engine::SceneNode* node);
   void handlerGameOverMenu(engine::SceneNode* node);

@@ -463,7 +463,8 @@ INSTANTIATE_TEST_SUITE_P(
                 ": animation file \"animations/none.json\" not found"},
         BadCase{"path_outside_assets", [] { return json("../secret.json"); }, "",
                 ": \"../secret.json\" is not an animation file path"},
-        BadCase{"file_not_json", fileField, "{\"clips\": [", ": animations/bad.json: parse error"},
+        BadCase{"file_not_json", fileField, "{\"clips\": [",
+                ": animations/bad.json: /clips/0: parse error"},
         BadCase{"file_with_bad_content", fileField, withChange("/clips/1/length", 0).dump(),
                 ": animations/bad.json: /clips/1/length: length must be above 0 seconds, got 0"}),
     [](const ::testing::TestParamInfo<BadCase>& info) { return info.param.label; });

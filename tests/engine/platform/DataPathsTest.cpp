@@ -100,5 +100,25 @@ TEST(DataPathsTest, DataDirHoldsAllThreeAndResetRestoresXdg) {
   EXPECT_EQ(DataPaths::settingsFile(), std::filesystem::path("/x/data/getaway/settings.db"));
 }
 
+// Every test program runs with its own empty folders under the temporary directory, never the
+// player's: a settings database or a catalogue address there must not leak into tests.
+TEST(DataPathsTest, TestProgramsSeeOnlyTheirOwnTemporaryFolders) {
+  DataPaths::reset();
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  std::filesystem::path roots[3];
+  const std::filesystem::path files[3] = {DataPaths::settingsFile(), DataPaths::webCacheFile(),
+                                          DataPaths::configFile()};
+  for (int i = 0; i < 3; ++i) {
+    // <root>/<XDG folder>/getaway/<file>
+    roots[i] = files[i].parent_path().parent_path().parent_path();
+    const auto rel = std::filesystem::relative(roots[i], temp);
+    EXPECT_FALSE(rel.empty() || *rel.begin() == "..") << files[i] << " lies outside " << temp;
+    EXPECT_FALSE(std::filesystem::exists(files[i])) << files[i] << " was there before any test";
+  }
+  EXPECT_EQ(roots[0], roots[1]);
+  EXPECT_EQ(roots[1], roots[2]);
+  EXPECT_NE(files[0].parent_path().parent_path(), files[2].parent_path().parent_path());
+}
+
 }  // namespace
 }  // namespace engine

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/LockRetry.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/TempDir.h"
 #include "support/BrowserBuild.h"
@@ -287,6 +288,50 @@ INSTANTIATE_TEST_SUITE_P(
                      runSql(file, "CREATE TABLE settings (name TEXT, value REAL)");
                    }}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Holds an exclusive lock on a database file, as another program writing it would.
+class HeldLock {
+ public:
+  explicit HeldLock(const std::filesystem::path& file) {
+    EXPECT_EQ(sqlite3_open(file.c_str(), &db_), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  }
+  ~HeldLock() { release(); }
+  void release() {
+    if (!db_) return;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+TEST(SettingsStoreTest, ALockedFileIsLeftAloneAndUsedOnceItIsFree) {
+  LockRetry::setInterval(std::chrono::milliseconds(0));
+  testing::TempDir dir;
+  const auto file = dir / "settings.db";
+  SettingsStore(file).setInt("HighScore", 676);
+  const std::string before = readBytes(file);
+  HeldLock lock(file);
+  CaptureLog log;
+  SettingsStore store(file);
+  EXPECT_FALSE(store.isOpen());
+  EXPECT_TRUE(log.contains("is locked by another program"));
+  EXPECT_EQ(store.getInt("HighScore", -1), -1) << "while locked, reads give the default";
+  EXPECT_THROW(store.setInt("HighScore", 1), SettingsError);
+  EXPECT_TRUE(movedAside(dir.path()).empty()) << "a locked file is not a damaged one";
+  EXPECT_EQ(readBytes(file), before);
+
+  lock.release();
+  EXPECT_EQ(store.getInt("HighScore", -1), 676) << "the store opens again once the lock goes";
+  EXPECT_TRUE(store.isOpen());
+  EXPECT_TRUE(log.contains("is free again"));
+  store.setInt("Coins", 41);
+  EXPECT_EQ(SettingsStore(file).getInt("Coins"), 41);
+  LockRetry::setInterval(std::chrono::milliseconds(5000));
+}
 
 TEST(SettingsStoreTest, EmptyFileIsAdoptedNotMovedAside) {
   testing::TempDir dir;

@@ -2,7 +2,11 @@
 // of a file that failed reaches the scene.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "engine/platform/Log.h"
+#include "engine/platform/TempDir.h"
+#include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
 
 using testing_support::journal;
@@ -11,12 +15,21 @@ namespace {
 
 struct BadContent {
   const char* label;
-  const char* scene;
+  std::string scene;
   std::vector<std::string> expected;  // each must appear in the message
 };
 
 void PrintTo(const BadContent& c, std::ostream* os) {
   *os << c.label;
+}
+
+// `open` repeated `depth` times, a leaf node, then `close` as often.
+std::string nested(const std::string& open, const std::string& close, int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += open;
+  text += R"({"name": "Leaf"})";
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
 }
 
 class ContentErrors : public testing_support::EngineFixture,
@@ -26,6 +39,8 @@ TEST_P(ContentErrors, AreReportedWithFileAndJsonPathAndLoadNothing) {
   dir.write("templates/Good.json", R"({"name": "Good"})");
   dir.write("templates/Broken.json",
             R"({"name": "Broken", "components": [{"type": "Probe", "value": "x"}]})");
+  dir.write("templates/Far.json", R"({"name": "Far", "position": [0, -1e999, 0]})");
+  dir.write("templates/Deep.json", nested("{\"name\": \"D\", \"children\": [", "]}", 5000));
   dir.write("templates/Loop.json",
             R"({"name": "Loop", "components": [{"type": "Probe", "prefab": "Loop"}]})");
   const BadContent& c = GetParam();
@@ -72,6 +87,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"BadVector",
                    R"({"nodes": [{"name": "A", "position": [1, 2]}]})",
                    {"/nodes/0/position: expected [x, y, z]"}},
+        BadContent{"NumberTooLargeForADouble",
+                   R"({"nodes": [{"name": "A", "position": [1e400, 0, 0]}]})",
+                   {": /nodes/0/position/0: number overflow", "1e400"}},
+        BadContent{
+            "FieldNumberTooLarge",
+            R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "value": -2e308}]}]})",
+            {"/nodes/0/components/0/value: number overflow"}},
+        BadContent{"TemplateNumberTooLarge",
+                   R"({"nodes": [{"template": "Far"}]})",
+                   {"template \"Far\"", "Far.json: /position/1: number overflow"}},
+        BadContent{
+            "ChildrenNestedTooDeep",
+            "{\"nodes\": [" + nested("{\"name\": \"N\", \"children\": [", "]}", 20000) + "]}",
+            {"nested deeper than 256 levels"}},
+        BadContent{"SettingsNestedTooDeep",
+                   "{\"settings\": {\"a\": " + nested("[", "]", 100000) + "}, \"nodes\": []}",
+                   {"nested deeper than 256 levels"}},
+        BadContent{"TemplateNestedTooDeep",
+                   R"({"nodes": [{"template": "Deep"}]})",
+                   {"template \"Deep\"", "Deep.json: nested deeper than 256 levels"}},
         BadContent{"BadLayer",
                    R"({"nodes": [{"name": "A", "layer": 32}]})",
                    {"/nodes/0/layer: expected an integer layer from 0 to 31"}},
@@ -118,7 +153,26 @@ TEST(ContentErrorsMissingFile, ReportsTheFile) {
     lib.readScene("/nonexistent/scene.json");
     FAIL();
   } catch (const engine::ContentError& e) {
-    EXPECT_STREQ(e.what(), "/nonexistent/scene.json: cannot be read");
+    EXPECT_STREQ(e.what(), "/nonexistent/scene.json: cannot be read (No such file or directory)");
+  }
+}
+
+TEST(ContentErrorsMissingFile, RefusesAFifoOrAFolderInPlaceOfTheSceneWithoutWaiting) {
+  // Under node the browser build's file layer reports a named pipe as an empty regular file.
+  SKIP_IN_BROWSER_BUILD("named pipes");
+  testing_support::registerProbes();
+  engine::testing::TempDir dir;
+  const auto fifo = dir.path() / "scene.json";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  engine::ContentLibrary lib(dir.path() / "templates");
+  for (const auto& [file, reason] : {std::pair{fifo, "is not a regular file"},
+                                     std::pair{dir.path(), "is a folder, not a file"}}) {
+    try {
+      lib.readScene(file);
+      FAIL() << file;
+    } catch (const engine::ContentError& e) {
+      EXPECT_EQ(std::string(e.what()), file.string() + ": " + reason);
+    }
   }
 }
 

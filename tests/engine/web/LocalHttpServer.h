@@ -162,38 +162,72 @@ inline LocalHttpServer::Response reply(int status, std::string contentType, std:
   return r;
 }
 
-// A tiny uncompressed BMP of one colour: a real picture file for download tests.
-inline std::string solidBmp(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  const int rowBytes = (width * 3 + 3) & ~3;
-  const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * height);
-  const uint32_t fileBytes = 54 + pixelBytes;
-  std::string f(fileBytes, '\0');
-  auto put16 = [&](size_t at, uint16_t v) {
-    f[at] = static_cast<char>(v & 0xff);
-    f[at + 1] = static_cast<char>(v >> 8);
+// A PNG of `width` x `height` RGB pixels given row by row from the top, stored without
+// compression (zlib "stored" blocks): a real picture file for download and decoding tests.
+inline std::string pngFromRgb(int width, int height, const std::string& rgbRows) {
+  auto put32 = [](std::string& s, uint32_t v) {
+    for (int i = 3; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
   };
-  auto put32 = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<char>((v >> (8 * i)) & 0xff);
-  };
-  f[0] = 'B';
-  f[1] = 'M';
-  put32(2, fileBytes);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, static_cast<uint32_t>(width));
-  put32(22, static_cast<uint32_t>(height));
-  put16(26, 1);
-  put16(28, 24);
-  put32(34, pixelBytes);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const size_t at = 54 + static_cast<size_t>(y * rowBytes + x * 3);
-      f[at] = static_cast<char>(b);
-      f[at + 1] = static_cast<char>(g);
-      f[at + 2] = static_cast<char>(r);
+  auto crc32 = [](const std::string& s, size_t from) {
+    uint32_t c = 0xffffffffu;
+    for (size_t i = from; i < s.size(); ++i) {
+      c ^= static_cast<uint8_t>(s[i]);
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
     }
+    return c ^ 0xffffffffu;
+  };
+  auto chunk = [&](std::string& out, const char* type, const std::string& data) {
+    put32(out, static_cast<uint32_t>(data.size()));
+    const size_t typeAt = out.size();
+    out += type;
+    out += data;
+    put32(out, crc32(out, typeAt));
+  };
+  // Each row is preceded by filter type 0 (none).
+  std::string raw;
+  const size_t rowBytes = static_cast<size_t>(width) * 3;
+  for (int y = 0; y < height; ++y) {
+    raw.push_back('\0');
+    raw += rgbRows.substr(static_cast<size_t>(y) * rowBytes, rowBytes);
   }
-  return f;
+  std::string z = "\x78\x01";
+  size_t at = 0;
+  do {
+    const size_t n = std::min<size_t>(raw.size() - at, 65535);
+    z.push_back(at + n == raw.size() ? '\1' : '\0');
+    z.push_back(static_cast<char>(n & 0xff));
+    z.push_back(static_cast<char>(n >> 8));
+    z.push_back(static_cast<char>(~n & 0xff));
+    z.push_back(static_cast<char>((~n >> 8) & 0xff));
+    z += raw.substr(at, n);
+    at += n;
+  } while (at < raw.size());
+  uint32_t a = 1, b = 0;
+  for (char ch : raw) {
+    a = (a + static_cast<uint8_t>(ch)) % 65521;
+    b = (b + a) % 65521;
+  }
+  put32(z, (b << 16) | a);
+  std::string header;
+  put32(header, static_cast<uint32_t>(width));
+  put32(header, static_cast<uint32_t>(height));
+  header += std::string("\x08\x02\x00\x00\x00", 5);  // 8 bits, RGB, no interlace
+  std::string png = "\x89PNG\r\n\x1a\n";
+  chunk(png, "IHDR", header);
+  chunk(png, "IDAT", z);
+  chunk(png, "IEND", "");
+  return png;
+}
+
+// A PNG of one colour.
+inline std::string solidPng(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  std::string rows;
+  for (int i = 0; i < width * height; ++i) {
+    rows.push_back(static_cast<char>(r));
+    rows.push_back(static_cast<char>(g));
+    rows.push_back(static_cast<char>(b));
+  }
+  return pngFromRgb(width, height, rows);
 }
 
 }  // namespace testing_web

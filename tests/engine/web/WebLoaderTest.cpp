@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 #include "engine/web/LocalHttpServer.h"
 
@@ -22,7 +23,7 @@ namespace engine {
 namespace {
 
 using testing_web::LocalHttpServer;
-using testing_web::solidBmp;
+using testing_web::solidPng;
 using Response = LocalHttpServer::Response;
 using testing_web::reply;
 
@@ -236,29 +237,29 @@ TEST_F(WebLoaderTest, RequestsDifferingOnlyInTheirFormAreStoredApart) {
 }
 
 TEST_F(WebLoaderTest, PictureYoungerThanADayComesFromTheCacheOlderIsDownloadedAgain) {
-  server.on("/icon.bmp", reply(200, "image/bmp", solidBmp(2, 3, 255, 0, 0)));
+  server.on("/icon.png", reply(200, "image/png", solidPng(2, 3, 255, 0, 0)));
   auto loader = makeLoader();
   bool called = false;
-  auto first = fetchPicture(*loader, server.url("/icon.bmp"), called);
+  auto first = fetchPicture(*loader, server.url("/icon.png"), called);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->width, 2);
   EXPECT_EQ(first->height, 3);
   EXPECT_EQ(first->pixels[0], 255);
-  EXPECT_EQ(server.count("/icon.bmp"), 1u);
+  EXPECT_EQ(server.count("/icon.png"), 1u);
 
-  server.on("/icon.bmp", reply(200, "image/bmp", solidBmp(2, 3, 0, 0, 255)));
+  server.on("/icon.png", reply(200, "image/png", solidPng(2, 3, 0, 0, 255)));
   clockNow += 86399;
-  auto cached = fetchPicture(*loader, server.url("/icon.bmp"), called);
+  auto cached = fetchPicture(*loader, server.url("/icon.png"), called);
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->pixels[0], 255) << "served from the cache";
-  EXPECT_EQ(server.count("/icon.bmp"), 1u) << "no transfer for a fresh copy";
+  EXPECT_EQ(server.count("/icon.png"), 1u) << "no transfer for a fresh copy";
 
   clockNow += 1;  // now exactly a day old
-  auto renewed = fetchPicture(*loader, server.url("/icon.bmp"), called);
+  auto renewed = fetchPicture(*loader, server.url("/icon.png"), called);
   ASSERT_TRUE(renewed);
   EXPECT_EQ(renewed->pixels[2], 255) << "downloaded again";
-  EXPECT_EQ(server.count("/icon.bmp"), 2u);
-  EXPECT_EQ(loader->cache().find("GET", server.url("/icon.bmp"), "")->storedAt, clockNow);
+  EXPECT_EQ(server.count("/icon.png"), 2u);
+  EXPECT_EQ(loader->cache().find("GET", server.url("/icon.png"), "")->storedAt, clockNow);
 }
 
 // A failed picture download: the stored copy however old, or nothing.
@@ -276,25 +277,25 @@ class PictureFailureTest : public WebLoaderTest,
                            public ::testing::WithParamInterface<PictureFailure> {};
 
 TEST_P(PictureFailureTest, DeliversTheOldCopyOrNothing) {
-  server.on("/icon.bmp", reply(200, "image/bmp", solidBmp(1, 1, 10, 20, 30)));
+  server.on("/icon.png", reply(200, "image/png", solidPng(1, 1, 10, 20, 30)));
   auto loader = makeLoader();
   bool called = false;
-  ASSERT_TRUE(fetchPicture(*loader, server.url("/icon.bmp"), called));
-  server.on("/icon.bmp", GetParam().answer);
+  ASSERT_TRUE(fetchPicture(*loader, server.url("/icon.png"), called));
+  server.on("/icon.png", GetParam().answer);
   clockNow += 400 * 86400;
   CaptureLog log;
-  auto old = fetchPicture(*loader, server.url("/icon.bmp"), called);
+  auto old = fetchPicture(*loader, server.url("/icon.png"), called);
   ASSERT_TRUE(old);
   EXPECT_EQ(old->pixels[0], 10);
   EXPECT_TRUE(log.contains(GetParam().logged));
   EXPECT_TRUE(log.contains("using the stored copy"));
-  EXPECT_EQ(loader->cache().find("GET", server.url("/icon.bmp"), "")->body,
-            solidBmp(1, 1, 10, 20, 30))
+  EXPECT_EQ(loader->cache().find("GET", server.url("/icon.png"), "")->body,
+            solidPng(1, 1, 10, 20, 30))
       << "a bad answer does not replace the stored copy";
 
   loader->clearCache();
   log.clear();
-  EXPECT_FALSE(fetchPicture(*loader, server.url("/icon.bmp"), called));
+  EXPECT_FALSE(fetchPicture(*loader, server.url("/icon.png"), called));
   EXPECT_FALSE(called);
   EXPECT_TRUE(log.contains("no stored copy"));
 }
@@ -303,8 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
     Causes, PictureFailureTest,
     ::testing::Values(PictureFailure{"NotFound", reply(404, "text/plain", "gone"), "HTTP 404"},
                       PictureFailure{"NotAPicture", reply(200, "image/png", "<html>sorry</html>"),
-                                     "not a picture"},
-                      PictureFailure{"TooLarge", reply(200, "image/bmp", solidBmp(64, 64, 1, 2, 3)),
+                                     "not a PNG or JPEG picture"},
+                      PictureFailure{"BrokenPng",
+                                     reply(200, "image/png", solidPng(2, 2, 1, 2, 3).substr(0, 50)),
+                                     "not a picture ("},
+                      PictureFailure{"TooLarge", reply(200, "image/png", solidPng(64, 64, 1, 2, 3)),
                                      "longer than 4096 bytes"}),
     [](const ::testing::TestParamInfo<PictureFailure>& i) { return std::string(i.param.name); });
 
@@ -385,20 +389,30 @@ TEST(WebCacheTest, ADamagedFileIsReplacedAndTheCacheWorks) {
   EXPECT_EQ(cache.size(), 0);
 }
 
-TEST(WebPictureTest, DecodesToRgbaRowsFromTheTopAndRefusesOversizedPictures) {
-  // BMP rows run bottom-up; the picture's rows must come out top-down.
-  std::string bmp = testing_web::solidBmp(1, 2, 0, 0, 0);
-  bmp[54] = static_cast<char>(255);  // bottom row: blue
-  Picture p;
-  std::string problem;
-  ASSERT_TRUE(decodeWebPicture(bmp, p, problem)) << problem;
-  ASSERT_TRUE(p.valid());
-  EXPECT_EQ(p.pixels[4 + 2], 255) << "the second row (bottom) is blue";
-  EXPECT_EQ(p.pixels[3], 255) << "opaque";
-  EXPECT_FALSE(decodeWebPicture(testing_web::solidBmp(20, 1, 0, 0, 0), p, problem, 16));
-  EXPECT_NE(problem.find("larger than 16"), std::string::npos);
-  EXPECT_FALSE(decodeWebPicture("GIF89a", p, problem));
-  EXPECT_FALSE(p.valid());
+TEST(WebCacheTest, AFileLockedByAnotherConnectionIsLeftAloneAndKeepsItsAnswers) {
+  engine::testing::TempDir dir;
+  const auto file = dir.path() / "web-cache.db";
+  {
+    WebCache cache(file);
+    ASSERT_TRUE(cache.store("GET", "http://x/list", "", "kept", 7));
+  }
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    CaptureLog log;
+    WebCache locked(file);
+    EXPECT_FALSE(locked.isOpen());
+    EXPECT_TRUE(log.contains("is locked by another program"));
+    EXPECT_FALSE(log.contains("starting a new one"));
+    EXPECT_FALSE(locked.find("GET", "http://x/list", ""));
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  WebCache later(file);
+  ASSERT_TRUE(later.isOpen());
+  ASSERT_TRUE(later.find("GET", "http://x/list", ""));
+  EXPECT_EQ(later.find("GET", "http://x/list", "")->body, "kept");
 }
 
 }  // namespace

@@ -152,22 +152,43 @@ TEST_F(Menus, AHitOnAButtonsChildIsNoHitOnTheButton) {
   EXPECT_EQ(scene().find("Player")->getComponent<QuietController>()->launches, 0);
 }
 
-TEST_F(Menus, AHeldPressIsSeenAgainInTheNextMenu) {
+// A pointer gesture on the main menu, in script lines with "B" standing for the centre of
+// "How to play" and "E" for empty space, and the menu on screen once it is over.
+struct Gesture {
+  const char* label;
+  const char* script;
+  int menuAfter;
+};
+
+class PressAndRelease : public Menus, public ::testing::WithParamInterface<Gesture> {};
+
+TEST_P(PressAndRelease, AButtonFiresOnlyForAPressThatBeganOnItAndEndsOnIt) {
+  const Gesture& g = GetParam();
   start();
-  std::string at = pixelOf("MenuGroup/MainMenu/Buttons/Button_Instructions");
+  const std::string button = pixelOf("MenuGroup/MainMenu/Buttons/Button_Instructions");
+  std::string script = g.script;
+  for (size_t at; (at = script.find('B')) != std::string::npos;) script.replace(at, 1, button);
+  for (size_t at; (at = script.find('E')) != std::string::npos;) script.replace(at, 1, "20 960");
   device = nullptr;
-  start("5 down " + at + "\n");
-  // Instructions, then its back button under the same finger, then instructions again...
-  std::vector<int> seen;
-  for (int i = 0; i < 12; ++i) {
-    frames(1);
-    if (seen.empty() || seen.back() != menus->CurrentMenu) seen.push_back(menus->CurrentMenu);
-  }
-  ASSERT_GE(seen.size(), 3u);
-  EXPECT_EQ(seen[0], 0);
-  EXPECT_EQ(seen[1], 3);
-  EXPECT_EQ(seen[2], 0);
+  start(script);
+  frames(30);
+  EXPECT_EQ(menus->CurrentMenu, g.menuAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PressAndRelease,
+    ::testing::Values(
+        // A mouse click or a touchpad tap: both edges reach the game in the same frame.
+        Gesture{"PressAndReleaseInOneFrame", "5 down B\n5 up B\n", 3},
+        Gesture{"HeldThenReleased", "5 down B\n9 up B\n", 3},
+        Gesture{"PressedOnEmptySpaceDraggedOntoTheButton", "5 down E\n6 move B\n8 up B\n", 0},
+        Gesture{"PressedOnTheButtonDraggedOff", "5 down B\n6 move E\n8 up E\n", 0},
+        Gesture{"DraggedOffAndBackOn", "5 down B\n6 move E\n7 move B\n8 up B\n", 3},
+        // Instructions' back button lies under the same finger: a press held there does not go
+        // on from one menu to the next.
+        Gesture{"StillHeld", "5 down B\n", 0},
+        Gesture{"TappedTwice", "5 down B\n6 up B\n9 down B\n9 up B\n", 0}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Menus, ShowMenuOutsideTheRangeMovesNothingAndIgnoresTaps) {
   start();

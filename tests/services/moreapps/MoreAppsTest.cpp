@@ -34,7 +34,7 @@ namespace {
 
 using testing_web::LocalHttpServer;
 using testing_web::reply;
-using testing_web::solidBmp;
+using testing_web::solidPng;
 
 const char* const kListPath = "/moreapps/appList/list";
 
@@ -155,17 +155,17 @@ TEST_F(MoreAppsTest, SendsTheAppIdAsAFormToTheCataloguePath) {
 }
 
 TEST_F(MoreAppsTest, IconsArrivingThirdFirstSecondEachReachTheirOwnCardAndTheListFillsOnce) {
-  serveCatalogue({record("One", server.url("/1.bmp")), record("Two", server.url("/2.bmp")),
-                  record("Three", server.url("/3.bmp"))});
+  serveCatalogue({record("One", server.url("/1.png")), record("Two", server.url("/2.png")),
+                  record("Three", server.url("/3.png"))});
   for (int i = 1; i <= 3; ++i) {
-    server.on("/" + std::to_string(i) + ".bmp",
-              reply(200, "image/bmp", solidBmp(2, 2, static_cast<uint8_t>(i * 10), 0, 0)));
-    server.hold("/" + std::to_string(i) + ".bmp");
+    server.on("/" + std::to_string(i) + ".png",
+              reply(200, "image/png", solidPng(2, 2, static_cast<uint8_t>(i * 10), 0, 0)));
+    server.hold("/" + std::to_string(i) + ".png");
   }
   engine::CaptureLog log;
   MoreApps& apps = start();
   EXPECT_FALSE(buttonShown());
-  for (const char* icon : {"/3.bmp", "/1.bmp", "/2.bmp"}) {
+  for (const char* icon : {"/3.png", "/1.png", "/2.png"}) {
     ASSERT_TRUE(runUntil([&] { return server.count(icon) == 1; }));
     EXPECT_FALSE(MoreApps::isMoreAppReady);
     EXPECT_TRUE(shownCards().empty()) << "nothing is listed before the last icon";
@@ -203,12 +203,12 @@ TEST_F(MoreAppsTest, IconsArrivingThirdFirstSecondEachReachTheirOwnCardAndTheLis
 }
 
 TEST_F(MoreAppsTest, ASecondFetchListsEveryAppOnceWithTheNewestData) {
-  server.on("/i.bmp", reply(200, "image/bmp", solidBmp(1, 1, 50, 0, 0)));
-  serveCatalogue({record("A", server.url("/i.bmp")), record("B", server.url("/i.bmp"))});
+  server.on("/i.png", reply(200, "image/png", solidPng(1, 1, 50, 0, 0)));
+  serveCatalogue({record("A", server.url("/i.png")), record("B", server.url("/i.png"))});
   MoreApps& apps = start();
   ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
-  serveCatalogue({record("C", server.url("/i.bmp"), "https://store.example/c"),
-                  record("D", server.url("/i.bmp"), "https://store.example/d")});
+  serveCatalogue({record("C", server.url("/i.png"), "https://store.example/c"),
+                  record("D", server.url("/i.png"), "https://store.example/d")});
   apps.GetMoreApps();
   EXPECT_FALSE(MoreApps::isMoreAppReady);
   ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
@@ -229,26 +229,26 @@ TEST_F(MoreAppsTest, ASecondFetchListsEveryAppOnceWithTheNewestData) {
 }
 
 TEST_F(MoreAppsTest, IconsOfAnEarlierFetchDoNotCountForTheNextOne) {
-  for (const char* icon : {"/a1.bmp", "/a2.bmp", "/b1.bmp", "/b2.bmp", "/b3.bmp"}) {
-    server.on(icon, reply(200, "image/bmp", solidBmp(1, 1, 1, 2, 3)));
+  for (const char* icon : {"/a1.png", "/a2.png", "/b1.png", "/b2.png", "/b3.png"}) {
+    server.on(icon, reply(200, "image/png", solidPng(1, 1, 1, 2, 3)));
     server.hold(icon);
   }
-  serveCatalogue({record("A1", server.url("/a1.bmp")), record("A2", server.url("/a2.bmp"))});
+  serveCatalogue({record("A1", server.url("/a1.png")), record("A2", server.url("/a2.png"))});
   MoreApps& apps = start();
-  ASSERT_TRUE(runUntil([&] { return server.count("/a2.bmp") == 1; }));
-  server.release("/a1.bmp");
+  ASSERT_TRUE(runUntil([&] { return server.count("/a2.png") == 1; }));
+  server.release("/a1.png");
   ASSERT_TRUE(runUntil([&] { return apps.index == 1; }));
 
   // A new fetch while the first one's second icon is still out.
-  serveCatalogue({record("B1", server.url("/b1.bmp")), record("B2", server.url("/b2.bmp")),
-                  record("B3", server.url("/b3.bmp"))});
+  serveCatalogue({record("B1", server.url("/b1.png")), record("B2", server.url("/b2.png")),
+                  record("B3", server.url("/b3.png"))});
   apps.GetMoreApps();
-  ASSERT_TRUE(runUntil([&] { return server.count("/b3.bmp") == 1; }));
+  ASSERT_TRUE(runUntil([&] { return server.count("/b3.png") == 1; }));
   EXPECT_EQ(apps.index, 0) << "the count restarts with the new batch";
 
-  server.release("/a2.bmp");
-  server.release("/b1.bmp");
-  server.release("/b2.bmp");
+  server.release("/a2.png");
+  server.release("/b1.png");
+  server.release("/b2.png");
   ASSERT_TRUE(runUntil([&] { return apps.index == 2; }));
   for (int i = 0; i < 10; ++i) eng->runFrame(1.0 / 60);
   EXPECT_EQ(apps.index, 2) << "the first fetch's late icon is not counted";
@@ -256,7 +256,7 @@ TEST_F(MoreAppsTest, IconsOfAnEarlierFetchDoNotCountForTheNextOne) {
   EXPECT_FALSE(buttonShown());
   EXPECT_TRUE(shownCards().empty());
 
-  server.release("/b3.bmp");
+  server.release("/b3.png");
   ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
   EXPECT_EQ(shownCards().size(), 3u);
   EXPECT_EQ(apps.index, 3);
@@ -290,12 +290,12 @@ TEST_F(MoreAppsTest, AnIdThatDiffersIsStoredSoTheCacheIsClearedOnlyOnce) {
 
 TEST_F(MoreAppsTest, ServerDownUsesTheStoredCatalogueAndIconsFreshOrOld) {
   for (int i = 1; i <= 2; ++i)
-    server.on("/" + std::to_string(i) + ".bmp",
-              reply(200, "image/bmp", solidBmp(1, 1, static_cast<uint8_t>(i * 40), 0, 0)));
-  serveCatalogue({record("One", server.url("/1.bmp")), record("Two", server.url("/2.bmp"))});
+    server.on("/" + std::to_string(i) + ".png",
+              reply(200, "image/png", solidPng(1, 1, static_cast<uint8_t>(i * 40), 0, 0)));
+  serveCatalogue({record("One", server.url("/1.png")), record("Two", server.url("/2.png"))});
   start();
   ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
-  EXPECT_EQ(server.count("/1.bmp"), 1u);
+  EXPECT_EQ(server.count("/1.png"), 1u);
 
   // Later the same day: the catalogue server is unreachable, the icons come from the cache.
   // Only the catalogue fails; the icon paths answer, but must not be asked.
@@ -304,7 +304,7 @@ TEST_F(MoreAppsTest, ServerDownUsesTheStoredCatalogueAndIconsFreshOrOld) {
   openLoader();
   start();
   ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
-  EXPECT_EQ(server.count("/1.bmp"), 1u) << "an icon less than a day old is not downloaded";
+  EXPECT_EQ(server.count("/1.png"), 1u) << "an icon less than a day old is not downloaded";
   ASSERT_EQ(shownCards().size(), 2u);
   EXPECT_EQ(iconRed(*shownCards()[1]), 80);
 
@@ -338,8 +338,8 @@ void PrintTo(const BadAnswer& b, std::ostream* os) {
 class BadAnswerTest : public MoreAppsTest, public ::testing::WithParamInterface<BadAnswer> {};
 
 TEST_P(BadAnswerTest, KeepsTheStoredCatalogue) {
-  server.on("/i.bmp", reply(200, "image/bmp", solidBmp(1, 1, 9, 9, 9)));
-  serveCatalogue({record("Kept", server.url("/i.bmp"))});
+  server.on("/i.png", reply(200, "image/png", solidPng(1, 1, 9, 9, 9)));
+  serveCatalogue({record("Kept", server.url("/i.png"))});
   start();
   ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
 
@@ -395,9 +395,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BadAnswer>& i) { return std::string(i.param.name); });
 
 TEST_F(MoreAppsTest, AnswerWithMissingMembersLeavesThemEmpty) {
-  server.on("/i.bmp", reply(200, "image/bmp", solidBmp(1, 1, 9, 9, 9)));
+  server.on("/i.png", reply(200, "image/png", solidPng(1, 1, 9, 9, 9)));
   server.on(kListPath, reply(200, "application/json",
-                             R"({"output": [{"appIcon": ")" + server.url("/i.bmp") +
+                             R"({"output": [{"appIcon": ")" + server.url("/i.png") +
                                  R"(", "appName": null}]})"));
   MoreApps& apps = start();
   ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
@@ -443,11 +443,11 @@ TEST_F(MoreAppsTest, TheConfigurationFileNamesTheServerWithSpacesTrimmed) {
 }
 
 TEST_F(MoreAppsTest, IconAddressesAreUsedTrimmed) {
-  server.on("/i.bmp", reply(200, "image/bmp", solidBmp(1, 1, 9, 9, 9)));
-  serveCatalogue({record("A", "  " + server.url("/i.bmp") + " \\t")});
+  server.on("/i.png", reply(200, "image/png", solidPng(1, 1, 9, 9, 9)));
+  serveCatalogue({record("A", "  " + server.url("/i.png") + " \\t")});
   start();
   ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
-  EXPECT_EQ(server.count("/i.bmp"), 1u);
+  EXPECT_EQ(server.count("/i.png"), 1u);
 }
 
 TEST_F(MoreAppsTest, ALaterCopyOfTheComponentRemovesItself) {

@@ -4,7 +4,9 @@
 // after a restart; the rewarded overlay's Close skips the video.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
+#include <ostream>
 
 #include "../ServicesFixture.h"
 #include "engine/platform/Log.h"
@@ -218,5 +220,125 @@ TEST_F(ServiceViews, RewardedOverlayCountsDownAndCloseEarlySkips) {
   EXPECT_FALSE(view->isShown());
   EXPECT_FALSE(shown("RewardedAdView/Cover"));
 }
+
+// A press held and let go over two frames on a button under the open achievements screen: the
+// screen takes it, and nothing of it is left to act once the screen has closed.
+TEST_F(ServiceViews, PressesUnderAnOpenScreenAreDroppedNotKept) {
+  start();
+  auto* view = scene().find("AchievementsView")->getComponent<services::AchievementsView>();
+  click(kAchievementsButton);
+  if (!view->isShown()) click(kAchievementsButton);
+  ASSERT_TRUE(view->isShown());
+  auto* under = control<engine::ScreenButton>(kLeaderboardButton);
+  const engine::ScreenRect r = under->screenRect(kWidth, kHeight);
+  const engine::Vec2 c = r.min + r.size * 0.5f;
+  input.at(frame(), {InputEvent::Type::PointerDown, c.x, c.y});
+  input.at(frame() + 1, {InputEvent::Type::PointerUp, c.x, c.y});
+  frames(3);
+  tap("MenuGroup/MainMenu/Buttons/Button_Instructions");
+  frames(6);
+  EXPECT_EQ(services::ServicePlatform::localGameServices()->leaderboardsScreen(), nullptr);
+  EXPECT_EQ(menus()->CurrentMenu, 0);
+
+  click("AchievementsView/Panel/Close");
+  frames(10);
+  EXPECT_FALSE(view->isShown());
+  EXPECT_EQ(services::ServicePlatform::localGameServices()->leaderboardsScreen(), nullptr);
+  EXPECT_FALSE(leaderboards()->isShown());
+  EXPECT_EQ(menus()->CurrentMenu, 0);
+}
+
+// Every 3D menu button and screen button takes a press and its release in the same frame, as
+// a mouse click or a touchpad tap arrives.
+struct OneFrameTap {
+  const char* label;
+  std::function<void(ServiceViews&)> reach;  // brings the button on screen
+  const char* button;                        // node path
+  bool screenButton;                         // a screen control, not a 3D menu button
+  std::function<bool(ServiceViews&)> done;   // what the tap did
+};
+
+void PrintTo(const OneFrameTap& t, std::ostream* os) {
+  *os << t.label;
+}
+
+struct OneFrameTapTest : ServiceViews, ::testing::WithParamInterface<OneFrameTap> {
+  void quickTap(engine::Vec2 at) {
+    input.at(frame(), {InputEvent::Type::PointerDown, at.x, at.y});
+    input.at(frame(), {InputEvent::Type::PointerUp, at.x, at.y});
+  }
+};
+
+void onMainMenu(ServiceViews&) {}
+void onInstructions(ServiceViews& t) {
+  t.tap("MenuGroup/MainMenu/Buttons/Button_Instructions");
+  ASSERT_TRUE(t.runUntil([&] { return t.menus()->CurrentMenu == 3; }, 1));
+  t.frames(2);
+}
+void inARun(ServiceViews& t) {
+  t.tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+  ASSERT_TRUE(t.runUntil([&] { return !t.run()->isGamePaused(); }, 1));
+  t.frames(2);
+}
+void onPauseMenu(ServiceViews& t) {
+  inARun(t);
+  t.key(engine::Key::P);
+  ASSERT_TRUE(t.runUntil([&] { return t.menus()->CurrentMenu == 1; }, 1));
+  t.frames(2);
+}
+void onGameOver(ServiceViews& t) {
+  inARun(t);
+  t.run()->setupDeathMenu();
+  ASSERT_TRUE(t.runUntil([&] { return t.menus()->CurrentMenu == 2; }, 2));
+  t.frames(2);
+}
+bool signedIn(ServiceViews&) {
+  auto* local = services::ServicePlatform::localGameServices();
+  return local && local->playerState() == services::PlayerState::SignedIn;
+}
+
+TEST_P(OneFrameTapTest, TakesAPressReleasedInTheSameFrame) {
+  const OneFrameTap& c = GetParam();
+  start();
+  c.reach(*this);
+  if (HasFatalFailure()) return;
+  engine::Vec2 at;
+  if (c.screenButton) {
+    auto* b = control<engine::ScreenButton>(c.button);
+    ASSERT_TRUE(b && b->shownInHierarchy()) << c.button;
+    const engine::ScreenRect r = b->screenRect(kWidth, kHeight);
+    at = r.min + r.size * 0.5f;
+  } else {
+    at = pixelOf(c.button);
+  }
+  quickTap(at);
+  EXPECT_TRUE(runUntil([&] { return c.done(*this); }, 1.5)) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OneFrameTapTest,
+    ::testing::Values(
+        OneFrameTap{"TapToPlay", onMainMenu, "MenuGroup/MainMenu/Buttons/Button_TapToPlay", false,
+                    [](ServiceViews& t) { return !t.run()->isGamePaused(); }},
+        OneFrameTap{"HowToPlay", onMainMenu, "MenuGroup/MainMenu/Buttons/Button_Instructions",
+                    false, [](ServiceViews& t) { return t.menus()->CurrentMenu == 3; }},
+        OneFrameTap{"InstructionsBack", onInstructions,
+                    "MenuGroup/Instructions/Buttons/Button_Back", false,
+                    [](ServiceViews& t) { return t.menus()->CurrentMenu == 0; }},
+        OneFrameTap{"PauseResume", onPauseMenu, "MenuGroup/PauseMenu/Buttons/Button_Resume", false,
+                    [](ServiceViews& t) { return t.menus()->iResumeGameState != 0; }},
+        OneFrameTap{
+            "PauseMainMenu", onPauseMenu, "MenuGroup/PauseMenu/Buttons/Button_Back", false,
+            [](ServiceViews& t) { return t.menus()->CurrentMenu == 0 && t.run()->isGamePaused(); }},
+        OneFrameTap{"GameOverMainMenu", onGameOver, "MenuGroup/GameOver/Buttons/Button_Back", false,
+                    [](ServiceViews& t) { return t.menus()->CurrentMenu == 0; }},
+        OneFrameTap{"GameOverPlayAgain", onGameOver, "MenuGroup/GameOver/Buttons/Button_Play",
+                    false,
+                    [](ServiceViews& t) {
+                      return t.menus()->CurrentMenu == -1 && !t.run()->isGamePaused();
+                    }},
+        OneFrameTap{"Leaderboard", onMainMenu, kLeaderboardButton, true, signedIn},
+        OneFrameTap{"Achievements", onMainMenu, kAchievementsButton, true, signedIn}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace

@@ -277,6 +277,81 @@ TEST_F(RenderFrameTest, FogHidesFarThingsInTheSkyColour) {
   EXPECT_NEAR(c.b, 204, 3);
 }
 
+TEST_F(RenderFrameTest, OnlyWhatTheCameraCanSeeIsDrawn) {
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  camNode.addComponent<Camera>().setClearColor(Vec3{0.2f, 0.4f, 0.8f});
+  renderer_->lighting().fogStart = 10;
+  renderer_->lighting().fogEnd = 40;
+  struct Place {
+    Vec3 at;
+    Vec3 scale;
+    bool seenWithFog, seenWithoutFog;
+  };
+  const Place places[] = {
+      {{0, 0, 20}, {1, 1, 1}, true, true},       // ahead
+      {{0, 0, -20}, {1, 1, 1}, false, false},    // behind the eye
+      {{200, 0, 20}, {1, 1, 1}, false, false},   // far off to the side
+      {{0, 0, 60}, {1, 1, 1}, false, true},      // past the fog's end
+      {{0, 0, 60}, {2, 2, 50}, true, true},      // long enough to reach back into the fog
+      {{0, 0, -35}, {40, 40, 1}, false, false},  // a wall behind the eye, wider than the view
+      {{0, 0, 0.5f}, {40, 40, 1}, true, true},   // the same wall just in front
+  };
+  for (const Place& p : places) {
+    SceneNode& n = engine_->scene().createNode("Box");
+    n.setLocalPosition(p.at);
+    n.setLocalScale(p.scale);
+    n.addComponent<MeshRenderer>();
+  }
+  int withFog = 0, withoutFog = 0;
+  for (const Place& p : places) {
+    withFog += p.seenWithFog;
+    withoutFog += p.seenWithoutFog;
+  }
+  draw("culling_no_fog.png");
+  EXPECT_EQ(renderer_->instancesDrawn(), withoutFog);
+  engine_->renderSettings().fog = true;
+  draw("culling_fog.png");
+  EXPECT_EQ(renderer_->instancesDrawn(), withFog);
+}
+
+TEST_F(RenderFrameTest, AnOpaquePanelOverTheWholeScreenHidesTheSceneBehindIt) {
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  camNode.addComponent<Camera>().setClearColor(Vec3{0.2f, 0.4f, 0.8f});
+  SceneNode& box = engine_->scene().createNode("Box");
+  box.setLocalPosition({0, 0, 10});
+  box.addComponent<MeshRenderer>().color = {1, 0, 0};
+  SceneNode& hud = engine_->scene().createNode("Hud");
+  hud.setLayer(5);
+  hud.setLocalPosition({500, 0, 0});
+  auto& overlay = hud.addComponent<Camera>();
+  overlay.setDepth(1);
+  overlay.setCullingMask(1 << 5);
+  overlay.setClearDepthOnly(true);
+  camNode.getComponent<Camera>()->setCullingMask(~(1 << 5));
+  SceneNode& panel = engine_->scene().createNode("Panel", &hud);
+  panel.setLayer(5);
+  auto& face = panel.addComponent<MeshRenderer>();
+  face.color = {0, 1, 0};
+  // Sizes of the panel at 5 units before the overlay's eye (its view is about 5.8 × 3.3 there),
+  // and whether it covers the screen.
+  struct Case {
+    Vec3 scale;
+    float alpha;
+    bool hides;
+  };
+  for (const Case& c : {Case{{20, 20, 0.1f}, 1.0f, true}, Case{{3, 20, 0.1f}, 1.0f, false},
+                        Case{{20, 20, 0.1f}, 0.8f, false}}) {
+    SCOPED_TRACE(c.scale.x);
+    panel.setLocalPosition({0, 0, 5});
+    panel.setLocalScale(c.scale);
+    face.alpha = c.alpha;
+    Frame f = draw("covering_panel.png");
+    EXPECT_EQ(renderer_->instancesDrawn(), c.hides ? 1 : 2);
+    // The panel covers the box in the middle either way.
+    EXPECT_FALSE(reddish(f.at(w_ / 2, h_ / 2)));
+  }
+}
+
 TEST_F(RenderFrameTest, MissingFontIsReportedOnceAndTextIsSkipped) {
   CaptureLog log;
   std::string error;

@@ -1,0 +1,113 @@
+// The nesting scan walks the bytes once, skipping strings with their escapes; it runs before
+// the JSON reader so that a hostile file never reaches a recursive copy or loader.
+#include "engine/scene/ContentJson.h"
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+// Walks the text again after a failed parse, keeping the JSON pointer of the value being read,
+// so that the message says where the bad number or token sits.
+class PathAtError : public nlohmann::json_sax<json> {
+ public:
+  std::string path;
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override { return open(false); }
+  bool key(string_t& k) override {
+    frames_.back().key = k;
+    frames_.back().keyed = true;
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(true); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    for (const Frame& f : frames_) {
+      if (f.array) {
+        path += "/" + std::to_string(f.index);
+      } else if (f.keyed) {
+        path += '/';
+        for (char c : f.key) path += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+      }
+    }
+    return false;
+  }
+
+ private:
+  struct Frame {
+    bool array = false;
+    bool keyed = false;
+    size_t index = 0;
+    std::string key;
+  };
+  bool value() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+    return true;
+  }
+  bool open(bool array) {
+    frames_.push_back(Frame{array, false, 0, {}});
+    return true;
+  }
+  bool close() {
+    frames_.pop_back();
+    return value();
+  }
+  std::vector<Frame> frames_;
+};
+
+}  // namespace
+
+size_t findNestingBeyond(std::string_view text, int limit) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool parseContentJson(std::string_view text, nlohmann::json& out, std::string& problem) {
+  if (size_t at = findNestingBeyond(text, kMaxContentNesting); at != std::string_view::npos) {
+    problem = "nested deeper than " + std::to_string(kMaxContentNesting) +
+              " levels of arrays and objects (at byte " + std::to_string(at + 1) + ")";
+    return false;
+  }
+  try {
+    out = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    std::string what = e.what();
+    // Keep the reader's own words without its internal exception label.
+    if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != what.npos)
+      what = what.substr(close + 2);
+    PathAtError walk;
+    json::sax_parse(text, &walk);
+    problem = (walk.path.empty() ? std::string("/") : walk.path) + ": " + what;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine
