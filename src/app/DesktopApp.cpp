@@ -16,6 +16,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include "app/AutoplayBot.h"
@@ -186,7 +187,7 @@ void DesktopApp::runFrame(double seconds) {
 // One animation frame of the page. The browser stops animation frames while the page is
 // hidden; the input device then reports the pause, and the frame timing starts afresh when the
 // page comes back.
-void DesktopApp::runBrowserFrame() {
+void DesktopApp::runBrowserFrame(bool immediately) {
   Impl& a = *impl_;
   const int target = a.engine->renderSettings().targetFrameRate;
   const double nominal = 1.0 / (target > 0 ? target : 60);
@@ -194,7 +195,7 @@ void DesktopApp::runBrowserFrame() {
   double dt = now - a.lastFrame;
   // A display faster than the game's target rate: skip animation frames until one is due
   // (a millisecond early is on time, so that 60 Hz is not halved by jitter).
-  if (target > 0 && dt < nominal - 0.001 && a.lastFrame > 0) return;
+  if (!immediately && target > 0 && dt < nominal - 0.001 && a.lastFrame > 0) return;
   if (a.lastFrame == 0 || a.input->takeTimingReset()) dt = nominal;
   a.lastFrame = now;
   runFrame(std::clamp(dt, 0.0, kLongestFrame));
@@ -204,8 +205,15 @@ void DesktopApp::runBrowserFrame() {
 int DesktopApp::run() {
 #ifdef __EMSCRIPTEN__
   // Hands the frames to the browser; main() returns at once and the page keeps the program.
-  emscripten_set_main_loop_arg([](void* app) { static_cast<DesktopApp*>(app)->runBrowserFrame(); },
-                               this, 0, false);
+  emscripten_set_main_loop_arg(
+      [](void* app) { static_cast<DesktopApp*>(app)->runBrowserFrame(false); }, this, 0, false);
+  // Hidden pages get no animation frames: one frame at once delivers the pause (the run stops
+  // and its sounds with it) instead of when the page comes back.
+  emscripten_set_visibilitychange_callback(
+      this, false, [](int, const EmscriptenVisibilityChangeEvent* e, void* app) -> EM_BOOL {
+        if (e->hidden) static_cast<DesktopApp*>(app)->runBrowserFrame(true);
+        return 0;
+      });
   return 0;
 #endif
   using Clock = std::chrono::steady_clock;

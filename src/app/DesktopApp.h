@@ -45,7 +45,8 @@ class DesktopApp {
 
  private:
 #ifdef __EMSCRIPTEN__
-  void runBrowserFrame();
+  // One animation frame; `immediately` runs it even when the target rate says it is early.
+  void runBrowserFrame(bool immediately);
 #endif
   struct Impl;
   explicit DesktopApp(std::unique_ptr<Impl> impl);

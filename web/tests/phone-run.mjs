@@ -142,6 +142,7 @@ async function main() {
       `${runAt ? runAt.toFixed(0) : '-'} ms (tap after ${tapAt - t0} ms of test time)`);
     if (!runAt) return 1;
 
+    await page.evaluate(() => { window.getaway.frameTimes = []; });
     await sleep(1000);  // past the start of the run
     const alive = () => page.evaluate(new Function(`const g = window.getaway.fields;
       return g && g['${field('InGameScript.iDeathStatus')}'] === 0 &&
@@ -166,9 +167,8 @@ async function main() {
     check(lanes.some(l => l !== lane0), `a swipe left changes the lane (from ${lane0}, seen ${lanes})`);
     console.log(`the run is ${await alive() ? 'still going' : 'over'} after the swipes`);
 
-    // Frame figures over a few seconds of running.
-    await page.evaluate(() => { window.getaway.frameTimes = []; });
-    await sleep(5000);
+    // Frame figures over the running part of the test, taken before the page is hidden.
+    await sleep(1500);
     const times = await page.evaluate(() => window.getaway.frameTimes);
     if (times.length > 2) {
       const sorted = [...times].sort((a, b) => a - b);
@@ -178,7 +178,10 @@ async function main() {
         `over ${times.length} frames at 390x844 CSS px, device pixel ratio ${dpr}`);
     }
 
-    // Hidden page: the game pauses.
+    // Hidden page: a run still going pauses (the pause menu is due; a game over would also
+    // stop the game, so the run must be alive first).
+    const aliveBeforeHiding = await alive();
+    check(aliveBeforeHiding, 'the run is still going before the page is hidden');
     const other = await browser.newPage();
     await other.bringToFront();
     await sleep(300);
@@ -192,18 +195,35 @@ async function main() {
       });
       hidden = 'hidden (told)';
     }
-    const paused = await waitFor(page, new Function(`const g = window.getaway.fields;
-      return g && g['${field('InGameScript.bGamePaused')}'] === true;`), 5000, 'the pause');
-    check(paused, `hiding the page pauses the run (${hidden})`);
+    await sleep(500);
+    // Back on the page the run stays paused with its pause menu up, not running on by itself.
     await page.bringToFront();
     await page.evaluate(() => {
       delete document.visibilityState; delete document.hidden;
       document.dispatchEvent(new Event('visibilitychange'));
     });
+    const paused = await waitFor(page, new Function(`const g = window.getaway.fields;
+      return g && g['${field('InGameScript.bGamePaused')}'] === true &&
+        g['${field('InGameScript.iPauseStatus')}'] > 0 && g['${field('InGameScript.iDeathStatus')}'] === 0;`),
+      5000, 'the pause');
+    check(paused, `hiding the page pauses the run (${hidden})`);
     await sleep(500);
     await page.screenshot({ path: path.join(shots, 'paused.png') });
     const err = await page.evaluate(() => window.getaway.error);
     check(!err, `the game reported no error${err ? ': ' + err : ''}`);
+
+    // What the run wrote (settings, game services) went to IndexedDB.
+    const saved = await waitFor(page, () => window.getaway.persisted > 0, 5000, 'a save');
+    check(saved, 'the stored files were written back to IndexedDB');
+
+    // Installed and loaded once, the game starts again with no network.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.setOfflineMode(true);
+    await page.reload({ waitUntil: 'load' });
+    const offline = await waitFor(page, () => window.getaway.firstFrameAt > 0, 60000,
+      'the first frame offline');
+    check(offline, 'with no network the page starts the game from the offline copy');
+    await page.setOfflineMode(false);
   } finally {
     await browser.close();
     server.close();
