@@ -73,8 +73,12 @@ TEST_F(ComponentsAlone, TheShippedSceneRunsWithoutPartsOfItsHud) {
     const char* missing;
     bool runs;  // the run still starts, pauses and resumes: the part only showed something
   };
-  for (const auto& [missing, runs] : {Case{"HUDPauseCounter", true}, Case{"HUDPUMeter", true},
-                                      Case{"HUDGroup", false}, Case{"HUDCamera", false}}) {
+  for (const Case& c : {Case{"HUDPauseCounter", true}, Case{"HUDPUMeter", true},
+                        Case{"HUDGroup", false}, Case{"HUDCamera", false}}) {
+    // Named copies: a lambda below reads the name, and structured bindings cannot be captured by
+    // every compiler the game builds with.
+    const std::string missing = c.missing;
+    const bool runs = c.runs;
     SCOPED_TRACE(missing);
     nlohmann::json content = shipped;
     int removed = 0;
