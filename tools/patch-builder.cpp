@@ -1,8 +1,9 @@
 // patch-builder: makes patch templates from compact descriptions (assets/patches/*.json):
 // the control points, the pit ranges, the stretches of layer-12 ground and the scenery. Each
 // template gets its control-point group with the baked path record, ground strips that
-// follow the baked path (mesh and collider, 48 wide across world z, gaps at the pits) and
-// walls and buildings along both sides. getaway-bake --check verifies what it writes.
+// follow the baked path (mesh and collider, 48 wide across world z, gaps at the pits) and a
+// street along both sides (see Street); the window grids the buildings share are written as
+// templates of their own next to the patches. getaway-bake --check verifies what it writes.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -56,8 +57,9 @@ struct Description {
   std::vector<Vec3> controlPoints;
   std::vector<Range> pits;
   std::vector<Range> secondLayer;
-  bool walls = true;
+  bool walls = true;  // kerbs, pavements and the lots behind them
   bool buildings = true;
+  bool furniture = true;  // lamps, trees, parked cars
   uint32_t seed = 1;
 };
 
@@ -117,6 +119,7 @@ bool readDescription(const fs::path& file, Description& d, std::string& error) {
     const Json& s = j["scenery"];
     d.walls = s.value("walls", true);
     d.buildings = s.value("buildings", true);
+    d.furniture = s.value("furniture", true);
     d.seed = s.value("seed", 1u);
   }
   return true;
@@ -205,6 +208,317 @@ std::string numbered(const std::string& prefix, int n) {
   return prefix + (n < 10 ? "0" : "") + std::to_string(n);
 }
 
+// The street along both sides of a patch, every piece placed in the frame of the path where it
+// stands and resting on the ground: kerbs and pavements at the road's edges, lots behind them,
+// buildings with window grids, shop fronts and awnings, roof billboards, lamps, trees, parked
+// cars and fences; the first stretch of every patch stays open (the prison stands there at the
+// start). Pits get a dark drop below the gap, hazard paint before it and cones and barriers at
+// the road's edges.
+constexpr float kPavementOuter = 33.0f;  // from the path, world units
+constexpr float kPavementHeight = 0.4f;
+constexpr float kLotOuter = 100.0f;
+constexpr float kOpenStart = 170.0f;  // no buildings before this along the path
+constexpr float kPiece = 50.0f;       // length of one pavement piece
+constexpr float kLotPiece = 300.0f;   // length of one lot piece
+
+// Window grids by (columns, rows), each a template of its own so that all copies share one mesh.
+struct WindowGrid {
+  int columns, rows;
+};
+constexpr WindowGrid kWindowGrids[] = {{3, 3}, {5, 3}, {3, 6}, {5, 6}, {3, 10}, {5, 10}};
+
+std::string windowTemplateName(const WindowGrid& g) {
+  return "Windows" + std::to_string(g.columns) + "x" + std::to_string(g.rows);
+}
+
+// Quads of glass in the unit square x, y in [-0.5, 0.5] at z = 0, facing -z.
+Json windowTemplate(const WindowGrid& g) {
+  Json vertices = Json::array(), indices = Json::array();
+  const float cw = 1.0f / g.columns, rh = 1.0f / g.rows;
+  int n = 0;
+  for (int r = 0; r < g.rows; ++r)
+    for (int c = 0; c < g.columns; ++c) {
+      const float x0 = -0.5f + cw * (c + 0.2f), x1 = -0.5f + cw * (c + 0.8f);
+      const float y0 = -0.5f + rh * (r + 0.22f), y1 = -0.5f + rh * (r + 0.78f);
+      for (Vec3 v : {Vec3{x0, y0, 0}, Vec3{x1, y0, 0}, Vec3{x1, y1, 0}, Vec3{x0, y1, 0}})
+        vertices.push_back(vec3(v));
+      for (int i : {0, 2, 1, 0, 3, 2}) indices.push_back(n + i);
+      n += 4;
+    }
+  return {{"name", windowTemplateName(g)},
+          {"components", Json::array({{{"type", "MeshRenderer"},
+                                       {"shape", 4},
+                                       {"color", vec3({0.22f, 0.3f, 0.4f})},
+                                       {"shininess", 0.6f},
+                                       {"vertices", vertices},
+                                       {"indices", indices}}})}};
+}
+
+const Vec3 kFacades[] = {{0.72f, 0.42f, 0.34f}, {0.86f, 0.8f, 0.66f}, {0.78f, 0.68f, 0.5f},
+                         {0.55f, 0.62f, 0.7f},  {0.42f, 0.6f, 0.58f}, {0.84f, 0.64f, 0.36f},
+                         {0.9f, 0.88f, 0.84f},  {0.82f, 0.6f, 0.62f}};
+const Vec3 kShops[] = {{0.85f, 0.22f, 0.2f}, {0.15f, 0.6f, 0.62f}, {0.95f, 0.75f, 0.15f},
+                       {0.25f, 0.62f, 0.3f}, {0.22f, 0.4f, 0.8f},  {0.75f, 0.3f, 0.6f}};
+const Vec3 kCars[] = {{0.8f, 0.15f, 0.15f}, {0.9f, 0.9f, 0.88f}, {0.2f, 0.35f, 0.7f},
+                      {0.95f, 0.8f, 0.2f},  {0.3f, 0.3f, 0.32f}, {0.35f, 0.6f, 0.4f}};
+
+struct Street {
+  const std::vector<Vec3>& record;
+  float length;
+  SceneryRandom& random;
+  Json& out;
+  int count = 0;
+
+  // The path's frame at distance `s` along it: a point there with `side` (+1 left, -1 right)
+  // `across` units from the path and `up` above the ground, and the heading (a node yaw).
+  struct Frame {
+    Vec3 origin;
+    float yaw;  // degrees
+    // A point `along` the path, `across` to the left and `up`, in the frame.
+    Vec3 at(float along, float across, float up) const {
+      const float r = yaw * 3.14159265f / 180.0f;
+      // A node turned by yaw has its x axis at (cos, 0, -sin) and its z axis at (sin, 0, cos).
+      return {origin.x + along * std::cos(r) + across * std::sin(r), origin.y + up,
+              origin.z - along * std::sin(r) + across * std::cos(r)};
+    }
+  };
+  Frame frame(float s) const {
+    const float t = std::clamp(s / length, 0.0f, 1.0f);
+    const Vec3 dir = path::Interp(record, std::min(t + 0.001f, 1.0f)) -
+                     path::Interp(record, std::max(t - 0.001f, 0.0f));
+    return {path::Interp(record, t), -path::signedHeading(dir)};
+  }
+  Frame frameAt(float s) const { return frame(s); }
+
+  // Scenery needs no finer placement than a centimetre, nor colours finer than a percent.
+  static float rounded(float v) { return std::round(v * 100.0f) / 100.0f; }
+  static Vec3 rounded(Vec3 v) { return {rounded(v.x), rounded(v.y), rounded(v.z)}; }
+  Json place(const char* prefix, Vec3 centre, Vec3 size, float yaw, Vec3 colour) {
+    Json node = boxNode(numbered(prefix, ++count), rounded(centre), rounded(size), rounded(yaw),
+                        rounded(colour));
+    if (rounded(yaw) == 0.0f) node.erase("euler");
+    return node;
+  }
+  void box(const char* prefix, Vec3 centre, Vec3 size, float yaw, Vec3 colour,
+           float shininess = 0.1f) {
+    Json node = place(prefix, centre, size, yaw, colour);
+    if (shininess != 0.1f) node["components"][0]["shininess"] = shininess;
+    out.push_back(node);
+  }
+  void shape(const char* prefix, int meshShape, Vec3 centre, Vec3 size, float yaw, Vec3 colour) {
+    Json node = place(prefix, centre, size, yaw, colour);
+    node["components"][0]["shape"] = meshShape;
+    out.push_back(node);
+  }
+  Vec3 jitter(Vec3 c, float amount) {
+    const float k = 1.0f + random.between(-amount, amount);
+    return {std::min(c.x * k, 1.0f), std::min(c.y * k, 1.0f), std::min(c.z * k, 1.0f)};
+  }
+
+  void kerbsAndPavements() {
+    const int pieces = static_cast<int>(std::ceil(length / kPiece));
+    const float piece = length / static_cast<float>(pieces);
+    for (int k = 0; k < pieces; ++k) {
+      const Frame f = frame((static_cast<float>(k) + 0.5f) * piece);
+      const float run = piece + 0.6f;
+      for (int side : {1, -1}) {
+        // The pavement's face towards the road is the kerb.
+        const float paveMid = (kHalfWidth + kPavementOuter) * 0.5f;
+        box("Pavement_", f.at(0, side * paveMid, kPavementHeight * 0.5f),
+            {run, kPavementHeight, kPavementOuter - kHalfWidth}, f.yaw, {0.64f, 0.62f, 0.58f});
+      }
+    }
+    // The lots are slabs whose tops are the ground the buildings stand on; longer pieces,
+    // since nothing lines up with their joints.
+    const int lots = static_cast<int>(std::ceil(length / kLotPiece));
+    const float lotPiece = length / static_cast<float>(lots);
+    for (int k = 0; k < lots; ++k) {
+      const Frame f = frame((static_cast<float>(k) + 0.5f) * lotPiece);
+      const float lotMid = (kPavementOuter + kLotOuter) * 0.5f;
+      for (int side : {1, -1})
+        box("Lot_", f.at(0, side * lotMid, -0.5f),
+            {lotPiece + 8.0f, 1.0f, kLotOuter - kPavementOuter}, f.yaw, {0.42f, 0.45f, 0.36f});
+    }
+  }
+
+  void buildings() {
+    for (int side : {1, -1}) {
+      float s = kOpenStart;
+      while (true) {
+        const float width = random.between(24.0f, 46.0f);
+        if (s + width > length - 10.0f) break;
+        const float depth = random.between(18.0f, 30.0f);
+        const float pick = random.next();
+        const float height = pick < 0.45f   ? random.between(12.0f, 24.0f)
+                             : pick < 0.85f ? random.between(26.0f, 44.0f)
+                                            : random.between(48.0f, 80.0f);
+        const Frame f = frame(s + width * 0.5f);
+        const float front = kPavementOuter + random.between(0.3f, 2.5f);
+        const Vec3 facade = jitter(kFacades[static_cast<int>(random.next() * 8) % 8], 0.08f);
+        box("Building_", f.at(0, side * (front + depth * 0.5f), height * 0.5f),
+            {width, height, depth}, f.yaw, facade);
+        // Shop front and awning on most; the windows above them.
+        const bool shop = random.next() < 0.65f;
+        const float ground = shop ? 5.0f : 2.0f;
+        if (shop) {
+          const Vec3 sign = kShops[static_cast<int>(random.next() * 6) % 6];
+          box("ShopFront_", f.at(0, side * (front - 0.2f), 2.0f), {width * 0.86f, 4.0f, 0.6f},
+              f.yaw, {0.2f, 0.24f, 0.3f}, 0.6f);
+          if (random.next() < 0.5f)
+            box("Awning_", f.at(0, side * (front - 1.4f), 4.4f), {width * 0.9f, 0.5f, 2.8f}, f.yaw,
+                sign);
+          else
+            box("ShopSign_", f.at(0, side * (front - 0.35f), 4.6f), {width * 0.6f, 1.2f, 0.4f},
+                f.yaw, sign);
+        }
+        const WindowGrid& grid = kWindowGrids[(width < 33.0f ? 0 : 1) + (height < 25.0f   ? 0
+                                                                         : height < 45.0f ? 2
+                                                                                          : 4)];
+        Json windows = place(
+            "Windows_", f.at(0, side * (front - 0.05f), ground + (height - ground - 1.5f) * 0.5f),
+            {width * 0.9f, height - ground - 1.5f, 1.0f}, f.yaw, {});
+        windows.erase("components");
+        windows["template"] = "scenery/" + windowTemplateName(grid);
+        out.push_back(windows);
+        // A billboard on some low roofs.
+        if (height < 24.0f && random.next() < 0.3f) {
+          const Vec3 board = kShops[static_cast<int>(random.next() * 6) % 6];
+          const float mid = front + depth * 0.5f;
+          for (float leg : {-0.3f, 0.3f})
+            box("BillboardLeg_", f.at(leg * width, side * mid, height + 2.0f), {0.5f, 4.0f, 0.5f},
+                f.yaw, {0.3f, 0.3f, 0.32f});
+          box("Billboard_", f.at(0, side * mid, height + 6.5f), {width * 0.8f, 6.0f, 0.5f}, f.yaw,
+              board);
+        }
+        s += width + random.between(0.5f, 3.0f);
+        // Now and then a yard with a fence along the pavement.
+        if (random.next() < 0.15f) {
+          const float yard = random.between(10.0f, 18.0f);
+          if (s + yard < length - 10.0f) {
+            const Frame g = frame(s + yard * 0.5f);
+            box("Fence_", g.at(0, side * (kPavementOuter + 0.4f), 1.1f), {yard, 2.2f, 0.3f}, g.yaw,
+                {0.55f, 0.42f, 0.3f});
+          }
+          s += yard;
+        }
+      }
+    }
+  }
+
+  void furniture() {
+    // Slots every 30 along the pavement: lamps on every fourth, trees and parked cars between.
+    const float pavement = (kHalfWidth + kPavementOuter) * 0.5f + 0.5f;
+    for (int side : {1, -1}) {
+      int slot = 0;
+      for (float s = 15.0f; s < length - 15.0f; s += 30.0f, ++slot) {
+        const Frame f = frame(s);
+        const float top = kPavementHeight;
+        if (slot % 4 == 0) {
+          const float at = kHalfWidth + 1.8f;
+          shape("LampPost_", 1, f.at(0, side * at, top + 4.5f), {0.4f, 9.0f, 0.4f}, f.yaw,
+                {0.25f, 0.26f, 0.28f});
+          box("Lamp_", f.at(0, side * (at - 1.0f), top + 9.1f), {1.2f, 0.4f, 2.6f}, f.yaw,
+              {1.0f, 0.92f, 0.6f}, 0.8f);
+        } else if (random.next() < 0.45f) {
+          shape("TreeTrunk_", 1, f.at(0, side * pavement, top + 2.0f), {0.7f, 4.0f, 0.7f}, f.yaw,
+                {0.4f, 0.28f, 0.18f});
+          const float crown = random.between(4.0f, 5.5f);
+          shape("TreeCrown_", 2, f.at(0, side * pavement, top + 3.6f + crown * 0.5f),
+                {crown, crown * 1.1f, crown}, f.yaw, jitter({0.3f, 0.55f, 0.28f}, 0.15f));
+        } else if (random.next() < 0.45f) {
+          const Vec3 paint = kCars[static_cast<int>(random.next() * 6) % 6];
+          box("ParkedCar_", f.at(0, side * pavement, top + 1.1f), {8.0f, 1.6f, 3.6f}, f.yaw, paint,
+              0.5f);
+          box("ParkedCarCabin_", f.at(-0.5f, side * pavement, top + 2.6f), {4.4f, 1.4f, 3.3f},
+              f.yaw, {0.2f, 0.25f, 0.32f}, 0.6f);
+          box("ParkedCarWheels_", f.at(0, side * pavement, top + 0.45f), {6.8f, 0.9f, 3.8f}, f.yaw,
+              {0.1f, 0.1f, 0.1f});
+        }
+      }
+    }
+  }
+
+  void pit(const Range& r) {
+    const float from = parameterAtX(record, r.from) * length;
+    const float to = parameterAtX(record, r.to) * length;
+    const Frame f = frame((from + to) * 0.5f);
+    // A dark shaft below the gap: its top well under the road reads as the drop.
+    box("PitDrop_", f.at(0, 0, -9.0f), {to - from + 0.4f, 14.0f, kHalfWidth * 2.0f}, f.yaw,
+        {0.05f, 0.05f, 0.07f});
+    // Red and white hazard paint across the road before the edge.
+    for (int k = 0; k < 4; ++k) {
+      const Frame g = frame(from - 2.0f - 2.0f * k);
+      box("PitPaint_", g.at(0, 0, 0.04f), {2.0f, 0.04f, kHalfWidth * 2.0f}, g.yaw,
+          k % 2 ? Vec3{0.95f, 0.95f, 0.92f} : Vec3{0.85f, 0.15f, 0.12f});
+    }
+    // Cones at the road's edges on the way in, barriers on the pavements at the gap.
+    for (int k = 0; k < 4; ++k) {
+      const Frame g = frame(from - 12.0f - 10.0f * k);
+      for (int side : {1, -1}) {
+        shape("Cone_", 1, g.at(0, side * (kHalfWidth - 1.2f), 0.9f), {1.1f, 1.8f, 1.1f}, g.yaw,
+              {0.98f, 0.45f, 0.08f});
+        shape("ConeStripe_", 1, g.at(0, side * (kHalfWidth - 1.2f), 1.2f), {1.15f, 0.35f, 1.15f},
+              g.yaw, {0.95f, 0.95f, 0.95f});
+      }
+    }
+    for (float s : {from, to}) {
+      const Frame g = frame(s);
+      for (int side : {1, -1}) {
+        box("Barrier_", g.at(0, side * (kHalfWidth + 4.0f), kPavementHeight + 1.0f),
+            {1.0f, 1.2f, 6.0f}, g.yaw, {0.85f, 0.15f, 0.12f});
+        box("BarrierStripe_", g.at(0, side * (kHalfWidth + 4.0f), kPavementHeight + 1.0f),
+            {1.05f, 0.4f, 6.05f}, g.yaw, {0.95f, 0.95f, 0.92f});
+        for (float leg : {-2.4f, 2.4f})
+          box("BarrierLeg_", g.at(0, side * (kHalfWidth + 4.0f + leg), kPavementHeight + 0.2f),
+              {0.6f, 0.4f, 0.6f}, g.yaw, {0.3f, 0.3f, 0.3f});
+      }
+    }
+  }
+};
+
+// The scenery in blocks of kBlock along x, each with a cull group holding all its pieces, so
+// that the drawing walk passes over the blocks no camera sees.
+constexpr float kBlock = 150.0f;
+
+Json blocks(const Json& pieces) {
+  struct Block {
+    Json children = Json::array();
+    Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+  };
+  std::vector<Block> list;
+  for (const Json& piece : pieces) {
+    const Vec3 at{piece["position"][0].get<float>(), piece["position"][1].get<float>(),
+                  piece["position"][2].get<float>()};
+    Vec3 size{1, 1, 1};
+    if (piece.contains("scale"))
+      size = {piece["scale"][0].get<float>(), piece["scale"][1].get<float>(),
+              piece["scale"][2].get<float>()};
+    // Turned by any heading, a piece stays within the sphere around its box.
+    const float reach = 0.5f * size.magnitude();
+    const size_t k = static_cast<size_t>(std::max(0.0f, at.x / kBlock));
+    if (list.size() <= k) list.resize(k + 1);
+    Block& b = list[k];
+    b.children.push_back(piece);
+    b.lo = {std::min(b.lo.x, at.x - reach), std::min(b.lo.y, at.y - reach),
+            std::min(b.lo.z, at.z - reach)};
+    b.hi = {std::max(b.hi.x, at.x + reach), std::max(b.hi.y, at.y + reach),
+            std::max(b.hi.z, at.z + reach)};
+  }
+  Json out = Json::array();
+  int n = 0;
+  for (const Block& b : list) {
+    if (b.children.empty()) continue;
+    const Vec3 centre = (b.lo + b.hi) * 0.5f;
+    out.push_back(
+        {{"name", numbered("Block_", ++n)},
+         {"components", Json::array({{{"type", "CullGroup"},
+                                      {"center", vec3(centre)},
+                                      {"radius", number((b.hi - b.lo).magnitude() * 0.5f)}}})},
+         {"children", b.children}});
+  }
+  return out;
+}
+
 bool build(const Description& d, Json& out, std::string& error) {
   const std::vector<Vec3> guided = path::PathControlPointGenerator(d.controlPoints);
   const std::vector<Vec3> record = path::ParameterizeCPs(guided);
@@ -273,47 +587,15 @@ bool build(const Description& d, Json& out, std::string& error) {
 
   Json scenery = {{"name", "Scenery"}, {"children", Json::array()}};
   SceneryRandom random{d.seed};
-  if (d.walls) {
-    // Low walls at the edges of the ground, one segment every 100 along the path.
-    const int segments = static_cast<int>(std::ceil(length / 100.0f));
-    for (int k = 0; k < segments; ++k) {
-      const float a = static_cast<float>(k) / segments, b = static_cast<float>(k + 1) / segments;
-      const Vec3 p = path::Interp(record, a), q = path::Interp(record, b);
-      const Vec3 mid = (p + q) * 0.5f;
-      const float yaw = -path::signedHeading(q - p);
-      const float run = Vec3::distance(p, q) + 0.5f;
-      for (int side : {1, -1}) {
-        scenery["children"].push_back(boxNode(
-            numbered(side > 0 ? "WallLeft_" : "WallRight_", k + 1),
-            {mid.x, 3.0f, mid.z + side * (kHalfWidth + 1.5f)}, {run, 6.0f, 2.0f}, yaw, kConcrete));
-      }
-    }
-  }
-  if (d.buildings) {
-    // Blocks behind the walls, leaving the ends clear so that neighbouring patches never
-    // overlap their buildings.
-    int n = 0;
-    for (int side : {1, -1}) {
-      for (float s = 60.0f; s < length - 60.0f; s += random.between(90.0f, 140.0f)) {
-        const float t = s / length;
-        const Vec3 p = path::Interp(record, t);
-        const Vec3 dir = path::Interp(record, t + 0.001f) - path::Interp(record, t - 0.001f);
-        const Vec3 size{random.between(40.0f, 80.0f), random.between(30.0f, 110.0f),
-                        random.between(24.0f, 40.0f)};
-        const float offset = kHalfWidth + 8.0f + size.z / 2.0f + random.between(0.0f, 20.0f);
-        const float shade = random.between(0.35f, 0.75f);
-        const Vec3 colour{shade, shade * random.between(0.8f, 1.0f),
-                          shade * random.between(0.7f, 1.0f)};
-        scenery["children"].push_back(boxNode(numbered("Building_", ++n),
-                                              {p.x, size.y / 2.0f, p.z + side * offset}, size,
-                                              -path::signedHeading(dir), colour));
-      }
-    }
-  }
-
+  Street street{record, length, random, scenery["children"]};
+  if (d.walls) street.kerbsAndPavements();
+  if (d.buildings) street.buildings();
+  if (d.furniture) street.furniture();
+  for (const Range& r : d.pits) street.pit(r);
+  scenery["children"] = blocks(scenery["children"]);
   out = {{"name", d.name}, {"children", Json::array({group, ground, markings, scenery})}};
   std::cout << d.name << ": path length " << length << ", " << strips << " ground strips, "
-            << scenery["children"].size() << " scenery boxes, steepest heading " << steepest
+            << scenery["children"].size() << " scenery blocks, steepest heading " << steepest
             << " degrees\n";
   return true;
 }
@@ -340,6 +622,17 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(outDir);
   bool allGood = true;
+  // The window grids the buildings share, next to the patches' folder.
+  const fs::path sceneryDir = outDir.parent_path() / "scenery";
+  fs::create_directories(sceneryDir);
+  for (const WindowGrid& g : kWindowGrids) {
+    std::string error;
+    if (!tools::writeFile(sceneryDir / (windowTemplateName(g) + ".json"), windowTemplate(g),
+                          error)) {
+      std::cerr << (sceneryDir / windowTemplateName(g)).string() << ": " << error << "\n";
+      allGood = false;
+    }
+  }
   for (const fs::path& file : files) {
     Description d;
     std::string error;

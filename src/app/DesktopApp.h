@@ -42,6 +42,7 @@ class DesktopApp {
   engine::Window& window();
   engine::Renderer& renderer();
   engine::ScreenRenderer& screenRenderer();
+  engine::SdlInput& sdlInput();
 
  private:
 #ifdef __EMSCRIPTEN__

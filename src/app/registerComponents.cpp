@@ -19,7 +19,10 @@
 #include "game/presentation/HUDController.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/PauseKeys.h"
+#include "game/presentation/ScoreBoard.h"
+#include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
+#include "game/presentation/WorldEffects.h"
 #include "game/presentation/framespersecond.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
@@ -54,9 +57,12 @@ void registerGameComponents() {
   registry.add<DemoWanderer>();
   registry.add<game::InGameScript>();
   registry.add<game::MenuScript>();
+  registry.add<game::ScoreBoard>();
+  registry.add<game::SettingsMenu>();
   registry.add<game::SoundManager>();
   registry.add<game::framespersecond>();
   registry.add<game::HUDController>();
+  registry.add<game::WorldEffects>();
   registry.add<game::BackPress>();
   registry.add<game::PauseKeys>();
   registry.add<game::ControllerScript>();

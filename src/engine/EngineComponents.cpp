@@ -3,8 +3,10 @@
 
 #include "engine/animation/AnimationComponents.h"
 #include "engine/audio/AudioComponents.h"
+#include "engine/effects/ParticlePool.h"
 #include "engine/physics/PhysicsComponents.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/UiComponents.h"
 
 namespace engine {
@@ -15,6 +17,7 @@ void registerEngineComponents() {
   registerPhysicsComponents();
   registerRenderComponents();
   registerUiComponents();
+  ComponentRegistry::global().add<ParticlePool>();
 }
 
 }  // namespace engine

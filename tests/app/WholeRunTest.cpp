@@ -39,9 +39,11 @@ TEST_F(WholeRun, FromTapToPlayToGameOverAndTheReplay) {
   EXPECT_NEAR(engine->clock().timeExact() - deathMenu, 0.5 + 2.0 / 60, 1.0 / 60 + 1e-6);
   EXPECT_FLOAT_EQ(height("MenuGroup/GameOver"), 0);
 
+  // A reload destroys the old scene's components (a new run controller may take the old one's
+  // address, so the pointer tells nothing).
+  const uint64_t generation = scene().destroyGeneration();
   tap("MenuGroup/GameOver/Buttons/Button_Play");
-  auto* before = run();
-  ASSERT_TRUE(runUntil([&] { return run() != before; }, 1));  // the scene was reloaded
+  ASSERT_TRUE(runUntil([&] { return scene().destroyGeneration() != generation; }, 1));
   frames(2);
   EXPECT_FALSE(run()->isGamePaused());  // the new run started at once
   EXPECT_EQ(menus()->CurrentMenu, -1);
@@ -112,9 +114,9 @@ TEST_F(WholeRun, PauseMenuBackReturnsToTheMainMenuAndInstructionsComeAndGo) {
   engine->setApplicationPaused(false);  // ...coming back pauses the run
   ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
   frames(6);
-  auto* before = run();
+  const uint64_t generation = scene().destroyGeneration();
   tap("MenuGroup/PauseMenu/Buttons/Button_Back");
-  ASSERT_TRUE(runUntil([&] { return run() != before; }, 1));
+  ASSERT_TRUE(runUntil([&] { return scene().destroyGeneration() != generation; }, 1));
   frames(2);
   EXPECT_EQ(menus()->CurrentMenu, 0);
   EXPECT_TRUE(run()->isGamePaused());

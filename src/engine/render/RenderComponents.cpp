@@ -2,6 +2,7 @@
 #include "engine/render/RenderComponents.h"
 
 #include "engine/render/Camera.h"
+#include "engine/render/CullGroup.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ScreenTextLabel.h"
 #include "engine/render/TextLabel.h"
@@ -15,6 +16,7 @@ void registerRenderComponents() {
   r.add<TextLabel>();
   r.add<MeshRenderer>();
   r.add<ScreenTextLabel>();
+  r.add<CullGroup>();
 }
 
 }  // namespace engine

@@ -2,8 +2,10 @@
 // cameras, reading the nodes' kept world matrices; each camera keeps the meshes inside its view
 // (and nearer than the fog's end), sorted by mesh and material into one instanced call a group,
 // opaque groups front to back; a pass is skipped when a later one's opaque panel covers the
-// screen. Every instance and glyph of the frame goes to the GPU in one upload each. Work lists
-// keep their capacity, so a running scene allocates nothing here.
+// screen. Every instance and glyph of the frame goes to the GPU in one upload each. Models from
+// glTF files draw through the same instanced path, one group a primitive; skinned ones draw one
+// call each with their joint matrices. Work lists keep their capacity, so a running scene
+// allocates nothing here.
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -18,9 +20,11 @@
 
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullGroup.h"
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelGpu.h"
 #include "engine/render/ScreenTextLabel.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Scene.h"
@@ -51,6 +55,8 @@ layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec3 aNormal0;
 layout(location = 8) in vec3 aNormal1;
 layout(location = 9) in vec3 aNormal2;
+layout(location = 10) in vec4 aVertexColor;
+layout(location = 11) in vec2 aUv;
 uniform mat4 uView;
 uniform mat4 uProjection;
 uniform vec3 uLightDirection;
@@ -60,10 +66,14 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 uniform float uShininess;
 uniform float uBend;
+uniform vec3 uEmissive;
 out vec4 vColor;
+out vec2 vUv;
 out float vDistance;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 base = aColor * aVertexColor;
+  vUv = aUv;
   vec4 world = model * vec4(aPosition, 1.0);
   vec3 toEye = uCameraPosition - world.xyz;
   vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
@@ -75,7 +85,8 @@ void main() {
   vec3 halfway = normalize(toLight + normalize(toEye));
   float specular = d > 0.0 ? uShininess * pow(max(dot(n, halfway), 0.0),
                                               mix(4.0, 128.0, uShininess)) : 0.0;
-  vColor = vec4(aColor.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular, aColor.a);
+  vColor = vec4(base.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + uEmissive,
+               base.a);
   vec4 eye = uView * world;
   vDistance = length(eye.xyz);
   // The far track bends down out of sight (0: flat).
@@ -86,50 +97,93 @@ void main() {
 
 const char* kMeshFragment = R"(#version 330 core
 in vec4 vColor;
+in vec2 vUv;
 in float vDistance;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // start, 1 / (end - start); a start beyond everything: no fog
+uniform sampler2D uTexture;
+uniform int uTextured;
 out vec4 fragColor;
 void main() {
   float f = clamp((vDistance - uFogRange.x) * uFogRange.y, 0.0, 1.0);
-  fragColor = vec4(mix(vColor.rgb, uFogColor, f), vColor.a);
+  vec3 color = uTextured != 0 ? vColor.rgb * texture(uTexture, vUv).rgb : vColor.rgb;
+  fragColor = vec4(mix(color, uFogColor, f), vColor.a);
 }
 )";
 
-// The sky: one triangle over the screen at the far plane, drawn after the opaque meshes so
-// that only the pixels nothing covers pay for it. A gradient from the horizon to the zenith,
-// the sun's disc and glow, and a low skyline of distant blocks in the haze.
+// The sky: a grid over the screen at the far plane, drawn after the opaque meshes so that only
+// the pixels nothing covers pay for it. The smooth parts (the gradient from the horizon to the
+// zenith, the sun's glow, the view's height and bearing) are worked out at the grid's corners;
+// pixels add the sun's disc and a low skyline of distant blocks in the haze.
+constexpr int kSkyColumns = 16, kSkyRows = 12;
 const char* kSkyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProjection;
 uniform vec3 uCameraPosition;
+uniform vec3 uCameraRight;    // level, for the bearing
+uniform vec3 uCameraForward;  // level
+uniform float uCameraBearing; // radians
+uniform float uHazeLine;      // the height of view where the ground vanishes in the fog
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSunColor;
+uniform vec3 uSunDirection;  // towards the sun
 out vec3 vRay;
+out vec3 vColor;
+out float vHeight;
+out float vBearing;
+const int kColumns = 16;  // kSkyColumns
+const int kRows = 12;     // kSkyRows
 void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  // Six corners a cell, two triangles.
+  int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+  int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
+  int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
+  vec2 p = vec2(float(cell % kColumns + dx) / float(kColumns),
+                float(cell / kColumns + dy) / float(kRows)) * 2.0 - 1.0;
   vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
   vRay = far.xyz / far.w - uCameraPosition;
+  vec3 dir = normalize(vRay);
+  vHeight = dir.y - uHazeLine;
+  vBearing = atan(dot(dir, uCameraRight), dot(dir, uCameraForward)) + uCameraBearing;
+  float s = max(dot(dir, uSunDirection), 0.0);
+  float s8 = s * s * s * s;
+  s8 *= s8;
+  vColor = mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, vHeight)) + uSunColor * 0.35 * s8;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
 in vec3 vRay;
-uniform vec3 uSkyTop;
+in vec3 vColor;
+in float vHeight;
+in float vBearing;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSunColor;
-uniform vec3 uSunDirection;  // towards the sun
+uniform vec3 uSunDirection;
 uniform vec3 uSkylineColor;
 out vec4 fragColor;
+float blockHeight(float bearing, float cells, float seed) {
+  float p = fract((floor(bearing * cells) + seed) * 0.1031);
+  p *= p + 33.33;
+  p *= p + p;
+  p = fract(p);
+  return 0.012 + 0.06 * p * p;
+}
 void main() {
-  vec3 dir = normalize(vRay);
-  vec3 color = mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.45, dir.y));
-  float s = max(dot(dir, uSunDirection), 0.0);
-  color += uSunColor * (smoothstep(0.9990, 0.9995, s) + 0.35 * s * s * s * s * s * s * s * s);
-  // Blocks of varied height in steps of azimuth, lower and hazier far from the middle.
-  float azimuth = atan(dir.z, dir.x) * 40.0;
-  float cell = floor(azimuth);
-  float h = fract(sin(cell * 12.9898) * 43758.5453);
-  float top = 0.015 + 0.05 * h * h;
-  if (dir.y < top && dir.y > -0.02) color = mix(uSkylineColor, color, 0.35 + 0.4 * dir.y / top);
+  vec3 color = vColor;
+  float s = dot(normalize(vRay), uSunDirection);
+  color += uSunColor * smoothstep(0.9990, 0.9995, s);
+  // Two rows of distant blocks of varied height, the far row paler in the haze.
+  float y = vHeight;
+  if (y > 0.0 && y < 0.072) {
+    float far = blockHeight(vBearing, 55.0, 0.0);
+    float near = 0.7 * blockHeight(vBearing, 32.0, 71.0);
+    if (y < near)
+      color = mix(uSkylineColor * 0.85, uSkyHorizon, 0.5 * (1.0 - y / near));
+    else if (y < far)
+      color = mix(uSkylineColor, uSkyHorizon, 0.35 + 0.4 * (1.0 - y / far));
+  }
   fragColor = vec4(color, 1.0);
 }
 )";
@@ -159,6 +213,32 @@ void main() {
   fragColor = vec4(vColor.rgb, vColor.a * coverage);
 }
 )";
+
+// The skinned vertex shader: the instanced one with the model matrix summed from the vertex's
+// joints and the tint from a uniform, so both light alike. Empty when the source has changed
+// shape and the derivation no longer applies.
+std::string skinnedVertexSource() {
+  std::string s = kMeshVertex;
+  auto swap = [&s](const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    if (at == std::string::npos) return false;
+    s.replace(at, from.size(), to);
+    return true;
+  };
+  const std::string joints = std::to_string(kMaxModelJoints);
+  const bool ok =
+      swap("\n",
+           "\nlayout(location = 12) in vec4 aJoints;\nlayout(location = 13) in vec4 aWeights;\n"
+           "uniform mat4 uJoints[" +
+               joints + "];\nuniform vec4 uTint;\n") &&
+      swap("mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);",
+           "mat4 model = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * "
+           "uJoints[int(aJoints.y)] "
+           "+ aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];") &&
+      swap("mat3(aNormal0, aNormal1, aNormal2) * aNormal", "mat3(model) * aNormal") &&
+      swap("aColor * aVertexColor", "uTint * aVertexColor");
+  return ok ? s : std::string();
+}
 
 // Content hash of a triangle mesh, so that copies of one template share a GPU mesh.
 uint64_t hashMesh(const MeshRenderer& m) {
@@ -210,6 +290,30 @@ struct Renderer::Impl {
     uint64_t hash = 0;
     int users = 0;  // triangle-mesh components showing it; primitives are never freed
     bool live = false;
+    // Model primitives only (kept as long as the renderer):
+    GLuint texture = 0;
+    Vec3 emissive{};
+    float baseColor[4] = {1, 1, 1, 1};
+  };
+  // The GPU meshes of one model: its first GpuMesh index per model mesh, primitives in order.
+  struct ModelUse {
+    std::shared_ptr<const ModelData> keep;
+    std::vector<int> firstMesh;
+    std::vector<Mat4> rest;
+  };
+  struct SkinItem {
+    int layer;
+    int mesh;
+    float tint[4];
+    float shininess;
+    size_t firstJoint;  // into palette
+    size_t jointCount;
+  };
+  // The scene shaders' uniforms; the instanced and the skinned program each have a set.
+  struct MeshUniforms {
+    GLint view = -1, projection = -1, lightDirection = -1, lightColor = -1, ambient = -1,
+          groundAmbient = -1, cameraPosition = -1, shininess = -1, bend = -1, fogColor = -1,
+          fogRange = -1, emissive = -1, texture = -1, textured = -1, joints = -1, tint = -1;
   };
   struct MeshUse {  // a Triangles component's current GPU mesh
     uint32_t version = 0;
@@ -256,6 +360,18 @@ struct Renderer::Impl {
     GLint firstInstance;
     GLsizei instances;
   };
+  // What a camera saw in a frame: its view's six planes (inward, normalised), its eye and how
+  // far it sees. Cull groups are tested against the last frame's views.
+  struct View {
+    float planes[6][4];
+    Vec3 eye;
+    float farthest;
+    bool reaches(Vec3 centre, float radius) const {
+      for (const auto& pl : planes)
+        if (pl[0] * centre.x + pl[1] * centre.y + pl[2] * centre.z + pl[3] < -radius) return false;
+      return (centre - eye).magnitude() - radius <= farthest;
+    }
+  };
   struct Pass {
     const Camera* camera;
     size_t firstDraw, drawCount;
@@ -264,12 +380,11 @@ struct Renderer::Impl {
     bool hidden;  // an opaque panel of a later pass covers the whole screen
   };
 
-  GLuint meshProgram = 0, textProgram = 0, skyProgram = 0;
-  GLint uView = -1, uProjection = -1, uLightDirection = -1, uLightColor = -1, uAmbient = -1,
-        uGroundAmbient = -1, uCameraPosition = -1, uShininess = -1, uBend = -1, uFogColor = -1,
-        uFogRange = -1;
+  GLuint meshProgram = 0, textProgram = 0, skyProgram = 0, skinnedProgram = 0;
+  MeshUniforms meshUniforms, skinnedUniforms;
   GLint uSkyInverseViewProjection = -1, uSkyCameraPosition = -1, uSkyTop = -1, uSkyHorizon = -1,
-        uSunColor = -1, uSunDirection = -1, uSkylineColor = -1;
+        uSunColor = -1, uSunDirection = -1, uSkylineColor = -1, uHazeLine = -1, uCameraRight = -1,
+        uCameraForward = -1, uCameraBearing = -1;
   GLuint skyVao = 0;
   GLint uTextViewProjection = -1, uAtlas = -1;
   GLuint instanceVbo = 0;
@@ -283,6 +398,9 @@ struct Renderer::Impl {
   std::vector<int> freeMeshes;
   std::unordered_map<uint64_t, int> meshByHash;
   std::unordered_map<const MeshRenderer*, MeshUse> uses;
+  std::unordered_map<const ModelData*, ModelUse> models;
+  std::vector<SkinItem> skins;
+  std::vector<Mat4> palette;
   uint64_t frame = 0;
   uint64_t lastGeneration = 0;
 
@@ -294,6 +412,7 @@ struct Renderer::Impl {
   std::vector<CameraItem> cameras;
   std::vector<Draw> draws;
   std::vector<Pass> passes;
+  std::vector<View> views, nextViews;
   std::vector<float> instanceData;
   std::vector<float> textData;
   std::vector<GlyphQuad> quads;
@@ -310,6 +429,7 @@ struct Renderer::Impl {
     if (skyProgram) glDeleteProgram(skyProgram);
     if (atlasTexture) glDeleteTextures(1, &atlasTexture);
     if (meshProgram) glDeleteProgram(meshProgram);
+    if (skinnedProgram) glDeleteProgram(skinnedProgram);
     if (textProgram) glDeleteProgram(textProgram);
   }
 
@@ -317,6 +437,7 @@ struct Renderer::Impl {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
     if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    if (m.texture) glDeleteTextures(1, &m.texture);
     m = GpuMesh{};
   }
 
@@ -402,6 +523,85 @@ struct Renderer::Impl {
     return use.mesh;
   }
 
+  // A model's primitives on the GPU, uploaded the first time anything shows it.
+  ModelUse& modelFor(const std::shared_ptr<const ModelData>& model) {
+    auto [it, fresh] = models.try_emplace(model.get());
+    ModelUse& use = it->second;
+    if (!fresh) return use;
+    use.keep = model;
+    use.rest = model->restMatrices();
+    for (const ModelMesh& mesh : model->meshes) {
+      use.firstMesh.push_back(static_cast<int>(meshes.size()));
+      for (const ModelPrimitive& p : mesh.primitives) {
+        const ModelGpuPrimitive g = uploadModelPrimitive(p, *model);
+        GpuMesh m;
+        m.vao = g.vao;
+        m.vbo = g.vbo;
+        m.ibo = g.ibo;
+        m.texture = g.texture;
+        m.indexCount = g.indexCount;
+        m.center = g.center;
+        m.radius = g.radius;
+        m.live = true;
+        m.users = 1;  // never released
+        if (p.material >= 0 && static_cast<size_t>(p.material) < model->materials.size()) {
+          const ModelMaterial& mat = model->materials[p.material];
+          m.emissive = mat.emissive;
+          std::copy(mat.baseColor.begin(), mat.baseColor.end(), m.baseColor);
+        }
+        meshes.push_back(m);
+      }
+    }
+    return use;
+  }
+
+  // A model's primitives as mesh items (static ones) and skin items (skinned ones), placed by
+  // the model's own nodes in the scene when it has them, else by its rest transforms.
+  void gatherModel(const SceneNode& node, const MeshRenderer& r, const Mat4& world, float alpha) {
+    const ModelData& model = *r.model.model;
+    const ModelUse& use = modelFor(r.model.model);
+    const std::vector<SceneNode*>& placed = r.modelNodes();
+    const uint64_t shine =
+        static_cast<uint64_t>(std::lround(std::clamp(r.shininess, 0.0f, 1.0f) * 255.0f));
+    auto placeOf = [&](size_t n) {
+      return placed.empty() ? world * use.rest[n] : placed[n]->localToWorld();
+    };
+    for (size_t n = 0; n < model.nodes.size(); ++n) {
+      const ModelNode& mn = model.nodes[n];
+      if (mn.mesh < 0) continue;
+      const ModelMesh& mesh = model.meshes[mn.mesh];
+      for (size_t p = 0; p < mesh.primitives.size(); ++p) {
+        const int gpu = use.firstMesh[mn.mesh] + static_cast<int>(p);
+        const GpuMesh& g = meshes[gpu];
+        if (g.indexCount == 0) continue;
+        const float tint[4] = {r.color.x * g.baseColor[0], r.color.y * g.baseColor[1],
+                               r.color.z * g.baseColor[2], alpha * g.baseColor[3]};
+        if (mesh.primitives[p].skinned && mn.skin >= 0) {
+          const ModelSkin& skin = model.skins[mn.skin];
+          skins.push_back({node.layer(),
+                           gpu,
+                           {tint[0], tint[1], tint[2], tint[3]},
+                           r.shininess,
+                           palette.size(),
+                           skin.joints.size()});
+          for (size_t j = 0; j < skin.joints.size(); ++j)
+            palette.push_back(placeOf(static_cast<size_t>(skin.joints[j])) * skin.inverseBind[j]);
+          continue;
+        }
+        const Mat4 nodeWorld = placeOf(n);
+        MeshItem& item = items.emplace_back();
+        item.layer = node.layer();
+        std::memcpy(item.instance, nodeWorld.m, sizeof nodeWorld.m);
+        std::copy(tint, tint + 4, item.instance + 16);
+        writeNormalMatrix(nodeWorld, item.instance + 20);
+        item.center = nodeWorld.transformPoint(g.center);
+        item.radius = g.radius * largestScale(nodeWorld);
+        item.key = ((tint[3] < 1.0f ? 1ull << 47 : 0) | (static_cast<uint64_t>(gpu) << 8) | shine)
+                   << kDepthBits;
+      }
+    }
+  }
+
   void dropUnseenUses() {
     for (auto it = uses.begin(); it != uses.end();) {
       if (it->second.seenFrame != frame) {
@@ -420,9 +620,23 @@ struct Renderer::Impl {
     for (const auto& c : node.components()) {
       if (!c->enabled()) continue;
       const ComponentType* type = &c->type();
-      if (type == &MeshRenderer::staticType()) {
+      if (type == &CullGroup::staticType()) {
+        const auto& g = static_cast<const CullGroup&>(*c);
+        if (g.radius > 0 && !views.empty()) {
+          const Vec3 centre = world.transformPoint(g.center);
+          const float radius = g.radius * largestScale(world);
+          bool seen = false;
+          for (const View& v : views) seen = seen || v.reaches(centre, radius);
+          if (!seen) return;
+        }
+      } else if (type == &MeshRenderer::staticType()) {
         const auto& r = static_cast<const MeshRenderer&>(*c);
         if (!r.visible) continue;
+        if (r.shape == MeshShape::Model) {
+          if (r.model.model && r.alpha > 0.0f)
+            gatherModel(node, r, world, std::clamp(r.alpha, 0.0f, 1.0f));
+          continue;
+        }
         int mesh =
             r.shape == MeshShape::Triangles ? meshFor(r, generation) : static_cast<int>(r.shape);
         if (mesh < 0 || mesh >= static_cast<int>(meshes.size()) || meshes[mesh].indexCount == 0)
@@ -546,7 +760,10 @@ struct Renderer::Impl {
   // turns away hidden pixels before they are shaded; then the blended ones.
   void buildDraws(const Camera& cam, const Mat4& viewProjection, Vec3 eye, float farthest) {
     order.clear();
-    float planes[6][4];
+    View& view = nextViews.emplace_back();
+    view.eye = eye;
+    view.farthest = farthest;
+    auto& planes = view.planes;
     for (int p = 0; p < 6; ++p) {
       const int row = p / 2;
       const float sign = p % 2 ? -1.0f : 1.0f;
@@ -562,15 +779,8 @@ struct Renderer::Impl {
     for (uint32_t i = 0; i < items.size(); ++i) {
       const MeshItem& it = items[i];
       if (!cam.seesLayer(it.layer)) continue;
-      bool inside = true;
-      for (const auto& pl : planes)
-        if (pl[0] * it.center.x + pl[1] * it.center.y + pl[2] * it.center.z + pl[3] < -it.radius) {
-          inside = false;
-          break;
-        }
-      if (!inside) continue;
+      if (!view.reaches(it.center, it.radius)) continue;
       const float near = std::max((it.center - eye).magnitude() - it.radius, 0.0f);
-      if (near > farthest) continue;
       const bool transparent = (it.key >> (kDepthBits + 47)) != 0;
       const uint64_t depth = transparent ? 0 : static_cast<uint64_t>(near * depthScale);
       order.push_back({it.key | depth, i});
@@ -626,14 +836,51 @@ struct Renderer::Impl {
     for (GLuint a = 0; a < 3; ++a)
       glVertexAttribPointer(7 + a, 3, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(base + (20 + a * 3) * sizeof(float)));
-    glUniform1f(uShininess, draw.shininess);
+    glUniform1f(meshUniforms.shininess, draw.shininess);
+    useMaterial(meshUniforms, mesh);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                             draw.instances);
     ++drawCalls;
     instancesDrawn += draw.instances;
   }
 
-  void drawSky(const Lighting& l, const Mat4& viewProjection, Vec3 eye, Vec3 lightDir) {
+  // Per-draw material: glow and texture of model primitives (none for the primitives).
+  static void useMaterial(const MeshUniforms& u, const GpuMesh& mesh) {
+    glUniform3f(u.emissive, mesh.emissive.x, mesh.emissive.y, mesh.emissive.z);
+    glUniform1i(u.textured, mesh.texture ? 1 : 0);
+    if (mesh.texture) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, mesh.texture);
+      glActiveTexture(GL_TEXTURE0);
+    }
+  }
+
+  // The skinned models a camera sees: one call each, joint matrices in the uniform array. The
+  // scene uniforms are set as for the instanced program.
+  template <class UseProgram>
+  void drawSkins(const Camera& cam, UseProgram&& use) {
+    bool inUse = false;
+    for (const SkinItem& skin : skins) {
+      if (!cam.seesLayer(skin.layer)) continue;
+      if (!inUse) {
+        use(skinnedProgram, skinnedUniforms);
+        inUse = true;
+      }
+      const GpuMesh& mesh = meshes[skin.mesh];
+      useMaterial(skinnedUniforms, mesh);
+      glUniform1f(skinnedUniforms.shininess, skin.shininess);
+      glUniform4f(skinnedUniforms.tint, skin.tint[0], skin.tint[1], skin.tint[2], skin.tint[3]);
+      glUniformMatrix4fv(skinnedUniforms.joints, static_cast<GLsizei>(skin.jointCount), GL_FALSE,
+                         palette[skin.firstJoint].m);
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+      ++drawCalls;
+      ++instancesDrawn;
+    }
+  }
+
+  void drawSky(const Lighting& l, const Mat4& viewProjection, Vec3 eye, Vec3 cameraForward,
+               Vec3 lightDir) {
     glUseProgram(skyProgram);
     const Mat4 inverse = viewProjection.inverse();
     glUniformMatrix4fv(uSkyInverseViewProjection, 1, GL_FALSE, inverse.m);
@@ -641,11 +888,23 @@ struct Renderer::Impl {
     glUniform3f(uSkyTop, l.skyTop.x, l.skyTop.y, l.skyTop.z);
     glUniform3f(uSkyHorizon, l.skyHorizon.x, l.skyHorizon.y, l.skyHorizon.z);
     glUniform3f(uSunColor, l.sunColor.x, l.sunColor.y, l.sunColor.z);
-    glUniform3f(uSunDirection, -lightDir.x, -lightDir.y, -lightDir.z);
+    const Vec3 sun = l.sunDirection.sqrMagnitude() > 0 ? l.sunDirection.normalized() : -lightDir;
+    glUniform3f(uSunDirection, sun.x, sun.y, sun.z);
     glUniform3f(uSkylineColor, l.skylineColor.x, l.skylineColor.y, l.skylineColor.z);
+    // Ground at height 0 meets the fog's end this far below the eye's level (as a sine).
+    const float height = std::max(eye.y, 0.0f), reach = std::max(l.fogEnd, 1.0f);
+    glUniform1f(uHazeLine, -height / std::sqrt(height * height + reach * reach));
+    // The skyline's bearing turns with the camera, measured from its level forward.
+    Vec3 forward = cameraForward;
+    forward.y = 0;
+    forward = forward.sqrMagnitude() > 1e-8f ? forward.normalized() : Vec3{0, 0, 1};
+    const Vec3 right = Vec3::cross(Vec3::up(), forward);
+    glUniform3f(uCameraRight, right.x, right.y, right.z);
+    glUniform3f(uCameraForward, forward.x, forward.y, forward.z);
+    glUniform1f(uCameraBearing, std::atan2(forward.x, forward.z));
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     glDepthMask(GL_TRUE);
     ++drawCalls;
   }
@@ -735,18 +994,33 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   if (!r.meshProgram) return nullptr;
   r.textProgram = buildShaderProgram(kTextVertex, kTextFragment, error);
   if (!r.textProgram) return nullptr;
+  const std::string skinned = skinnedVertexSource();
+  if (skinned.empty()) {
+    error = "the skinned vertex shader could not be derived from the mesh shader";
+    return nullptr;
+  }
+  r.skinnedProgram = buildShaderProgram(skinned.c_str(), kMeshFragment, error);
+  if (!r.skinnedProgram) return nullptr;
   auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  r.uView = loc(r.meshProgram, "uView");
-  r.uProjection = loc(r.meshProgram, "uProjection");
-  r.uLightDirection = loc(r.meshProgram, "uLightDirection");
-  r.uLightColor = loc(r.meshProgram, "uLightColor");
-  r.uAmbient = loc(r.meshProgram, "uAmbient");
-  r.uCameraPosition = loc(r.meshProgram, "uCameraPosition");
-  r.uShininess = loc(r.meshProgram, "uShininess");
-  r.uGroundAmbient = loc(r.meshProgram, "uGroundAmbient");
-  r.uBend = loc(r.meshProgram, "uBend");
-  r.uFogColor = loc(r.meshProgram, "uFogColor");
-  r.uFogRange = loc(r.meshProgram, "uFogRange");
+  for (auto [program, u] : {std::pair{r.meshProgram, &r.meshUniforms},
+                            std::pair{r.skinnedProgram, &r.skinnedUniforms}}) {
+    u->view = loc(program, "uView");
+    u->projection = loc(program, "uProjection");
+    u->lightDirection = loc(program, "uLightDirection");
+    u->lightColor = loc(program, "uLightColor");
+    u->ambient = loc(program, "uAmbient");
+    u->cameraPosition = loc(program, "uCameraPosition");
+    u->shininess = loc(program, "uShininess");
+    u->groundAmbient = loc(program, "uGroundAmbient");
+    u->bend = loc(program, "uBend");
+    u->fogColor = loc(program, "uFogColor");
+    u->fogRange = loc(program, "uFogRange");
+    u->emissive = loc(program, "uEmissive");
+    u->texture = loc(program, "uTexture");
+    u->textured = loc(program, "uTextured");
+    u->joints = loc(program, "uJoints");
+    u->tint = loc(program, "uTint");
+  }
   r.skyProgram = buildShaderProgram(kSkyVertex, kSkyFragment, error);
   if (!r.skyProgram) return nullptr;
   r.uSkyInverseViewProjection = loc(r.skyProgram, "uInverseViewProjection");
@@ -756,6 +1030,10 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   r.uSunColor = loc(r.skyProgram, "uSunColor");
   r.uSunDirection = loc(r.skyProgram, "uSunDirection");
   r.uSkylineColor = loc(r.skyProgram, "uSkylineColor");
+  r.uHazeLine = loc(r.skyProgram, "uHazeLine");
+  r.uCameraRight = loc(r.skyProgram, "uCameraRight");
+  r.uCameraForward = loc(r.skyProgram, "uCameraForward");
+  r.uCameraBearing = loc(r.skyProgram, "uCameraBearing");
   glGenVertexArrays(1, &r.skyVao);
   r.uTextViewProjection = loc(r.textProgram, "uViewProjection");
   r.uAtlas = loc(r.textProgram, "uAtlas");
@@ -804,11 +1082,16 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   r.cameras.reserve(8);
   r.draws.reserve(256);
   r.passes.reserve(8);
+  r.views.reserve(8);
+  r.nextViews.reserve(8);
   r.instanceData.reserve(1024 * kInstanceFloats);
   r.textData.reserve(4096 * kTextFloats);
   r.quads.reserve(256);
   r.uses.reserve(256);
   r.meshByHash.reserve(256);
+  r.models.reserve(32);
+  r.skins.reserve(16);
+  r.palette.reserve(16 * kMaxModelJoints);
   if (glGetError() != GL_NO_ERROR) {
     error = "the GL context refused the renderer's setup";
     return nullptr;
@@ -830,6 +1113,7 @@ void Renderer::setFramebufferSize(int width, int height) {
 
 void Renderer::onSceneLoaded(Engine& engine, const nlohmann::json& settings) {
   lighting_ = Lighting{};
+  impl_->views.clear();  // the cameras of the last scene saw nothing of this one
   if (!settings.is_object()) return;
   auto it = settings.find("render");
   if (it == settings.end()) return;
@@ -856,6 +1140,7 @@ void Renderer::onSceneLoaded(Engine& engine, const nlohmann::json& settings) {
   readVec3(*it, "skyHorizonColor", lighting_.skyHorizon, where);
   readVec3(*it, "sunColor", lighting_.sunColor, where);
   readVec3(*it, "skylineColor", lighting_.skylineColor, where);
+  readVec3(*it, "sunDirection", lighting_.sunDirection, where);
   readNumber(*it, "horizonBend", lighting_.bend, where);
 }
 
@@ -873,8 +1158,11 @@ void Renderer::render(Engine& engine) {
   r.labelRanges.clear();
   r.screenLabels.clear();
   r.cameras.clear();
+  r.skins.clear();
+  r.palette.clear();
   r.draws.clear();
   r.passes.clear();
+  r.nextViews.clear();
   r.instanceData.clear();
   r.textData.clear();
 
@@ -908,6 +1196,7 @@ void Renderer::render(Engine& engine) {
     pass.drawCount = r.draws.size() - pass.firstDraw;
     r.passes.push_back(pass);
   }
+  std::swap(r.views, r.nextViews);
   // A pass whose opaque panel fills the screen hides every pass drawn before it.
   for (size_t p = r.passes.size(); p-- > 1;) {
     if (r.passCoversScreen(r.passes[p])) {
@@ -973,21 +1262,29 @@ void Renderer::render(Engine& engine) {
     const Mat4& projection = pass.projection;
     const Vec3 eye = cam.node().position();
 
-    glUseProgram(r.meshProgram);
-    glUniformMatrix4fv(r.uView, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(r.uProjection, 1, GL_FALSE, projection.m);
-    glUniform3f(r.uLightDirection, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(r.uLightColor, lighting_.color.x, lighting_.color.y, lighting_.color.z);
-    glUniform3f(r.uAmbient, lighting_.ambient.x, lighting_.ambient.y, lighting_.ambient.z);
-    const Vec3 ground = lighting_.groundAmbientSet ? lighting_.groundAmbient : lighting_.ambient;
-    glUniform3f(r.uGroundAmbient, ground.x, ground.y, ground.z);
-    glUniform3f(r.uCameraPosition, eye.x, eye.y, eye.z);
-    glUniform1f(r.uBend, pass.fogged ? lighting_.bend : 0.0f);
-    glUniform3f(r.uFogColor, fogColor.x, fogColor.y, fogColor.z);
-    if (pass.fogged)
-      glUniform2f(r.uFogRange, lighting_.fogStart, 1.0f / (lighting_.fogEnd - lighting_.fogStart));
-    else
-      glUniform2f(r.uFogRange, 1e30f, 0.0f);
+    auto useProgram = [&](GLuint program, const Impl::MeshUniforms& u) {
+      glUseProgram(program);
+      glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m);
+      glUniformMatrix4fv(u.projection, 1, GL_FALSE, projection.m);
+      glUniform3f(u.lightDirection, lightDir.x, lightDir.y, lightDir.z);
+      glUniform3f(u.lightColor, lighting_.color.x, lighting_.color.y, lighting_.color.z);
+      glUniform3f(u.ambient, lighting_.ambient.x, lighting_.ambient.y, lighting_.ambient.z);
+      const Vec3 ground = lighting_.groundAmbientSet ? lighting_.groundAmbient : lighting_.ambient;
+      glUniform3f(u.groundAmbient, ground.x, ground.y, ground.z);
+      glUniform3f(u.cameraPosition, eye.x, eye.y, eye.z);
+      glUniform1f(u.bend, pass.fogged ? lighting_.bend : 0.0f);
+      glUniform3f(u.fogColor, fogColor.x, fogColor.y, fogColor.z);
+      if (pass.fogged)
+        glUniform2f(u.fogRange, lighting_.fogStart, 1.0f / (lighting_.fogEnd - lighting_.fogStart));
+      else
+        glUniform2f(u.fogRange, 1e30f, 0.0f);
+      glUniform1i(u.texture, 1);
+    };
+    // Meshes without vertex colours or texture coordinates read these.
+    glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib2f(11, 0.0f, 0.0f);
+    r.drawSkins(cam, useProgram);
+    useProgram(r.meshProgram, r.meshUniforms);
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
     bool blending = false;
     const bool withSky = lighting_.sky && !skyDrawn && cam.clearColor() && !cam.clearDepthOnly();
@@ -995,7 +1292,7 @@ void Renderer::render(Engine& engine) {
       const Impl::Draw& draw = r.draws[d];
       if (draw.transparent != blending) {
         if (withSky && !skyDrawn) {
-          r.drawSky(lighting_, projection * view, eye, lightDir);
+          r.drawSky(lighting_, projection * view, eye, cam.node().forward(), lightDir);
           skyDrawn = true;
           glUseProgram(r.meshProgram);
         }
@@ -1011,7 +1308,7 @@ void Renderer::render(Engine& engine) {
       r.drawMeshes(draw);
     }
     if (withSky && !skyDrawn) {
-      r.drawSky(lighting_, projection * view, eye, lightDir);
+      r.drawSky(lighting_, projection * view, eye, cam.node().forward(), lightDir);
       skyDrawn = true;
     }
 

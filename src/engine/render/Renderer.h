@@ -34,6 +34,8 @@ struct Lighting {
   Vec3 skyHorizon{0.75f, 0.85f, 0.95f};
   Vec3 sunColor{1.0f, 0.9f, 0.7f};
   Vec3 skylineColor{0.55f, 0.62f, 0.75f};
+  // Where the sun's disc shows, towards it (any length); zero: where the light comes from.
+  Vec3 sunDirection{0, 0, 0};
   // How far the far ground drops out of sight, 1 / world units (0 flat; 0.002 a gentle bend).
   float bend = 0.0f;
 };
@@ -53,8 +55,8 @@ class Renderer : public EngineSystem {
   // Reads settings.render: {"lightDirection": [x,y,z], "lightColor": [r,g,b], "ambientColor":
   // [r,g,b], "groundAmbientColor": [r,g,b], "fogColor": [r,g,b], "fogStart": d, "fogEnd": d,
   // "sky": true|false, "skyTopColor", "skyHorizonColor", "sunColor", "skylineColor": [r,g,b],
-  // "horizonBend": b}; each optional. A bad value gives one log line naming the key and keeps
-  // the default.
+  // "sunDirection": [x,y,z], "horizonBend": b}; each optional. A bad value gives one log line
+  // naming the key and keeps the default.
   void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
 
   // The framebuffer's size in pixels; 0 × 0 (the default) uses the input state's screen size.

@@ -123,6 +123,8 @@ struct BakeCommand : ::testing::Test {
     file = dir.path() / "templates" / "patches" / "Copy.json";
     fs::create_directories(file.parent_path());
     fs::copy_file(kTemplates / "patches" / "Straight.json", file);
+    // The window grids the street's buildings use.
+    fs::copy(kTemplates / "scenery", dir.path() / "templates" / "scenery");
     std::ifstream in(file);
     json = nlohmann::ordered_json::parse(in);
   }

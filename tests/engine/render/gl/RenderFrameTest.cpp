@@ -15,6 +15,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullGroup.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ContentLibrary.h"
@@ -312,6 +313,33 @@ TEST_F(RenderFrameTest, OnlyWhatTheCameraCanSeeIsDrawn) {
   engine_->renderSettings().fog = true;
   draw("culling_fog.png");
   EXPECT_EQ(renderer_->instancesDrawn(), withFog);
+}
+
+TEST_F(RenderFrameTest, ACullGroupOutOfEveryViewIsPassedOverWhole) {
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  camNode.addComponent<Camera>().setClearColor(Vec3{0.2f, 0.4f, 0.8f});
+  // Two groups, each with boxes inside its sphere; one ahead of the eye, one behind it. The
+  // behind group's sphere is drawn too small on purpose: a box of it in view shows that the
+  // group, not the box, was culled.
+  struct Group {
+    Vec3 at;
+    float radius;
+    Vec3 box;  // the child box's place in the group
+  };
+  const Group groups[] = {{{0, 0, 20}, 3, {0, 0, 0}}, {{0, 0, -20}, 3, {0, 0, 40}}};
+  for (const Group& g : groups) {
+    SceneNode& n = engine_->scene().createNode("Group");
+    n.setLocalPosition(g.at);
+    n.addComponent<CullGroup>().radius = g.radius;
+    SceneNode& box = engine_->scene().createNode("Box", &n);
+    box.setLocalPosition(g.box);
+    box.addComponent<MeshRenderer>();
+  }
+  draw("cull_group_first.png");
+  // The first frame has no views to test against yet.
+  EXPECT_EQ(renderer_->instancesDrawn(), 2);
+  draw("cull_group.png");
+  EXPECT_EQ(renderer_->instancesDrawn(), 1);
 }
 
 TEST_F(RenderFrameTest, AnOpaquePanelOverTheWholeScreenHidesTheSceneBehindIt) {

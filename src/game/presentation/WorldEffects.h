@@ -1,0 +1,74 @@
+// The run's visible reactions on "WorldEffects": a sparkle and a rising "+1" where a coin is
+// taken, an aura around the runner while the magnet runs, dust at his footfalls and a cloud
+// when he lands, a burst of debris and a short white flash at a crash, and the police car's
+// siren glowing red and blue on the road under it. It only watches the game (the coin count,
+// the magnet, the runner's air state, the energy) and draws with pooled particles and a few
+// nodes of its own, made at start; it changes nothing the game reads and draws no shared
+// random numbers, so seeded runs stay as they were.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/math/Vec3.h"
+#include "engine/scene/Component.h"
+
+namespace engine {
+class MeshRenderer;
+class ParticlePool;
+class TextLabel;
+}  // namespace engine
+
+namespace game {
+
+class ControllerScript;
+class InGameScript;
+class PowerupsMainController;
+
+class WorldEffects : public engine::Component {
+  ENGINE_COMPONENT(WorldEffects)
+
+ public:
+  // Seconds between two footfalls' dust while the runner is on the ground.
+  float fFootfallInterval = 0.3f;
+
+  static void describe(engine::TypeBuilder<WorldEffects>& t);
+  void start() override;
+  void update() override;
+
+  // What happened since the last frame, for tests.
+  int coinsSeen() const { return coinsSeen_; }
+  int crashesSeen() const { return crashesSeen_; }
+  int landingsSeen() const { return landingsSeen_; }
+
+ private:
+  void coinTaken(engine::Vec3 at);
+  void crashed(engine::Vec3 at);
+
+  engine::SceneNode* player_ = nullptr;
+  engine::SceneNode* enemy_ = nullptr;
+  engine::SceneNode* camera_ = nullptr;
+  ControllerScript* controller_ = nullptr;
+  InGameScript* run_ = nullptr;
+  PowerupsMainController* powerups_ = nullptr;
+  engine::ParticlePool* sparkles_ = nullptr;
+  engine::ParticlePool* dust_ = nullptr;
+  engine::ParticlePool* debris_ = nullptr;
+  engine::SceneNode* coinText_ = nullptr;
+  engine::TextLabel* coinLabel_ = nullptr;
+  engine::SceneNode* aura_ = nullptr;
+  engine::MeshRenderer* auraMesh_ = nullptr;
+  engine::SceneNode* glow_ = nullptr;
+  engine::MeshRenderer* glowMesh_ = nullptr;
+  engine::MeshRenderer* flashMesh_ = nullptr;
+
+  int32_t lastCoins_ = 0;
+  bool wasInAir_ = false;
+  bool wasLost_ = false;
+  float footfallClock_ = 0;
+  float coinTextAge_ = 1e9f;  // seconds since the last "+1"
+  float flashAge_ = 1e9f;     // seconds since the crash flash
+  double time_ = 0;
+  int coinsSeen_ = 0, crashesSeen_ = 0, landingsSeen_ = 0;
+};
+
+}  // namespace game

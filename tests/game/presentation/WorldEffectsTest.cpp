@@ -1,0 +1,78 @@
+// The run's effects on the whole game scene, headless: they follow what happens (a landing, the
+// coins, the crash) and leave the run itself exactly as it would be without them.
+#include <gtest/gtest.h>
+
+#include "app/RunSummary.h"
+#include "engine/effects/ParticlePool.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/presentation/WorldEffects.h"
+#include "game/run/InGameScript.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+struct WorldEffectsRun : testing_support::GameHarness {
+  game::InGameScript* run() { return scene().find("Player")->getComponent<game::InGameScript>(); }
+  game::WorldEffects* effects() {
+    return scene().find("WorldEffects")->getComponent<game::WorldEffects>();
+  }
+  int live(const char* pool) {
+    return scene()
+        .findPath(std::string("WorldEffects/") + pool)
+        ->getComponent<engine::ParticlePool>()
+        ->live();
+  }
+  // From the main menu into a run with one jump, to its end; effects on or off.
+  app::RunSummary playOnce(bool withEffects) {
+    startGame();
+    frames(2);
+    effects()->setEnabled(withEffects);
+    tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+    EXPECT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
+    frames(30);
+    key(engine::Key::Up);
+    EXPECT_TRUE(runUntil([&] { return run()->isEnergyZero(); }, 300));
+    return app::readRunSummary(*engine);
+  }
+};
+
+TEST_F(WorldEffectsRun, FollowALandingTheCoinsAndTheCrash) {
+  startGame();
+  frames(2);
+  tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+  ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
+  EXPECT_EQ(effects()->landingsSeen(), 0);
+  frames(30);
+  key(engine::Key::Up);
+  ASSERT_TRUE(runUntil([&] { return effects()->landingsSeen() == 1; }, 3)) << "no landing dust";
+  EXPECT_GT(live("Dust"), 0);
+  ASSERT_TRUE(runUntil([&] { return run()->isEnergyZero(); }, 300));
+  frames(1);
+  EXPECT_EQ(effects()->crashesSeen(), 1);
+  EXPECT_GT(live("Debris"), 0);
+  const auto* flash =
+      scene().findPath("HUDMainGroup/HUDCamera/CrashFlash")->getComponent<engine::MeshRenderer>();
+  EXPECT_GT(flash->alpha, 0.3f);
+  frames(60);
+  EXPECT_EQ(flash->alpha, 0.0f) << "the flash is short";
+  // One sparkle for every frame that took coins: never more than the coins.
+  const int coins = app::readRunSummary(*engine).coins;
+  EXPECT_LE(effects()->coinsSeen(), coins);
+  if (coins > 0) {
+    EXPECT_GT(effects()->coinsSeen(), 0);
+  }
+}
+
+TEST_F(WorldEffectsRun, LeaveTheRunAsItWouldBeWithoutThem) {
+  const app::RunSummary with = playOnce(true);
+  engine.reset();
+  engine::Random::setSeedOverride(7);
+  const app::RunSummary without = playOnce(false);
+  EXPECT_EQ(with.ended, without.ended);
+  EXPECT_EQ(with.score, without.score);
+  EXPECT_EQ(with.coins, without.coins);
+  EXPECT_EQ(with.distance, without.distance);
+  EXPECT_EQ(with.time, without.time);
+}
+
+}  // namespace
