@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -43,11 +44,13 @@ std::string bytes(const fs::path& p) {
 }
 
 TEST(ModelRecipes, CommittedModelsMatchTheirRecipes) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   const ToolRun r = run("--check");
   EXPECT_EQ(r.code, 0) << r.output;
 }
 
 TEST(ModelRecipes, ADriftedModelFailsTheCheckByName) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   testing_support::TempDir dir;
   ASSERT_EQ(run("--out '" + dir.path().string() + "'").code, 0);
   const std::string coin = bytes(dir.path() / "coin.glb");
@@ -63,6 +66,7 @@ TEST(ModelRecipes, ADriftedModelFailsTheCheckByName) {
 }
 
 TEST(ModelRecipes, ARecipeMistakeNamesTheFileAndThePlace) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   testing_support::TempDir dir;
   const fs::path recipe = dir.path() / "bad.json";
   std::ofstream(recipe) << R"({"model": "bad", "nodes": [{"name": "A", "parts": [

@@ -11,11 +11,13 @@
 #include "engine/platform/WebLoader.h"
 #include "services/MoreAppsConfig.h"
 #include "services/ServiceConfig.h"
+#include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
 
 namespace {
 
 TEST(ConfigFile, AFifoOrAFolderInPlaceOfTheFileIsReportedAndNotWaitedOn) {
+  SKIP_IN_BROWSER_BUILD("named pipes");
   for (const bool fifo : {true, false}) {
     testing_support::TempDir dir;
     engine::DataPaths::setDataDir(dir.path());
