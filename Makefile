@@ -4,7 +4,7 @@ GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 
 .PHONY: deps build build-asan play test test-release test-asan format format-check bench clean \
-	demo-catalogue fuzz test-tsan build-release
+	demo-catalogue fuzz test-tsan build-release web web-deps serve-web test-web
 
 deps:
 	@scripts/install-deps
@@ -52,7 +52,7 @@ build-release/CMakeCache.txt:
 build-release: deps build-release/CMakeCache.txt
 	cmake --build build-release -j $(JOBS)
 
-test: format-check test-release test-asan test-tsan
+test: format-check test-release test-asan test-tsan test-web
 
 format:
 	@scripts/check-format --fix
@@ -71,6 +71,42 @@ bench: build
 
 clean:
 	rm -rf build build-asan build-fuzz build-tsan build-release
+
+# --- the browser build: build-web/ with Debian's emscripten ------------------------------
+# The libraries' sources and builds stay in build-web/deps between builds (make clean keeps
+# them; make clean-web removes everything).
+WEB_JOBS ?= $(JOBS)
+HOST ?= 127.0.0.1
+PORT ?= 8080
+export NODE_PATH ?= /usr/share/nodejs
+
+web-deps:
+	@scripts/install-deps --web
+	@JOBS=$(WEB_JOBS) scripts/build-web-deps
+
+build-web/build.ninja build-web/Makefile:
+	emcmake cmake -S . -B build-web $(GEN) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+web: web-deps
+	@[ -f build-web/CMakeCache.txt ] || $(MAKE) --no-print-directory build-web/build.ninja
+	cmake --build build-web -j $(WEB_JOBS)
+
+serve-web: web
+	python3 tools/serve_web.py build-web/site --host $(HOST) --port $(PORT)
+
+# The browser build's tests: the test programs under node, the node runner against the
+# desktop one, and the phone test in chromium. Skipped, with one line, only where emscripten
+# cannot be installed.
+test-web: build
+	@if scripts/install-deps --web; then \
+	  $(MAKE) --no-print-directory web && \
+	  cd build-web && ctest --output-on-failure -j $(WEB_JOBS); \
+	else \
+	  echo "test-web: skipped: emscripten and chromium could not be installed here"; \
+	fi
+
+clean-web:
+	rm -rf build-web
 
 # A sample more-apps catalogue on 127.0.0.1:8765 and a configuration naming it; then play with
 # ./build/getaway --data-dir build/demo-data (Ctrl+C stops the server).

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/platform/FileText.h"
+#include "engine/platform/FloatChars.h"
 #include "engine/platform/Text.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ constexpr EventSyntax kEvents[] = {
 
 bool parseFloat(const std::string& s, float& out) {
   const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, out);
+  auto r = parseFloatChars(s.data(), end, out);
   return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
 }
 
@@ -49,8 +50,7 @@ bool parseWhole(const std::string& s, T& out) {
 
 std::string formatFloat(float v) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return std::string(buf, formatShortest(buf, buf + sizeof buf, v));
 }
 
 }  // namespace
