@@ -41,8 +41,8 @@ test-tsan: deps build-tsan/CMakeCache.txt
 	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
 	@for t in $(TSAN_TESTS); do \
 		echo "== $$t under ThreadSanitizer"; \
-		(cd build-tsan && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
-			TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ./$$t --gtest_brief=1) || exit 1; \
+		(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
+			TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/$$t --gtest_brief=1) || exit 1; \
 	done
 
 # A Release (-O3) tree, which sees warnings the other two do not; CI builds it with -Werror.
