@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-asan play test test-release test-asan format format-check bench clean \
+.PHONY: deps build build-asan play test test-release test-asan format format-check layer-check bench \
+	clean \
 	demo-catalogue fuzz
 
 deps:
@@ -30,13 +31,17 @@ test-release: build
 test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test: format-check test-release test-asan
+test: format-check layer-check test-release test-asan
 
 format:
 	@scripts/check-format --fix
 
 format-check: deps
 	@scripts/check-format
+
+# Includes that cross the source layers the wrong way fail the tests.
+layer-check: deps
+	@scripts/check-layers
 
 # Every benchmark program in turn; a program that fails, crashes or runs past BENCH_TIMEOUT
 # seconds is named and makes the target fail, after the others have run.
