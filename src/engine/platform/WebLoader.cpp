@@ -4,6 +4,8 @@
 // the cache or cancelling a request needs no lock beyond the two queues.
 #include "engine/platform/WebLoader.h"
 
+#include "engine/loop/Engine.h"
+
 #include <curl/curl.h>
 
 #include <algorithm>

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/loop/Engine.h"
+#include "engine/loop/EngineSystem.h"
 #include "engine/render/Picture.h"
 
 namespace engine {
@@ -106,7 +106,7 @@ class WebLoader : public EngineSystem {
   bool waitForResult(std::chrono::milliseconds timeout);
 
   // Delivery during the frame.
-  void render(Engine&) override { pump(); }
+  void afterFrame(Engine&) override { pump(); }
   // Makes the loader one of the engine's systems (once, however often called). The loader must
   // outlive the engine or be detached first.
   void attach(Engine& engine);
