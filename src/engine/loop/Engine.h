@@ -26,6 +26,9 @@ struct LoadedScene;
 struct RenderSettings {
   int targetFrameRate = -1;  // frames per second; -1 is the platform's default
   bool fog = false;
+  // False when nothing is ever drawn (a headless run): animators then keep their states and
+  // clocks but leave the animated nodes where they are.
+  bool posesShown = true;
 };
 
 class Engine {
