@@ -3,6 +3,7 @@
 
 #include "app/registerComponents.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/FloatChars.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Text.h"
@@ -20,7 +21,11 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
   const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, out);
+  std::from_chars_result r;
+  if constexpr (std::is_floating_point_v<T>)
+    r = engine::parseFloatChars(s.data(), end, out);
+  else
+    r = std::from_chars(s.data(), end, out);
   return r.ec == std::errc() && r.ptr == end;
 }
 
@@ -29,10 +34,11 @@ bool parseNumber(const std::string& s, T& out) {
 const char* usageText() {
   return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off]\n"
          "               [--scene FILE] [--record FILE] [--seed N] [--data-dir DIR]\n"
-         "               [--catalogue-url URL] [--autoplay] [--show-fps]   (also with --headless)\n"
-         "               [--frame-times FILE]\n"
+         "               [--catalogue-url URL] [--autoplay] [--show-fps]\n"
+         "               [--trace Node.Component.field[,...]]\n"
+         "               (all also with --headless) [--frame-times FILE]\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
-         "               [--input FILE] [--record FILE] [--trace Node.Component.field[,...]]\n"
+         "               [--input FILE] [--record FILE]\n"
          "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n"
          "               [--autoplay] [--runs N] [--stats]\n";
 }
@@ -138,12 +144,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       return fail("unknown option \"" + engine::escapedForLog(a) + "\"");
     }
   }
+  // --trace works in a window too: the browser page reads the game's state from its lines.
   if (!o.headless) {
-    if (o.seconds || o.frames || !o.inputFile.empty() || !o.trace.empty() || o.summary || o.stats ||
-        o.runs != 1)
-      return fail(
-          "--seconds, --frames, --input, --trace, --summary, --runs and --stats go with "
-          "--headless");
+    if (o.seconds || o.frames || !o.inputFile.empty() || o.summary || o.stats || o.runs != 1)
+      return fail("--seconds, --frames, --input, --summary, --runs and --stats go with --headless");
   }
   if (o.headless && !o.frameTimesFile.empty()) return fail("--frame-times goes with the window");
   if (o.runs > 1 && (!o.recordFile.empty() || !o.trace.empty()))

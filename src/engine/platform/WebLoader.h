@@ -1,6 +1,6 @@
 // The web loader: text requests (POST with URL-encoded form fields) and picture downloads (GET)
 // run on a background worker; every result is handed back on the main thread, one at a time,
-// while the engine draws a frame (the loader is an EngineSystem) or when pump() is called.
+// at the end of every frame (the loader is an EngineSystem) or when pump() is called.
 // Answers are kept in a WebCache. The more-apps catalogue talks to it.
 //
 // What each operation guarantees:
