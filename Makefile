@@ -3,8 +3,8 @@ JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-asan play test test-release test-asan format format-check bench clean \
-	demo-catalogue fuzz test-tsan build-release web web-deps serve-web test-web
+.PHONY: deps build build-asan play test test-release test-asan format format-check layer-check bench \
+	clean demo-catalogue fuzz test-tsan build-release web web-deps serve-web test-web
 
 deps:
 	@scripts/install-deps
@@ -52,13 +52,17 @@ build-release/CMakeCache.txt:
 build-release: deps build-release/CMakeCache.txt
 	cmake --build build-release -j $(JOBS)
 
-test: format-check test-release test-asan test-tsan test-web
+test: format-check layer-check test-release test-asan test-tsan test-web
 
 format:
 	@scripts/check-format --fix
 
 format-check: deps
 	@scripts/check-format
+
+# Includes that cross the source layers the wrong way fail the tests.
+layer-check: deps
+	@scripts/check-layers
 
 # Every benchmark program in turn; a program that fails, crashes or runs past BENCH_TIMEOUT
 # seconds is named and makes the target fail, after the others have run.

@@ -2,6 +2,8 @@
 // argument, or a number that does not parse is an error with its line number.
 #include "engine/input/ScriptedInput.h"
 
+#include "engine/loop/Engine.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>

@@ -7,6 +7,8 @@
 // call each with their joint matrices. Work lists keep their capacity, so a running scene
 // allocates nothing here.
 #include "engine/render/Renderer.h"
+
+#include "engine/loop/Engine.h"
 #include "engine/render/ShaderProgram.h"
 
 #include "engine/render/GlApi.h"

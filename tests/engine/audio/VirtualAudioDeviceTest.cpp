@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/VirtualAudioDevice.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/ContentLibrary.h"
 
