@@ -4,7 +4,7 @@ GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 
 .PHONY: deps build build-asan play test test-release test-asan format format-check bench clean \
-	demo-catalogue
+	demo-catalogue fuzz
 
 deps:
 	@scripts/install-deps
@@ -38,14 +38,38 @@ format:
 format-check: deps
 	@scripts/check-format
 
+# Every benchmark program in turn; a program that fails, crashes or runs past BENCH_TIMEOUT
+# seconds is named and makes the target fail, after the others have run.
+BENCH_TIMEOUT ?= 900
 bench: build
-	@for b in build/bench_*; do echo "== $$b"; $$b; done
+	@status=0; for b in build/bench_*; do \
+	  [ -x "$$b" ] || continue; echo "== $$b"; \
+	  timeout $(BENCH_TIMEOUT) "$$b" || { echo "bench: $$b failed (exit $$?)"; status=1; }; \
+	done; exit $$status
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz
 
 # A sample more-apps catalogue on 127.0.0.1:8765 and a configuration naming it; then play with
 # ./build/getaway --data-dir build/demo-data (Ctrl+C stops the server).
 DEMO_PORT ?= 8765
 demo-catalogue:
 	python3 tools/demo_catalogue.py --port $(DEMO_PORT) --data-dir build/demo-data
+
+# Every fuzz target built with clang's libFuzzer (and ASan + UBSan), each run for FUZZ_SECONDS
+# from its seed corpus; new inputs go to build-fuzz/corpus/<target>, fuzz/corpus stays as it is.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := $(basename $(notdir $(filter-out fuzz/StandaloneMain.cpp,$(wildcard fuzz/*.cpp))))
+
+build-fuzz/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DGETAWAY_FUZZ=ON -DGETAWAY_BENCH=OFF $(CMAKE_FLAGS)
+
+fuzz: deps build-fuzz/CMakeCache.txt
+	cmake --build build-fuzz -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@for t in $(FUZZ_TARGETS); do \
+		mkdir -p build-fuzz/corpus/$$t; \
+		echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+		build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
+	done

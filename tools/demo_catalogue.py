@@ -111,7 +111,14 @@ def main():
                         help="folder for the game's --data-dir; config.json is written there")
     args = parser.parse_args()
 
-    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    try:
+        server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    except OSError as e:
+        sys.stderr.write(
+            "demo-catalogue: cannot listen on 127.0.0.1:%d (%s); another program may be using "
+            "that port: pick another with  make demo-catalogue DEMO_PORT=8766  or  --port 8766\n"
+            % (args.port, e.strerror or e))
+        return 1
     server.icons = [icon(c, n) for n, (_, _, c) in enumerate(APPS)]
     url = "http://127.0.0.1:%d" % server.server_address[1]
 
@@ -141,4 +148,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -5,6 +5,8 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/Text.h"
+#include "game/presentation/SettingsMenu.h"
 #include "services/MoreAppsConfig.h"
 
 #include <charconv>
@@ -26,7 +28,7 @@ bool parseNumber(const std::string& s, T& out) {
 const char* usageText() {
   return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off]\n"
          "               [--scene FILE] [--record FILE] [--seed N] [--data-dir DIR]\n"
-         "               [--catalogue-url URL] [--autoplay]   (also with --headless)\n"
+         "               [--catalogue-url URL] [--autoplay] [--show-fps]   (also with --headless)\n"
          "               [--frame-times FILE]\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE] [--trace Node.Component.field[,...]]\n"
@@ -55,6 +57,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.help = true;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
+    } else if (a == "--show-fps") {
+      o.showFps = true;
     } else if (a == "--summary") {
       o.summary = true;
     } else if (a == "--start-run") {
@@ -73,6 +77,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (!value(v) || !parseNumber(v, n) || n < 64 || n > 16384)
         return fail(a + " takes a whole number of pixels from 64 to 16384");
       (a == "--width" ? o.width : o.height) = n;
+      o.sizeGiven = true;
     } else if (a == "--vsync") {
       if (!value(v) || (v != "on" && v != "off")) return fail("--vsync takes on or off");
       o.vsync = v == "on";
@@ -83,8 +88,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       o.seconds = s;
     } else if (a == "--frames") {
       long long n = 0;
-      if (!value(v) || !parseNumber(v, n) || n < 1)
-        return fail("--frames takes a whole number above 0");
+      // As long as the longest --seconds at 60 frames a second.
+      if (!value(v) || !parseNumber(v, n) || n < 1 || n > 600000000)
+        return fail("--frames takes a whole number of frames from 1 to 600000000");
       o.frames = n;
     } else if (a == "--fps") {
       double f = 0;
@@ -121,13 +127,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
                              : item.rfind('.', lastDot - 1);
         if (compDot == std::string::npos || compDot == 0 || lastDot == compDot + 1 ||
             lastDot + 1 == item.size())
-          return fail("--trace: \"" + item + "\" is not Node.Component.field");
+          return fail("--trace: \"" + engine::escapedForLog(item) +
+                      "\" is not Node.Component.field");
         o.trace.push_back(item);
         if (comma == std::string::npos) break;
         start = comma + 1;
       }
     } else {
-      return fail("unknown option \"" + a + "\"");
+      return fail("unknown option \"" + engine::escapedForLog(a) + "\"");
     }
   }
   if (!o.headless) {
@@ -152,6 +159,7 @@ void applyProcessOptions(const Options& o) {
   engine::SettingsStore::resetGlobal();
   engine::Random::setSeedOverride(o.seed);
   if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
+  game::SettingsMenu::setFrameRateForced(o.showFps);
 }
 
 }  // namespace app

@@ -15,8 +15,12 @@ struct Options {
   // Window.
   int width = 1280;
   int height = 720;
+  // --width or --height was given: the window's remembered size does not apply.
+  bool sizeGiven = false;
   bool fullscreen = false;
   bool vsync = true;
+  // The frame-rate label shows whatever the player's setting says (both modes).
+  bool showFps = false;
   // Headless run length: frames wins over seconds; neither means 60 seconds.
   std::optional<double> seconds;
   std::optional<long long> frames;

@@ -14,6 +14,7 @@
 
 #include "app/AutoplayBot.h"
 #include "app/HeadlessRunner.h"
+#include "app/RecordingFile.h"
 #include "app/registerComponents.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/OpenAlAudioDevice.h"
@@ -21,6 +22,7 @@
 #include "engine/input/SdlInput.h"
 #include "engine/loop/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Random.h"
@@ -38,6 +40,46 @@ namespace {
 // A frame longer than this (a stalled window drag, a debugger) counts as this long.
 constexpr double kLongestFrame = 0.25;
 
+// The settings keys of the window's last place and size, in screen points.
+constexpr const char* kWindowX = "WindowX";
+constexpr const char* kWindowY = "WindowY";
+constexpr const char* kWindowWidth = "WindowWidth";
+constexpr const char* kWindowHeight = "WindowHeight";
+constexpr int kSmallestWindow = 64;
+constexpr int kLargestWindow = 16384;
+
+// The size and place the window had when the game last ended, unless the command line sets a
+// size; stored values out of range are ignored.
+void recallPlacement(const Options& o, engine::WindowOptions& wo) {
+  engine::SettingsStore& s = engine::SettingsStore::global();
+  if (!o.sizeGiven && s.hasKey(kWindowWidth) && s.hasKey(kWindowHeight)) {
+    const int w = s.getInt(kWindowWidth), h = s.getInt(kWindowHeight);
+    if (w >= kSmallestWindow && w <= kLargestWindow && h >= kSmallestWindow &&
+        h <= kLargestWindow) {
+      wo.width = w;
+      wo.height = h;
+    }
+  }
+  if (s.hasKey(kWindowX) && s.hasKey(kWindowY)) {
+    wo.x = s.getInt(kWindowX);
+    wo.y = s.getInt(kWindowY);
+  }
+}
+
+void rememberPlacement(const engine::Window& window) {
+  const engine::Window::Placement p = window.windowedPlacement();
+  if (p.width <= 0 || p.height <= 0) return;  // opened fullscreen: nothing windowed to keep
+  try {
+    engine::SettingsStore& s = engine::SettingsStore::global();
+    s.setInt(kWindowX, p.x);
+    s.setInt(kWindowY, p.y);
+    s.setInt(kWindowWidth, p.width);
+    s.setInt(kWindowHeight, p.height);
+  } catch (const engine::SettingsError&) {
+    engine::Log::print("The window's size and place are not kept for the next start");
+  }
+}
+
 }  // namespace
 
 struct DesktopApp::Impl {
@@ -51,7 +93,7 @@ struct DesktopApp::Impl {
   // --autoplay: plays over the window's input until the player presses something.
   std::unique_ptr<AutoplayBot> bot;
   std::FILE* frameTimes = nullptr;  // --frame-times
-  std::ofstream recordFile;
+  RecordingFile recordFile;
   std::unique_ptr<engine::InputRecorder> recorder;
   std::unique_ptr<engine::Engine> engine;
 
@@ -79,6 +121,9 @@ engine::ScreenRenderer& DesktopApp::screenRenderer() {
 AutoplayBot* DesktopApp::autoplayBot() {
   return impl_->bot.get();
 }
+engine::SdlInput& DesktopApp::sdlInput() {
+  return *impl_->input;
+}
 bool DesktopApp::quitRequested() const {
   return impl_->input->quitRequested();
 }
@@ -92,6 +137,7 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
   engine::WindowOptions wo;
   wo.width = o.width;
   wo.height = o.height;
+  recallPlacement(o, wo);
   wo.fullscreen = o.fullscreen;
   wo.vsync = o.vsync;
   wo.hidden = hiddenWindow;
@@ -133,12 +179,9 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
   eng.addSystem(impl->screen.get());
 
   if (!o.recordFile.empty()) {
-    impl->recordFile.open(o.recordFile);
-    if (!impl->recordFile) {
-      error = "--record: cannot write " + o.recordFile;
-      return nullptr;
-    }
-    impl->recorder = std::make_unique<engine::InputRecorder>(impl->recordFile);
+    if (!impl->recordFile.open(o.recordFile, error)) return nullptr;
+    impl->recorder =
+        std::make_unique<engine::InputRecorder>(impl->recordFile.stream(), impl->engine.get());
     eng.input().setListener(impl->recorder.get());
   }
 
@@ -170,7 +213,8 @@ int DesktopApp::run() {
   engine::Engine& eng = *a.engine;
   auto last = Clock::now();
   double nominal = 1.0 / 60.0;
-  while (!a.input->quitRequested()) {
+  // The window's close button, or the game's own quit (the exit popup's OK).
+  while (!a.input->quitRequested() && !engine::Application::quitRequested()) {
     const int target = eng.renderSettings().targetFrameRate;
     const int refresh = a.window->refreshRate();
     const double rate = target > 0 ? target : (refresh > 0 ? refresh : 60);
@@ -208,7 +252,14 @@ int DesktopApp::run() {
       std::this_thread::sleep_until(deadline);
     }
   }
+  rememberPlacement(*a.window);
   eng.quit();
+  eng.input().setListener(nullptr);
+  a.recorder.reset();
+  if (std::string problem; !a.recordFile.finish(problem)) {
+    engine::Log::print("getaway: ", problem);
+    return 1;
+  }
   return 0;
 }
 

@@ -45,6 +45,7 @@ class DesktopApp {
   engine::ScreenRenderer& screenRenderer();
   // The bot of --autoplay; null without it.
   AutoplayBot* autoplayBot();
+  engine::SdlInput& sdlInput();
 
  private:
   struct Impl;

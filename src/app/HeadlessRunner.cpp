@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "app/AutoplayBot.h"
+#include "app/RecordingFile.h"
 #include "app/RunStats.h"
 #include "app/RunSummary.h"
 #include "app/Tracer.h"
@@ -24,7 +25,11 @@
 #include "game/presentation/MenuScript.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
+#include "services/AdsManager.h"
+#include "services/GameServiceManager.h"
 #include "services/MoreAppsConfig.h"
+#include "services/Nox_HUD.h"
+#include "services/Nox_Popup.h"
 
 namespace app {
 
@@ -77,7 +82,7 @@ class RunWatch {
 
 struct RunSetup {
   const Options& o;
-  const std::vector<engine::ScriptedEvent>& script;
+  const engine::InputScript& script;
   std::optional<uint32_t> seed;
   bool untilGameOver;
   double seconds;
@@ -87,6 +92,9 @@ struct RunSetup {
 int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunRecord& record) {
   const Options& o = setup.o;
   engine::Random::setSeedOverride(setup.seed);
+  // An unseeded run starts from the generator's state in a fresh process, so a replay in the
+  // same process (tests, --runs) draws as the recorded run did before its first seed.
+  if (!setup.seed) engine::Random::setSeed(0);
   if (o.startRun) {
     try {
       engine::SettingsStore::global().setInt("Replay", 1);
@@ -97,22 +105,30 @@ int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunReco
     }
   }
 
+  // Each run is a fresh application: the service managers of the last run's engine went with
+  // it, and their "quitting" state must not refuse this run's requests.
+  services::GameServiceManager::resetForTesting();
+  services::AdsManager::resetForTesting();
+  services::Nox_Popup::resetSingletonForTesting();
+  services::Nox_HUD::resetSingletonForTesting();
+
   HeadlessSystems systems;
   engine::Engine eng;
   systems.attachTo(eng);
-  engine::ScriptedInput input(setup.script);
+  // The script's seeds replay an unseeded run; a seed given on the command line wins.
+  engine::ScriptedInput input(setup.script, !o.seed && o.runs == 1 && !o.stats);
   AutoplayBot bot(&input);
   eng.setInputDevice(o.autoplay ? static_cast<engine::InputDevice*>(&bot) : &input);
 
-  std::ofstream recordFile;
+  RecordingFile recordFile;
   std::unique_ptr<engine::InputRecorder> recorder;
   if (!o.recordFile.empty()) {
-    recordFile.open(o.recordFile);
-    if (!recordFile) {
-      err << "--record: cannot write " << o.recordFile << '\n';
+    std::string problem;
+    if (!recordFile.open(o.recordFile, problem)) {
+      err << problem << '\n';
       return 1;
     }
-    recorder = std::make_unique<engine::InputRecorder>(recordFile);
+    recorder = std::make_unique<engine::InputRecorder>(recordFile.stream(), &eng);
     eng.input().setListener(recorder.get());
   }
 
@@ -155,6 +171,12 @@ int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunReco
     out << nlohmann::ordered_json{{"summary", s}}.dump() << '\n';
   }
   eng.quit();
+  eng.input().setListener(nullptr);
+  recorder.reset();
+  if (std::string problem; !recordFile.finish(problem)) {
+    err << problem << '\n';
+    return 1;
+  }
   return 0;
 }
 
@@ -173,7 +195,7 @@ std::string defaultSceneFile() {
 int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
   applyProcessOptions(o);
 
-  std::vector<engine::ScriptedEvent> script;
+  engine::InputScript script;
   if (!o.inputFile.empty()) {
     try {
       script = engine::readInputScript(o.inputFile);

@@ -19,6 +19,8 @@
 #include "game/presentation/HUDController.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/PauseKeys.h"
+#include "game/presentation/ScoreBoard.h"
+#include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
 #include "game/presentation/WorldEffects.h"
 #include "game/presentation/framespersecond.h"
@@ -55,6 +57,8 @@ void registerGameComponents() {
   registry.add<DemoWanderer>();
   registry.add<game::InGameScript>();
   registry.add<game::MenuScript>();
+  registry.add<game::ScoreBoard>();
+  registry.add<game::SettingsMenu>();
   registry.add<game::SoundManager>();
   registry.add<game::framespersecond>();
   registry.add<game::HUDController>();

@@ -1,8 +1,9 @@
 // Game services for the screens' buttons: sign-in, the player's all-time score, score
 // submission, the leaderboards and achievements screens and achievement unlocking, through
 // the platform's game-services clients (ServicePlatform). Every result goes to the debug log
-// only. The first manager keeps itself in Ins and survives scene loads; a later copy removes
-// itself.
+// only. Scores made while signed out are kept (PendingScores) and submitted at the sign-in;
+// a press on the leaderboards while signed out signs in and then shows them. The first manager
+// keeps itself in Ins and survives scene loads; a later copy removes itself.
 #pragma once
 
 #include <string>
@@ -29,6 +30,9 @@ class GameServiceManager : public SceneSingleton<GameServiceManager> {
 
   // Back to a fresh process: no instance, not quitting, no Ins (tests).
   static void resetForTesting();
+
+  // Opens the leaderboards screen of a signed-in player.
+  static void showLeaderboards();
 
  private:
   void OnPlayerConnected();

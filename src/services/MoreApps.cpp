@@ -8,6 +8,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/Text.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScrollView.h"
 #include "services/AppCard.h"
@@ -88,8 +89,8 @@ void MoreApps::GetMoreApps() {
   std::string problem;
   const std::string url = MoreAppsConfig::catalogueRequestUrl(base, problem);
   if (url.empty()) {
-    engine::Log::print("More apps: the catalogue server address \"", base, "\" ", problem,
-                       "; no catalogue request sent");
+    engine::Log::print("More apps: the catalogue server address \"", engine::escapedForLog(base),
+                       "\" ", problem, "; no catalogue request sent");
     return;
   }
   engine::TextRequestOptions options;
@@ -104,11 +105,17 @@ void MoreApps::GetMoreApps() {
 
 void MoreApps::onCatalogueText(const std::string& text) {
   std::string problem;
-  if (!MoreappsArray::parse(text, FreshData, problem)) {
+  const size_t limit = MoreAppsConfig::catalogueRecordLimit();
+  if (!MoreappsArray::parse(text, FreshData, problem, limit)) {
     engine::Log::print("More apps: the catalogue answer is not usable: ", problem,
                        "; keeping the catalogue received before");
     return;
   }
+  if (FreshData.droppedRecords > 0)
+    engine::Log::print("More apps: the catalogue lists ", limit + FreshData.droppedRecords,
+                       " apps; kept the first ", limit, " and dropped output[", limit,
+                       "] to output[", limit + FreshData.droppedRecords - 1,
+                       "] (\"catalogueMaxRecords\" in the configuration file)");
   requestIcons();
 }
 
@@ -128,7 +135,7 @@ void MoreApps::requestIcons() {
     const std::string address = MoreAppsData::trimmed(FreshData.output[i].appIcon);
     if (address.empty()) {
       // Such a record would otherwise keep the whole catalogue from ever becoming ready.
-      engine::Log::print("More apps: \"", FreshData.output[i].appName,
+      engine::Log::print("More apps: \"", engine::escapedForLog(FreshData.output[i].appName),
                          "\" has no icon address; its card shows none");
       onIconArrived(batch, i, nullptr);
       continue;

@@ -11,14 +11,21 @@
 
 namespace services {
 
+// Records kept of a catalogue by default; the rest of a longer answer is counted, not kept.
+constexpr size_t kDefaultCatalogueRecords = 200;
+
 struct MoreappsArray {
   std::vector<MoreAppsData> output;
+  // Records of the answer beyond the limit, checked but not kept.
+  size_t droppedRecords = 0;
 
   // Reads {"output": [{"id": "...", "appName": "...", ...}, ...]}. Missing (or null) members
   // leave a field empty and unknown members are ignored; anything else that is not this shape
   // (not JSON, no "output" array, an entry that is not an object, a member that is not a
   // string) is refused: false with `problem` saying what and where, and `out` untouched.
-  static bool parse(std::string_view text, MoreappsArray& out, std::string& problem);
+  // At most `recordLimit` records are kept, the first ones in server order.
+  static bool parse(std::string_view text, MoreappsArray& out, std::string& problem,
+                    size_t recordLimit = kDefaultCatalogueRecords);
   // Empty for a usable answer, else why not.
   static std::string check(std::string_view text);
 };

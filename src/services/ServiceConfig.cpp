@@ -2,11 +2,11 @@
 // value is taken, so that a half-valid file never mixes with the defaults.
 #include "services/ServiceConfig.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/platform/FileText.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/Text.h"
 
 namespace services {
 
@@ -30,7 +30,11 @@ bool readMember(const json& object, const char* name, const char* section, T& ou
               (std::is_same_v<T, bool> ? "true or false" : "a string");
     return false;
   }
-  out = it->get<T>();
+  // The configured messages end up in log lines: kept to one line, odd bytes shown escaped.
+  if constexpr (std::is_same_v<T, bool>)
+    out = it->get<T>();
+  else
+    out = engine::escapedForLog(it->get<std::string>());
   return true;
 }
 
@@ -85,14 +89,12 @@ ServiceConfig ServiceConfig::parse(std::string_view text, const std::string& whe
 ServiceConfig ServiceConfig::load(const std::filesystem::path& file) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return ServiceConfig{};
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    engine::Log::print("Service configuration ", file, ": cannot be read; using the defaults");
+  std::string text, problem;
+  if (!engine::readTextFile(file, text, problem)) {
+    engine::Log::print("Service configuration ", file, ": ", problem, "; using the defaults");
     return ServiceConfig{};
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str(), file.string());
+  return parse(text, file.string());
 }
 
 }  // namespace services

@@ -9,7 +9,11 @@
 
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
+#include "engine/platform/LocalClock.h"
 #include "engine/platform/SettingsStore.h"
+#include "services/GameServicesStore.h"
+#include "services/LocalGameServices.h"
+#include "services/ServicePlatform.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -88,6 +92,57 @@ TEST_F(HeadlessRun, ARecordedRunReplaysToTheSameTrace) {
   EXPECT_EQ(first.out, replay.out);
 }
 
+TEST_F(HeadlessRun, ARecordingOfAnUnseededRunReplaysTheSameRunWhateverTheClockSays) {
+  // The game seeds its generator from the local time of day: the replay runs at another time.
+  auto recorded = dir.path() / "recorded.txt";
+  auto at = [](int h, int m, int s) {
+    engine::LocalClock::setSource([=] { return engine::LocalTime{h, m, s}; });
+  };
+  const std::vector<std::string> game = {
+      "--data-dir", dir.path().string(), "--start-run", "--seconds", "20", "--summary"};
+  auto plus = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), game.begin(), game.end());
+    return more;
+  };
+  at(10, 20, 30);
+  RunResult first = run(plus({"--autoplay", "--record", recorded.string()}));
+  at(1, 2, 3);
+  RunResult replay = run(plus({"--input", recorded.string()}));
+  RunResult seeded = run(plus({"--input", recorded.string(), "--seed", "6"}));
+  engine::LocalClock::reset();
+  ASSERT_EQ(first.code, 0) << first.err;
+  ASSERT_EQ(replay.code, 0) << replay.err;
+  EXPECT_EQ(first.out, replay.out);
+  std::ifstream in(recorded);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_NE(text.find(" seed 6000\n"), std::string::npos) << "10 * 20 * 30 is the clock's seed";
+  // A seed on the command line wins over the recording's; 6 is what the replay's clock gives,
+  // so this is also the run a replay without the recorded seed would have been.
+  ASSERT_EQ(seeded.code, 0) << seeded.err;
+  EXPECT_NE(seeded.out, first.out);
+}
+
+TEST_F(HeadlessRun, ARecordingThatCannotBeWrittenWholeFailsTheRun) {
+  auto script = dir.write("input.txt", "0 screen 1080 1920\n5 down 1 2\n6 up 1 2\n");
+  RunResult r = run(with({"--frames", "10", "--input", script.string(), "--record", "/dev/full"}));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("--record: could not write all of /dev/full (No space left on device)"),
+            std::string::npos)
+      << r.err;
+}
+
+TEST_F(HeadlessRun, EveryRunOfARepeatedRunSubmitsItsScore) {
+  {
+    services::GameServicesStore profile(dir.path() / "game-services.db");
+    ASSERT_TRUE(profile.signIn(services::LocalGameServices::kPlayerId, "Player"));
+  }
+  RunResult r = run({"--data-dir", dir.path().string(), "--start-run", "--runs", "3", "--stats"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  services::ServicePlatform::reset();
+  services::GameServicesStore scores(dir.path() / "game-services.db");
+  EXPECT_EQ(scores.scoreCount("Leaderboard ID"), 3);
+}
+
 TEST_F(HeadlessRun, StartRunWritesTheReplayFlagBeforeTheSceneStarts) {
   ASSERT_EQ(run(with({"--frames", "1", "--start-run"})).code, 0);
   engine::SettingsStore store(dir.path() / "settings.db");
@@ -107,10 +162,12 @@ TEST_P(HeadlessFailures, SayWhatIsWrongWithTheRightExitCode) {
   auto bad =
       dir.write("bad.json", R"({"nodes": [{"name": "A", "components": [{"type": "Nope"}]}]})");
   auto badScript = dir.write("bad.txt", "0 fly\n");
+  auto rawScript = dir.write("raw.txt", std::string("0 fl\0y\x1b[2J\n", 11));
   std::vector<std::string> args;
   for (std::string a : GetParam().args) {
     if (a == "BAD_SCENE") a = bad.string();
     if (a == "BAD_SCRIPT") a = badScript.string();
+    if (a == "RAW_SCRIPT") a = rawScript.string();
     if (a == "DEMO") a = kDemo;
     args.push_back(a);
   }
@@ -150,6 +207,19 @@ INSTANTIATE_TEST_SUITE_P(
                 {"--scene", "/nonexistent.json", "--frames", "1"},
                 1,
                 "/nonexistent.json: cannot be read"},
+        Failure{"TooManyFrames", {"--frames", "1000000000000"}, 2, "--frames takes"},
+        Failure{"ScriptIsAFolder",
+                {"--scene", "DEMO", "--input", "/"},
+                1,
+                "/: is a folder, not a file"},
+        Failure{"ScriptWithRawBytes",
+                {"--scene", "DEMO", "--input", "RAW_SCRIPT"},
+                1,
+                "raw.txt:1: unknown event \"fl\\x00y\\x1b[2J\""},
+        Failure{"UnknownOptionWithALineBreak",
+                {"--fast\nforged log line"},
+                2,
+                "unknown option \"--fast\\nforged log line\""},
         Failure{"BadScript",
                 {"--scene", "DEMO", "--input", "BAD_SCRIPT"},
                 1,

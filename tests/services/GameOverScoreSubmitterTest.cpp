@@ -59,6 +59,7 @@ struct GameOver : services_test::ServicesFixture {
 
 TEST_F(GameOver, TheRunScoreIsSubmittedOnceWhenTheGameOverMenuIsRequested) {
   ScriptedGameServices platform;
+  platform.state = services::PlayerState::SignedIn;
   services::ServicePlatform::useGameServices(platform.clients());
   frames(30);
   EXPECT_EQ(platform.count(Kind::SubmitScore), 0u);

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "engine/platform/SettingsStore.h"
 #include "services/GameServiceManager.h"
 #include "services/MenuServiceButtons.h"
+#include "services/PendingScores.h"
 #include "services/ScriptedGameServices.h"
 
 namespace {
@@ -91,6 +93,7 @@ struct SubmitCase {
 class Submitting : public GameServices, public ::testing::WithParamInterface<SubmitCase> {};
 
 TEST_P(Submitting, TheScoreGoesOutWithItsSignAsSixtyFourBitsAndContextZero) {
+  platform.state = PlayerState::SignedIn;
   manager->SubmitLeaderboardScore("board.main", GetParam().score);
   ASSERT_EQ(platform.pendingCount(), 1u);
   const auto& r = platform.pendingAt(0);
@@ -98,7 +101,7 @@ TEST_P(Submitting, TheScoreGoesOutWithItsSignAsSixtyFourBitsAndContextZero) {
   EXPECT_EQ(r.id, "board.main");
   EXPECT_EQ(r.score, GetParam().sent);
   EXPECT_EQ(r.context, 0);
-  EXPECT_EQ(platform.count(Kind::SignIn), 0u);  // no sign-in check
+  EXPECT_EQ(platform.count(Kind::SignIn), 0u);  // no sign-in request
 }
 
 INSTANTIATE_TEST_SUITE_P(Scores, Submitting,
@@ -107,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Scores, Submitting,
                                            SubmitCase{INT_MAX, 2147483647LL}));
 
 TEST_F(GameServices, SubmissionLogsItsOutcome) {
+  platform.state = PlayerState::SignedIn;
   manager->SubmitLeaderboardScore("b", 1);
   manager->SubmitLeaderboardScore("b", 2);
   // Completed out of order: each logs its own outcome.
@@ -116,16 +120,61 @@ TEST_F(GameServices, SubmissionLogsItsOutcome) {
             (Lines{"Failed to submit score: Not authenticated", "Score submitted successfully"}));
 }
 
-TEST_F(GameServices, ShowLeaderboardSignedOutOnlySignsIn) {
+TEST_F(GameServices, ShowLeaderboardSignedOutSignsInAndThenShowsTheBoards) {
   manager->ShowLeaderboard();
   EXPECT_EQ(platform.history.size(), 1u);
   EXPECT_EQ(platform.history[0].kind, Kind::SignIn);
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 0u) << "not before the sign-in completes";
   platform.succeed(Kind::SignIn);
-  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 0u);
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 1u);
 
   manager->ShowLeaderboard();
-  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 1u);
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 2u);
   EXPECT_EQ(platform.count(Kind::SignIn), 1u);
+
+  // A failed sign-in shows nothing.
+  platform.state = PlayerState::SignedOut;
+  manager->ShowLeaderboard();
+  platform.fail(Kind::SignIn, "Network unavailable");
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 2u);
+}
+
+TEST_F(GameServices, ScoresMadeBeforeTheSignInAreKeptAcrossARestartAndSubmittedAtTheSignIn) {
+  manager->SubmitLeaderboardScore("Leaderboard ID", 120);
+  manager->SubmitLeaderboardScore("Leaderboard ID", -7);
+  manager->SubmitLeaderboardScore("board.side", 55);
+  EXPECT_EQ(platform.count(Kind::SubmitScore), 0u);
+  EXPECT_TRUE(log->contains("the score 120 is kept until the player signs in"));
+
+  // The game quits and starts again: the scores are still there.
+  engine->quit();
+  engine.reset();
+  services_test::resetServices();
+  engine::SettingsStore::resetGlobal();
+  engine = std::make_unique<engine::Engine>();
+  services::ServicePlatform::useGameServices(platform.clients());
+  GameServiceManager* again = GameServiceManager::Instance(scene());
+  again->ShowLeaderboard();
+  platform.succeed(Kind::SignIn);
+  std::vector<std::pair<std::string, int64_t>> sent;
+  for (const auto& r : platform.history)
+    if (r.kind == Kind::SubmitScore) sent.emplace_back(r.id, r.score);
+  EXPECT_EQ(sent, (std::vector<std::pair<std::string, int64_t>>{
+                      {"Leaderboard ID", 120}, {"Leaderboard ID", -7}, {"board.side", 55}}));
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 1u);
+
+  // A kept score the board refuses waits for the next sign-in; a submitted one is gone.
+  platform.succeed(Kind::SubmitScore);
+  platform.fail(Kind::SubmitScore, "Not authenticated");
+  EXPECT_EQ(services::PendingScores::count("Leaderboard ID"), 1);
+  again->SubmitLeaderboardScore("Leaderboard ID", 900);
+  sent.clear();
+  for (const auto& r : platform.history)
+    if (r.kind == Kind::SubmitScore) sent.emplace_back(r.id, r.score);
+  ASSERT_EQ(sent.size(), 5u);
+  EXPECT_EQ(sent[3], (std::pair<std::string, int64_t>{"Leaderboard ID", -7}));
+  EXPECT_EQ(sent[4], (std::pair<std::string, int64_t>{"Leaderboard ID", 900}));
+  EXPECT_EQ(services::PendingScores::count("Leaderboard ID"), 0);
 }
 
 TEST_F(GameServices, TheLeaderboardsScreenLogsItsClosingOrItsFailure) {

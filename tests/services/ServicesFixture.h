@@ -13,6 +13,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/SettingsStore.h"
 #include "services/AdsManager.h"
 #include "services/GameServiceManager.h"
 #include "services/Nox_HUD.h"
@@ -29,6 +30,8 @@ inline void resetServices() {
   services::Nox_HUD::resetSingletonForTesting();
   services::ServicePlatform::reset();
   engine::Application::resetQuit();
+  // The settings store follows the data folder of the test that opens it next.
+  engine::SettingsStore::resetGlobal();
 }
 
 struct ServicesFixture : ::testing::Test {

@@ -18,6 +18,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ContentLibrary.h"
+#include "game/presentation/SettingsMenu.h"
 #include "support/EngineFixture.h"
 
 namespace testing_support {
@@ -52,6 +53,8 @@ struct GameHarness : ::testing::Test {
 
   void SetUp() override {
     app::registerGameComponents();
+    // Tests see the frame-rate label that players switch on in the settings.
+    game::SettingsMenu::setFrameRateShownByDefault(true);
     engine::DataPaths::setDataDir(dir.path());
     engine::SettingsStore::resetGlobal();
     engine::Random::setSeedOverride(7);

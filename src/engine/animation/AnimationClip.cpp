@@ -41,13 +41,13 @@ KeySpan findSpan(const std::vector<Keyframe>& keys, float time) {
 
 Vec3 AnimationTrack::sampleVector(float time) const {
   KeySpan s = findSpan(keys, time);
-  if (s.weight <= 0.0f) return keys[s.index].value;
+  if (s.weight <= 0.0f || step) return keys[s.index].value;
   return Vec3::lerp(keys[s.index].value, keys[s.index + 1].value, s.weight);
 }
 
 Quat AnimationTrack::sampleRotation(float time) const {
   KeySpan s = findSpan(keys, time);
-  if (s.weight <= 0.0f) return keys[s.index].rotation;
+  if (s.weight <= 0.0f || step) return keys[s.index].rotation;
   return slerp(keys[s.index].rotation, keys[s.index + 1].rotation, s.weight);
 }
 

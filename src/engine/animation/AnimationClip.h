@@ -29,6 +29,8 @@ struct AnimationTrack {
   AnimatedProperty property = AnimatedProperty::Position;
   // At least one key, times strictly increasing.
   std::vector<Keyframe> keys;
+  // Each key held until the next one instead of blending toward it (flashing lights).
+  bool step = false;
 
   // Linear between neighbouring keys; the first value before the first key, the last after
   // the last key. For position and scale tracks.

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 
+#include "engine/model/ModelClips.h"
+#include "engine/model/ModelLibrary.h"
 #include "engine/platform/FileText.h"
 #include "engine/scene/ContentJson.h"
 #include "engine/scene/ContentLibrary.h"
@@ -159,8 +161,16 @@ class ControllerParser {
       problem(at, "expected a track object");
       return false;
     }
-    checkKeys(j, at, {"node", "property", "keys"}, "track");
+    checkKeys(j, at, {"node", "property", "keys", "interpolation"}, "track");
     bool ok = true;
+    if (auto in = j.find("interpolation"); in != j.end()) {
+      if (*in == "step") {
+        track.step = true;
+      } else if (*in != "linear") {
+        problem(at + "/interpolation", "expected \"linear\" or \"step\"");
+        ok = false;
+      }
+    }
     if (auto n = j.find("node"); n != j.end()) {
       if (!n->is_string()) {
         problem(at + "/node", "expected a node path below the animator (string, \"\" for itself)");
@@ -245,20 +255,35 @@ int AnimatorController::findTrigger(std::string_view name) const {
   return indexByName(triggers_, name);
 }
 
-std::shared_ptr<const AnimatorController> AnimatorController::parse(const json& value,
-                                                                    const ProblemSink& report,
-                                                                    std::string sourcePath) {
+std::shared_ptr<const AnimatorController> AnimatorController::parse(
+    const json& value, const ProblemSink& report, std::string sourcePath,
+    const std::filesystem::path& assetsDir) {
   ControllerParser p(report);
   if (!value.is_object()) {
     p.problem("", "expected an animator controller object");
     return nullptr;
   }
-  p.checkKeys(value, "", {"clips", "states", "default", "triggers"}, "controller");
+  p.checkKeys(value, "", {"clips", "states", "default", "triggers", "model"}, "controller");
   std::shared_ptr<AnimatorController> c(new AnimatorController);
   c->sourcePath_ = std::move(sourcePath);
+  std::vector<AnimationClip> modelClips;
+  if (auto m = value.find("model"); m != value.end()) {
+    const std::filesystem::path relative = m->is_string() ? m->get<std::string>() : "";
+    if (relative.empty() || relative.is_absolute() ||
+        relative.lexically_normal().string().rfind("..", 0) == 0) {
+      p.problem("/model", "expected a model file path below the assets folder");
+    } else {
+      std::string error;
+      auto model = loadModelFile((assetsDir / relative).lexically_normal(), error);
+      if (!model)
+        p.problem("/model", error);
+      else
+        modelClips = clipsFromModel(*model);
+    }
+  }
 
   // Clip names first, then states, whose references may point forward.
-  if (const json* clips = p.findArray(value, "clips", "", true)) {
+  if (const json* clips = p.findArray(value, "clips", "", !value.contains("model"))) {
     c->clips_.resize(clips->size());
     for (size_t i = 0; i < clips->size(); ++i) {
       std::string at = "/clips/" + std::to_string(i);
@@ -266,6 +291,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::parse(const json& 
           indexByName(c->clips_, c->clips_[i].name) != static_cast<int>(i))
         p.problem(at + "/name", "clip name " + inQuotes(c->clips_[i].name) + " is used twice");
     }
+  }
+  for (AnimationClip& clip : modelClips) {
+    if (indexByName(c->clips_, clip.name) >= 0)
+      p.problem("/clips", "clip name " + inQuotes(clip.name) + " is also a clip of the model");
+    c->clips_.push_back(std::move(clip));
   }
 
   const json* states = p.findArray(value, "states", "", true);
@@ -379,6 +409,7 @@ void AnimatorController::toJson(json& out) const {
       tracks.push_back({{"node", track.nodePath},
                         {"property", animatedPropertyName(track.property)},
                         {"keys", std::move(keys)}});
+      if (track.step) tracks.back()["interpolation"] = "step";
     }
     clips.push_back({{"name", clip.name}, {"length", clip.length}, {"tracks", std::move(tracks)}});
   }
@@ -484,7 +515,7 @@ ControllerPtr loadControllerFile(const std::string& relative, FieldReadContext& 
       [&](const std::string& path, const std::string& message) {
         ctx.problemAt(at, relative + ": " + (path.empty() ? "/" : path) + ": " + message);
       },
-      relative);
+      relative, ctx.library().assetsDir());
   if (controller) ControllerFileCache::instance().store(key, written, controller);
   return controller;
 }
@@ -495,10 +526,12 @@ bool readControllerField(const json& value, void* field, FieldReadContext& ctx) 
   if (value.is_null()) return true;
   if (value.is_object()) {
     const std::string at = ctx.jsonPath();
-    out =
-        AnimatorController::parse(value, [&](const std::string& path, const std::string& message) {
+    out = AnimatorController::parse(
+        value,
+        [&](const std::string& path, const std::string& message) {
           ctx.problemAt(at + path, message);
-        });
+        },
+        {}, ctx.library().assetsDir());
     // Problems are already reported with their own paths; no "expected ..." after them.
     return true;
   }

@@ -3,6 +3,7 @@
 // shared, read-only, by every animator that names it.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -37,10 +38,11 @@ class AnimatorController {
   using ProblemSink = std::function<void(const std::string& jsonPath, const std::string& message)>;
 
   // Checks the whole value and reports every problem; null when there was any.
-  // `sourcePath` is the content file it came from ("" for inline content).
-  static std::shared_ptr<const AnimatorController> parse(const nlohmann::json& value,
-                                                         const ProblemSink& report,
-                                                         std::string sourcePath = {});
+  // `sourcePath` is the content file it came from ("" for inline content). A "model" key
+  // names a model file below `assetsDir` whose clips join the controller's own.
+  static std::shared_ptr<const AnimatorController> parse(
+      const nlohmann::json& value, const ProblemSink& report, std::string sourcePath = {},
+      const std::filesystem::path& assetsDir = {});
 
   const std::vector<AnimationClip>& clips() const { return clips_; }
   const std::vector<AnimatorState>& states() const { return states_; }

@@ -7,7 +7,8 @@ namespace engine {
 
 namespace {
 constexpr std::array<const char*, static_cast<size_t>(Key::Count)> kKeyNames = {
-    "W", "A", "S", "D", "Up", "Down", "Left", "Right", "Escape", "P", "Enter", "Space"};
+    "W",      "A", "S",     "D",     "Up",   "Down", "Left",    "Right",
+    "Escape", "P", "Enter", "Space", "PadA", "PadB", "PadStart"};
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -12,7 +12,26 @@
 
 namespace engine {
 
-enum class Key : uint8_t { W, A, S, D, Up, Down, Left, Right, Escape, P, Enter, Space, Count };
+// The Pad keys are a game controller's south (A) and east (B) face buttons and its Start
+// button; its d-pad and left stick arrive as the arrow keys.
+enum class Key : uint8_t {
+  W,
+  A,
+  S,
+  D,
+  Up,
+  Down,
+  Left,
+  Right,
+  Escape,
+  P,
+  Enter,
+  Space,
+  PadA,
+  PadB,
+  PadStart,
+  Count
+};
 enum class ScreenOrientation : uint8_t { Portrait, Landscape };
 
 // "W", "Up", "Escape", ... (case does not matter); nullopt for anything else.
@@ -61,6 +80,10 @@ class InputState {
   // scene under it should not react. Set by the screen-control layer after input arrives.
   bool pointerOverScreenControl() const { return pointerOverScreenControl_; }
   void setPointerOverScreenControl(bool over) { pointerOverScreenControl_ = over; }
+  // A modal screen control (a popup, a service screen) is up: it takes the pointer and the
+  // keys, and the menus below wait. Set by the screen-control layer after input arrives.
+  bool modalScreenShown() const { return modalScreenShown_; }
+  void setModalScreenShown(bool shown) { modalScreenShown_ = shown; }
 
   bool keyPressed(Key k) const { return keys_[index(k)].pressed; }
   bool keyHeld(Key k) const { return keys_[index(k)].held; }
@@ -104,6 +127,7 @@ class InputState {
   bool pointerHeld_ = false;
   bool pointerReleased_ = false;
   bool pointerOverScreenControl_ = false;
+  bool modalScreenShown_ = false;
 };
 
 }  // namespace engine

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
+
+#include "engine/platform/FileText.h"
+#include "engine/platform/Text.h"
 
 namespace engine {
 
@@ -38,6 +40,13 @@ bool parseFloat(const std::string& s, float& out) {
   return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
 }
 
+template <class T>
+bool parseWhole(const std::string& s, T& out) {
+  const char* end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, out);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
 std::string formatFloat(float v) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -46,15 +55,18 @@ std::string formatFloat(float v) {
 
 }  // namespace
 
-std::vector<ScriptedEvent> parseInputScript(std::istream& in, const std::string& name) {
-  std::vector<ScriptedEvent> events;
+InputScript parseInputScript(std::istream& in, const std::string& name) {
+  InputScript script;
+  std::vector<ScriptedEvent>& events = script.events;
   std::string problems;
   std::string line;
   int lineNo = 0;
   auto bad = [&](const std::string& what) {
     if (!problems.empty()) problems += '\n';
-    problems += name + ":" + std::to_string(lineNo) + ": " + what;
+    problems += escapedForLog(name) + ":" + std::to_string(lineNo) + ": " + what;
   };
+  // Script words go into messages escaped: a NUL or a line break must not bend the message.
+  auto quoted = [](const std::string& word) { return "\"" + escapedForLog(word) + "\""; };
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -63,21 +75,28 @@ std::vector<ScriptedEvent> parseInputScript(std::istream& in, const std::string&
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty() || w[0][0] == '#') continue;
     uint64_t frame = 0;
-    auto fr = std::from_chars(w[0].data(), w[0].data() + w[0].size(), frame);
-    if (fr.ec != std::errc() || fr.ptr != w[0].data() + w[0].size()) {
-      bad("\"" + w[0] + "\" is not a frame number");
+    if (!parseWhole(w[0], frame)) {
+      bad(quoted(w[0]) + " is not a frame number");
       continue;
     }
     if (w.size() < 2) {
       bad("an event is missing after the frame number");
       continue;
     }
+    if (w[1] == "seed") {
+      uint32_t seed = 0;
+      if (w.size() != 3 || !parseWhole(w[2], seed))
+        bad("\"seed\" takes one whole number from 0 to 4294967295");
+      else
+        script.seeds.push_back({frame, seed});
+      continue;
+    }
     const EventSyntax* syntax = nullptr;
     for (const EventSyntax& e : kEvents)
       if (w[1] == e.name) syntax = &e;
     if (!syntax) {
-      bad("unknown event \"" + w[1] +
-          "\" (screen, down, move, up, key, keydown, keyup, pause, resume, accel)");
+      bad("unknown event " + quoted(w[1]) +
+          " (screen, down, move, up, key, keydown, keyup, pause, resume, accel, seed)");
       continue;
     }
     size_t want = 2 + static_cast<size_t>(syntax->numbers) + (syntax->keyArg ? 1 : 0);
@@ -90,8 +109,8 @@ std::vector<ScriptedEvent> parseInputScript(std::istream& in, const std::string&
     if (syntax->keyArg) {
       auto key = keyFromName(w[2]);
       if (!key) {
-        bad("unknown key \"" + w[2] +
-            "\" (W, A, S, D, Up, Down, Left, Right, Escape, P, Enter, Space)");
+        bad("unknown key " + quoted(w[2]) +
+            " (W, A, S, D, Up, Down, Left, Right, Escape, P, Enter, Space)");
         continue;
       }
       ev.key = *key;
@@ -100,7 +119,7 @@ std::vector<ScriptedEvent> parseInputScript(std::istream& in, const std::string&
     bool ok = true;
     for (int i = 0; i < syntax->numbers; ++i)
       if (!parseFloat(w[2 + static_cast<size_t>(i)], values[i])) {
-        bad("\"" + w[2 + static_cast<size_t>(i)] + "\" is not a number");
+        bad(quoted(w[2 + static_cast<size_t>(i)]) + " is not a number");
         ok = false;
         break;
       }
@@ -120,12 +139,16 @@ std::vector<ScriptedEvent> parseInputScript(std::istream& in, const std::string&
   std::stable_sort(
       events.begin(), events.end(),
       [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.frame < b.frame; });
-  return events;
+  std::stable_sort(script.seeds.begin(), script.seeds.end(),
+                   [](const ScriptedSeed& a, const ScriptedSeed& b) { return a.frame < b.frame; });
+  return script;
 }
 
-std::vector<ScriptedEvent> readInputScript(const std::filesystem::path& file) {
-  std::ifstream in(file);
-  if (!in) throw InputScriptError(file.string() + ": cannot be read");
+InputScript readInputScript(const std::filesystem::path& file) {
+  std::string text, problem;
+  if (!readTextFile(file, text, problem))
+    throw InputScriptError(escapedForLog(file.string()) + ": " + problem);
+  std::istringstream in(text);
   return parseInputScript(in, file.string());
 }
 
@@ -144,14 +167,35 @@ std::string formatInputEvent(uint64_t frame, const InputEvent& e) {
 
 ScriptedInput::ScriptedInput(std::vector<ScriptedEvent> events) : events_(std::move(events)) {}
 
+ScriptedInput::ScriptedInput(InputScript script, bool useSeeds)
+    : events_(std::move(script.events)) {
+  if (useSeeds) seeds_ = std::move(script.seeds);
+}
+
 void ScriptedInput::poll(Engine& engine) {
   const uint64_t frame = engine.clock().frameCount();
+  // Not seeded at once: the game restarts the generator itself later in this frame, and draws
+  // made before that must still come from the old sequence.
+  while (nextSeed_ < seeds_.size() && seeds_[nextSeed_].frame <= frame)
+    Random::setSeedOverride(seeds_[nextSeed_++].seed, false);
   while (next_ < events_.size() && events_[next_].frame <= frame)
     engine.deliver(events_[next_++].event);
 }
 
+InputRecorder::InputRecorder(std::ostream& out, const Engine* engine) : out_(out), engine_(engine) {
+  if (engine_) Random::setListener(this);
+}
+
+InputRecorder::~InputRecorder() {
+  if (engine_) Random::setListener(nullptr);
+}
+
 void InputRecorder::onInputEvent(uint64_t frame, const InputEvent& event) {
   out_ << formatInputEvent(frame, event) << '\n';
+}
+
+void InputRecorder::onSeed(uint32_t seed) {
+  out_ << engine_->clock().frameCount() << " seed " << seed << '\n';
 }
 
 }  // namespace engine

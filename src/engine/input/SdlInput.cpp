@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "engine/platform/Log.h"
 #include "engine/platform/Window.h"
 
 namespace engine {
@@ -45,9 +46,107 @@ std::optional<Key> keyFor(SDL_Scancode code) {
   }
 }
 
+// Stick travel (of 32767) that counts as a push, and the smaller one it must fall back under to
+// count as let go, so that a stick resting near the edge does not flutter.
+constexpr int kStickPush = 16000;
+constexpr int kStickRelease = 8000;
+
+std::optional<Key> padKeyFor(int button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      return Key::PadA;
+    case SDL_CONTROLLER_BUTTON_B:
+      return Key::PadB;
+    case SDL_CONTROLLER_BUTTON_START:
+      return Key::PadStart;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return Key::Up;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return Key::Down;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return Key::Left;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return Key::Right;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
-SdlInput::SdlInput(Window& window) : window_(window) {}
+SdlInput::SdlInput(Window& window) : window_(window) {
+  // Controllers already plugged in arrive as device-added events at the first poll.
+  padsReady_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!padsReady_) Log::print("Game controllers unavailable: ", SDL_GetError());
+}
+
+SdlInput::~SdlInput() {
+  for (Pad& p : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(p.handle));
+  pads_.clear();
+  if (padsReady_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+size_t SdlInput::findPad(int32_t instance) const {
+  for (size_t i = 0; i < pads_.size(); ++i)
+    if (pads_[i].instance == instance) return i;
+  return pads_.size();
+}
+
+void SdlInput::openPad(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  const int32_t instance = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (findPad(instance) < pads_.size()) return;
+  SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+  if (!c) {
+    Log::print("Game controller ", deviceIndex, " cannot be opened: ", SDL_GetError());
+    return;
+  }
+  Pad p;
+  p.instance = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+  p.handle = c;
+  pads_.push_back(p);
+  const char* name = SDL_GameControllerName(c);
+  Log::print("Game controller connected: ", name ? name : "unnamed");
+}
+
+void SdlInput::closePad(Engine& engine, int32_t instance) {
+  const size_t i = findPad(instance);
+  if (i == pads_.size()) return;
+  for (size_t k = 0; k < pads_[i].held.size(); ++k)
+    if (pads_[i].held[k]) padKey(engine, i, static_cast<Key>(k), false);
+  SDL_GameControllerClose(static_cast<SDL_GameController*>(pads_[i].handle));
+  pads_.erase(pads_.begin() + static_cast<std::ptrdiff_t>(i));
+  Log::print("Game controller disconnected");
+}
+
+void SdlInput::padKey(Engine& engine, size_t pad, Key key, bool down) {
+  bool& held = pads_[pad].held[static_cast<size_t>(key)];
+  if (held == down) return;
+  held = down;
+  flushMove(engine);
+  InputEvent e{down ? InputEvent::Type::KeyDown : InputEvent::Type::KeyUp};
+  e.key = key;
+  engine.deliver(e);
+}
+
+void SdlInput::padStick(Engine& engine, size_t pad, int axis, int value) {
+  const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+  int8_t& dir = horizontal ? pads_[pad].stickX : pads_[pad].stickY;
+  int8_t next = dir;
+  if (value >= kStickPush)
+    next = 1;
+  else if (value <= -kStickPush)
+    next = -1;
+  else if (value > -kStickRelease && value < kStickRelease)
+    next = 0;
+  if (next == dir) return;
+  // SDL's stick y grows downward.
+  const Key negative = horizontal ? Key::Left : Key::Up;
+  const Key positive = horizontal ? Key::Right : Key::Down;
+  if (dir != 0) padKey(engine, pad, dir < 0 ? negative : positive, false);
+  dir = next;
+  if (dir != 0) padKey(engine, pad, dir < 0 ? negative : positive, true);
+}
 
 bool SdlInput::takeTimingReset() {
   bool r = timingReset_;
@@ -200,9 +299,34 @@ void SdlInput::poll(Engine& engine) {
         deliverPointer(engine, InputEvent::Type::PointerUp, ev.tfinger.x * dw,
                        (1.0f - ev.tfinger.y) * dh);
         break;
+      case SDL_CONTROLLERDEVICEADDED:
+        openPad(ev.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        closePad(engine, ev.cdevice.which);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        const size_t pad = findPad(ev.cbutton.which);
+        std::optional<Key> key = padKeyFor(ev.cbutton.button);
+        if (pad < pads_.size() && key)
+          padKey(engine, pad, *key, ev.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      }
+      case SDL_CONTROLLERAXISMOTION: {
+        const size_t pad = findPad(ev.caxis.which);
+        if (pad < pads_.size() && (ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ||
+                                   ev.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY))
+          padStick(engine, pad, ev.caxis.axis, ev.caxis.value);
+        break;
+      }
       case SDL_KEYDOWN:
       case SDL_KEYUP: {
         if (ev.key.repeat) break;
+        if (ev.key.keysym.scancode == SDL_SCANCODE_F11) {
+          if (ev.type == SDL_KEYDOWN) window_.toggleFullscreen();
+          break;
+        }
         std::optional<Key> key = keyFor(ev.key.keysym.scancode);
         if (!key) break;
         flushMove(engine);

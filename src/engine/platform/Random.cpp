@@ -14,6 +14,7 @@ struct RandomState {
   uint32_t seed = 0;
   std::mt19937 engine{0};
   std::optional<uint32_t> override;
+  Random::Listener* listener = nullptr;
 };
 
 RandomState& state() {
@@ -34,11 +35,16 @@ void Random::setSeed(uint32_t seed) {
   if (state().override) seed = *state().override;
   state().seed = seed;
   state().engine.seed(seed);
+  if (state().listener) state().listener->onSeed(seed);
 }
 
-void Random::setSeedOverride(std::optional<uint32_t> seed) {
+void Random::setSeedOverride(std::optional<uint32_t> seed, bool seedNow) {
   state().override = seed;
-  if (seed) setSeed(*seed);
+  if (seed && seedNow) setSeed(*seed);
+}
+
+void Random::setListener(Listener* listener) {
+  state().listener = listener;
 }
 
 uint32_t Random::seed() {

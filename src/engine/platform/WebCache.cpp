@@ -75,7 +75,21 @@ WebCache::OpenResult WebCache::open() {
   return OpenResult::Open;
 }
 
+void WebCache::beginBatch() {
+  if (!db_ || inBatch_) return;
+  inBatch_ = sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void WebCache::endBatch() {
+  if (!inBatch_) return;
+  inBatch_ = false;
+  if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  Log::print("Web cache ", file_, ": could not store this frame's answers: ", sqlite3_errmsg(db_));
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
 void WebCache::close() {
+  endBatch();
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }

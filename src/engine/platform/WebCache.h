@@ -41,6 +41,11 @@ class WebCache {
   int64_t size() const;
 
   bool isOpen() const { return db_ != nullptr; }
+
+  // Groups the stores and clears made until endBatch() into one transaction, so that a frame
+  // delivering many answers writes (and syncs) the file once. Batches do not nest.
+  void beginBatch();
+  void endBatch();
   const std::filesystem::path& file() const { return file_; }
 
  private:
@@ -49,6 +54,7 @@ class WebCache {
   void close();
 
   std::filesystem::path file_;
+  bool inBatch_ = false;
   sqlite3* db_ = nullptr;
 };
 

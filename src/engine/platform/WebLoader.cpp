@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/FileText.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Text.h"
 #include "engine/platform/WebCache.h"
@@ -38,6 +39,9 @@ struct Job {
   // Pictures: a stored copy young enough to serve, and one kept for a failed download.
   std::optional<std::string> freshCopy;
   std::optional<std::string> storedCopy;
+  // Texts: the request's check, run on the worker so that reading a large answer never holds
+  // up a frame.
+  std::function<std::string(const std::string&)> check;
 };
 
 struct Result {
@@ -277,6 +281,12 @@ void WebLoader::Impl::finish(Transfer& t, CURLcode code) {
     r.ok = true;
   }
   if (t.job.kind == Kind::Text) {
+    if (r.ok && t.job.check) {
+      if (std::string why = t.job.check(t.body); !why.empty()) {
+        r.ok = false;
+        r.problem = "unusable answer: " + why;
+      }
+    }
     if (r.ok) r.body = std::move(t.body);
   } else if (r.ok) {
     decodeInto(r, t.body, Source::Download);
@@ -299,13 +309,6 @@ bool WebLoader::Impl::deliver(Result& r) {
   Pending p = std::move(*it);
   pending.erase(it);
   if (p.kind == Kind::Text) {
-    if (r.ok && p.textOptions.check) {
-      std::string why = p.textOptions.check(r.body);
-      if (!why.empty()) {
-        r.ok = false;
-        r.problem = "unusable answer: " + why;
-      }
-    }
     if (r.ok) {
       if (p.textOptions.storeInCache) cache->store("POST", p.url, p.form, r.body, clock());
       if (p.onText) p.onText(r.body);
@@ -415,6 +418,7 @@ WebLoader::RequestId WebLoader::loadText(std::string url, WebForm form, TextRequ
   job.kind = Kind::Text;
   job.url = std::move(url);
   job.postBody = p.form;
+  job.check = std::move(p.textOptions.check);
   return impl_->submit(std::move(p), std::move(job));
 }
 
@@ -471,11 +475,15 @@ size_t WebLoader::pump() {
   }
   m.pumping = true;
   size_t delivered = 0;
+  // One transaction for everything this pump stores: a synced write per icon would hold up
+  // the frame for seconds when thousands arrive together.
+  m.cache->beginBatch();
   while (!m.delivering.empty()) {
     Result r = std::move(m.delivering.front());
     m.delivering.pop_front();
     if (m.deliver(r)) ++delivered;
   }
+  m.cache->endBatch();
   m.pumping = false;
   return delivered;
 }
@@ -549,8 +557,12 @@ WebLoaderSettings settingsFromConfig() {
   const std::filesystem::path file = DataPaths::configFile();
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return {};
-  std::ifstream in(file, std::ios::binary);
-  nlohmann::json config = nlohmann::json::parse(in, nullptr, false);
+  std::string text, problem;
+  if (!readTextFile(file, text, problem)) {
+    Log::print(file, ": ", problem, "; the web loader uses its default limits");
+    return {};
+  }
+  nlohmann::json config = nlohmann::json::parse(text, nullptr, false);
   if (config.is_discarded() || !config.is_object()) {
     Log::print(file, ": not a JSON object; the web loader uses its default limits");
     return {};

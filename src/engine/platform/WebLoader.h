@@ -57,8 +57,9 @@ struct TextRequestOptions {
   bool storeInCache = true;
   bool fallBackToCache = true;
   int64_t cacheLifeSeconds = kWebCacheNoLimit;  // age up to which a stored text may stand in
-  // Optional check of a received answer, run on the main thread before it is stored: returns
-  // an empty string for a usable answer, else the reason. A refused answer counts as a failure.
+  // Optional check of a received answer, run on the loader's worker thread before the answer
+  // is stored (so it must touch nothing shared): returns an empty string for a usable answer,
+  // else the reason. A refused answer counts as a failure.
   std::function<std::string(const std::string&)> check;
 };
 

@@ -6,6 +6,7 @@
 
 #include "engine/render/GlApi.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -14,6 +15,7 @@ namespace engine {
 struct Window::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext context = nullptr;
+  Placement windowed;  // before going fullscreen; width 0 when it started fullscreen
   ~Impl() {
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
@@ -22,6 +24,20 @@ struct Window::Impl {
 };
 
 namespace {
+
+// True when a good part of the rectangle (its top band, where the title bar is) lies on a
+// display, so that a remembered place never puts the window out of reach.
+bool onSomeDisplay(int x, int y, int w, int h) {
+  const int displays = SDL_GetNumVideoDisplays();
+  for (int i = 0; i < displays; ++i) {
+    SDL_Rect b;
+    if (SDL_GetDisplayBounds(i, &b) != 0) continue;
+    const SDL_Rect top{x, y, std::max(w, 1), std::min(std::max(h, 1), 64)};
+    SDL_Rect overlap;
+    if (SDL_IntersectRect(&b, &top, &overlap) && overlap.w >= 64) return true;
+  }
+  return false;
+}
 
 // Offscreen and dummy drivers draw into nothing a person sees.
 bool isScreenlessDriver(std::string_view driver) {
@@ -65,8 +81,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
   if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   flags |= o.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  impl->window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  o.width, o.height, flags);
+  int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+  if (o.x && o.y && onSomeDisplay(*o.x, *o.y, o.width, o.height)) {
+    x = *o.x;
+    y = *o.y;
+  }
+  impl->window = SDL_CreateWindow(o.title.c_str(), x, y, o.width, o.height, flags);
   if (!impl->window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -91,6 +111,23 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
+
+void Window::toggleFullscreen() {
+  if (!fullscreen()) impl_->windowed = windowedPlacement();
+  SDL_SetWindowFullscreen(impl_->window, fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool Window::fullscreen() const {
+  return (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+Window::Placement Window::windowedPlacement() const {
+  if (fullscreen()) return impl_->windowed;
+  Placement p;
+  SDL_GetWindowPosition(impl_->window, &p.x, &p.y);
+  SDL_GetWindowSize(impl_->window, &p.width, &p.height);
+  return p;
+}
 
 int Window::drawableWidth() const {
   int w = 0, h = 0;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -14,6 +15,9 @@ struct WindowOptions {
   int width = 1280;  // window size in screen points; high-DPI screens give more pixels
   int height = 720;
   bool fullscreen = false;  // desktop-sized borderless fullscreen
+  // Where the window's top left corner goes, screen points; centred when absent or when the
+  // place lies on no display (a screen unplugged since).
+  std::optional<int> x, y;
   bool resizable = true;
   bool vsync = true;
   bool hidden = false;  // tests draw into a window nobody sees
@@ -48,6 +52,16 @@ class Window {
   int refreshRate() const;
   // The GL context's version and renderer, for the log.
   std::string glDescription() const;
+
+  // Between a window and desktop-sized borderless fullscreen (F11).
+  void toggleFullscreen();
+  bool fullscreen() const;
+  // The window's place and size in screen points while windowed; while fullscreen, the ones it
+  // had before and goes back to (width 0 when it opened fullscreen).
+  struct Placement {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+  Placement windowedPlacement() const;
 
   // Makes the drawn frame visible.
   void swap();

@@ -125,6 +125,7 @@ MeshData buildPrimitive(MeshShape shape) {
     case MeshShape::Plane:
       return plane();
     case MeshShape::Triangles:
+    case MeshShape::Model:
       break;
   }
   return {};

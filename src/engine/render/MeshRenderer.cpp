@@ -1,6 +1,7 @@
 // Mesh data checks; drawing lives in the renderer.
 #include "engine/render/MeshRenderer.h"
 
+#include "engine/model/ModelNodes.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/SceneNode.h"
 
@@ -15,7 +16,8 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
       .field<&MeshRenderer::shininess>("shininess")
       .field<&MeshRenderer::alpha>("alpha")
       .field<&MeshRenderer::vertices>("vertices")
-      .field<&MeshRenderer::indices>("indices");
+      .field<&MeshRenderer::indices>("indices")
+      .field<&MeshRenderer::model>("model");
 }
 
 bool MeshRenderer::checkMesh() const {
@@ -34,6 +36,8 @@ bool MeshRenderer::checkMesh() const {
 }
 
 void MeshRenderer::onCreate() {
+  if (shape == MeshShape::Model && model.model && modelNeedsNodes(*model.model))
+    buildModelNodes(node(), *model.model, modelNodes_);
   if (shape == MeshShape::Triangles && !checkMesh()) {
     vertices.clear();
     indices.clear();

@@ -2,8 +2,10 @@
 // cameras, reading the nodes' kept world matrices; each camera keeps the meshes inside its view
 // (and nearer than the fog's end), sorted by mesh and material into one instanced call a group,
 // opaque groups front to back; a pass is skipped when a later one's opaque panel covers the
-// screen. Every instance and glyph of the frame goes to the GPU in one upload each. Work lists
-// keep their capacity, so a running scene allocates nothing here.
+// screen. Every instance and glyph of the frame goes to the GPU in one upload each. Models from
+// glTF files draw through the same instanced path, one group a primitive; skinned ones draw one
+// call each with their joint matrices. Work lists keep their capacity, so a running scene
+// allocates nothing here.
 #include "engine/render/Renderer.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -22,6 +24,7 @@
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/MeshData.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ModelGpu.h"
 #include "engine/render/ScreenTextLabel.h"
 #include "engine/render/ShadowCaster.h"
 #include "engine/render/TextLabel.h"
@@ -53,6 +56,8 @@ layout(location = 6) in vec4 aColor;
 layout(location = 7) in vec3 aNormal0;
 layout(location = 8) in vec3 aNormal1;
 layout(location = 9) in vec3 aNormal2;
+layout(location = 10) in vec4 aVertexColor;
+layout(location = 11) in vec2 aUv;
 uniform mat4 uView;
 uniform mat4 uProjection;
 uniform vec3 uLightDirection;
@@ -62,10 +67,14 @@ uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 uniform float uShininess;
 uniform float uBend;
+uniform vec3 uEmissive;
 out vec4 vColor;
+out vec2 vUv;
 out float vDistance;
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 base = aColor * aVertexColor;
+  vUv = aUv;
   vec4 world = model * vec4(aPosition, 1.0);
   vec3 toEye = uCameraPosition - world.xyz;
   vec3 n = normalize(mat3(aNormal0, aNormal1, aNormal2) * aNormal);
@@ -77,7 +86,8 @@ void main() {
   vec3 halfway = normalize(toLight + normalize(toEye));
   float specular = d > 0.0 ? uShininess * pow(max(dot(n, halfway), 0.0),
                                               mix(4.0, 128.0, uShininess)) : 0.0;
-  vColor = vec4(aColor.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular, aColor.a);
+  vColor = vec4(base.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + uEmissive,
+               base.a);
   vec4 eye = uView * world;
   vDistance = length(eye.xyz);
   // The far track bends down out of sight (0: flat).
@@ -88,13 +98,17 @@ void main() {
 
 const char* kMeshFragment = R"(#version 330 core
 in vec4 vColor;
+in vec2 vUv;
 in float vDistance;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // start, 1 / (end - start); a start beyond everything: no fog
+uniform sampler2D uTexture;
+uniform int uTextured;
 out vec4 fragColor;
 void main() {
   float f = clamp((vDistance - uFogRange.x) * uFogRange.y, 0.0, 1.0);
-  fragColor = vec4(mix(vColor.rgb, uFogColor, f), vColor.a);
+  vec3 color = uTextured != 0 ? vColor.rgb * texture(uTexture, vUv).rgb : vColor.rgb;
+  fragColor = vec4(mix(color, uFogColor, f), vColor.a);
 }
 )";
 
@@ -241,6 +255,32 @@ void main() {
 }
 )";
 
+// The skinned vertex shader: the instanced one with the model matrix summed from the vertex's
+// joints and the tint from a uniform, so both light alike. Empty when the source has changed
+// shape and the derivation no longer applies.
+std::string skinnedVertexSource() {
+  std::string s = kMeshVertex;
+  auto swap = [&s](const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    if (at == std::string::npos) return false;
+    s.replace(at, from.size(), to);
+    return true;
+  };
+  const std::string joints = std::to_string(kMaxModelJoints);
+  const bool ok =
+      swap("\n",
+           "\nlayout(location = 12) in vec4 aJoints;\nlayout(location = 13) in vec4 aWeights;\n"
+           "uniform mat4 uJoints[" +
+               joints + "];\nuniform vec4 uTint;\n") &&
+      swap("mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);",
+           "mat4 model = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * "
+           "uJoints[int(aJoints.y)] "
+           "+ aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];") &&
+      swap("mat3(aNormal0, aNormal1, aNormal2) * aNormal", "mat3(model) * aNormal") &&
+      swap("aColor * aVertexColor", "uTint * aVertexColor");
+  return ok ? s : std::string();
+}
+
 // Content hash of a triangle mesh, so that copies of one template share a GPU mesh.
 uint64_t hashMesh(const MeshRenderer& m) {
   uint64_t h = 1469598103934665603ull;
@@ -291,6 +331,30 @@ struct Renderer::Impl {
     uint64_t hash = 0;
     int users = 0;  // triangle-mesh components showing it; primitives are never freed
     bool live = false;
+    // Model primitives only (kept as long as the renderer):
+    GLuint texture = 0;
+    Vec3 emissive{};
+    float baseColor[4] = {1, 1, 1, 1};
+  };
+  // The GPU meshes of one model: its first GpuMesh index per model mesh, primitives in order.
+  struct ModelUse {
+    std::shared_ptr<const ModelData> keep;
+    std::vector<int> firstMesh;
+    std::vector<Mat4> rest;
+  };
+  struct SkinItem {
+    int layer;
+    int mesh;
+    float tint[4];
+    float shininess;
+    size_t firstJoint;  // into palette
+    size_t jointCount;
+  };
+  // The scene shaders' uniforms; the instanced and the skinned program each have a set.
+  struct MeshUniforms {
+    GLint view = -1, projection = -1, lightDirection = -1, lightColor = -1, ambient = -1,
+          groundAmbient = -1, cameraPosition = -1, shininess = -1, bend = -1, fogColor = -1,
+          fogRange = -1, emissive = -1, texture = -1, textured = -1, joints = -1, tint = -1;
   };
   struct MeshUse {  // a Triangles component's current GPU mesh
     uint32_t version = 0;
@@ -359,10 +423,8 @@ struct Renderer::Impl {
     bool hidden;  // an opaque panel of a later pass covers the whole screen
   };
 
-  GLuint meshProgram = 0, textProgram = 0, skyProgram = 0;
-  GLint uView = -1, uProjection = -1, uLightDirection = -1, uLightColor = -1, uAmbient = -1,
-        uGroundAmbient = -1, uCameraPosition = -1, uShininess = -1, uBend = -1, uFogColor = -1,
-        uFogRange = -1;
+  GLuint meshProgram = 0, textProgram = 0, skyProgram = 0, skinnedProgram = 0;
+  MeshUniforms meshUniforms, skinnedUniforms;
   GLint uSkyInverseViewProjection = -1, uSkyCameraPosition = -1, uSkyTop = -1, uSkyHorizon = -1,
         uSunColor = -1, uSunDirection = -1, uSkylineColor = -1, uHazeLine = -1, uCameraRight = -1,
         uCameraForward = -1, uCameraBearing = -1;
@@ -382,6 +444,9 @@ struct Renderer::Impl {
   std::vector<int> freeMeshes;
   std::unordered_map<uint64_t, int> meshByHash;
   std::unordered_map<const MeshRenderer*, MeshUse> uses;
+  std::unordered_map<const ModelData*, ModelUse> models;
+  std::vector<SkinItem> skins;
+  std::vector<Mat4> palette;
   uint64_t frame = 0;
   uint64_t lastGeneration = 0;
 
@@ -411,6 +476,7 @@ struct Renderer::Impl {
     if (shadowProgram) glDeleteProgram(shadowProgram);
     if (atlasTexture) glDeleteTextures(1, &atlasTexture);
     if (meshProgram) glDeleteProgram(meshProgram);
+    if (skinnedProgram) glDeleteProgram(skinnedProgram);
     if (textProgram) glDeleteProgram(textProgram);
   }
 
@@ -418,6 +484,7 @@ struct Renderer::Impl {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
     if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    if (m.texture) glDeleteTextures(1, &m.texture);
     m = GpuMesh{};
   }
 
@@ -503,6 +570,85 @@ struct Renderer::Impl {
     return use.mesh;
   }
 
+  // A model's primitives on the GPU, uploaded the first time anything shows it.
+  ModelUse& modelFor(const std::shared_ptr<const ModelData>& model) {
+    auto [it, fresh] = models.try_emplace(model.get());
+    ModelUse& use = it->second;
+    if (!fresh) return use;
+    use.keep = model;
+    use.rest = model->restMatrices();
+    for (const ModelMesh& mesh : model->meshes) {
+      use.firstMesh.push_back(static_cast<int>(meshes.size()));
+      for (const ModelPrimitive& p : mesh.primitives) {
+        const ModelGpuPrimitive g = uploadModelPrimitive(p, *model);
+        GpuMesh m;
+        m.vao = g.vao;
+        m.vbo = g.vbo;
+        m.ibo = g.ibo;
+        m.texture = g.texture;
+        m.indexCount = g.indexCount;
+        m.center = g.center;
+        m.radius = g.radius;
+        m.live = true;
+        m.users = 1;  // never released
+        if (p.material >= 0 && static_cast<size_t>(p.material) < model->materials.size()) {
+          const ModelMaterial& mat = model->materials[p.material];
+          m.emissive = mat.emissive;
+          std::copy(mat.baseColor.begin(), mat.baseColor.end(), m.baseColor);
+        }
+        meshes.push_back(m);
+      }
+    }
+    return use;
+  }
+
+  // A model's primitives as mesh items (static ones) and skin items (skinned ones), placed by
+  // the model's own nodes in the scene when it has them, else by its rest transforms.
+  void gatherModel(const SceneNode& node, const MeshRenderer& r, const Mat4& world, float alpha) {
+    const ModelData& model = *r.model.model;
+    const ModelUse& use = modelFor(r.model.model);
+    const std::vector<SceneNode*>& placed = r.modelNodes();
+    const uint64_t shine =
+        static_cast<uint64_t>(std::lround(std::clamp(r.shininess, 0.0f, 1.0f) * 255.0f));
+    auto placeOf = [&](size_t n) {
+      return placed.empty() ? world * use.rest[n] : placed[n]->localToWorld();
+    };
+    for (size_t n = 0; n < model.nodes.size(); ++n) {
+      const ModelNode& mn = model.nodes[n];
+      if (mn.mesh < 0) continue;
+      const ModelMesh& mesh = model.meshes[mn.mesh];
+      for (size_t p = 0; p < mesh.primitives.size(); ++p) {
+        const int gpu = use.firstMesh[mn.mesh] + static_cast<int>(p);
+        const GpuMesh& g = meshes[gpu];
+        if (g.indexCount == 0) continue;
+        const float tint[4] = {r.color.x * g.baseColor[0], r.color.y * g.baseColor[1],
+                               r.color.z * g.baseColor[2], alpha * g.baseColor[3]};
+        if (mesh.primitives[p].skinned && mn.skin >= 0) {
+          const ModelSkin& skin = model.skins[mn.skin];
+          skins.push_back({node.layer(),
+                           gpu,
+                           {tint[0], tint[1], tint[2], tint[3]},
+                           r.shininess,
+                           palette.size(),
+                           skin.joints.size()});
+          for (size_t j = 0; j < skin.joints.size(); ++j)
+            palette.push_back(placeOf(static_cast<size_t>(skin.joints[j])) * skin.inverseBind[j]);
+          continue;
+        }
+        const Mat4 nodeWorld = placeOf(n);
+        MeshItem& item = items.emplace_back();
+        item.layer = node.layer();
+        std::memcpy(item.instance, nodeWorld.m, sizeof nodeWorld.m);
+        std::copy(tint, tint + 4, item.instance + 16);
+        writeNormalMatrix(nodeWorld, item.instance + 20);
+        item.center = nodeWorld.transformPoint(g.center);
+        item.radius = g.radius * largestScale(nodeWorld);
+        item.key = ((tint[3] < 1.0f ? 1ull << 47 : 0) | (static_cast<uint64_t>(gpu) << 8) | shine)
+                   << kDepthBits;
+      }
+    }
+  }
+
   void dropUnseenUses() {
     for (auto it = uses.begin(); it != uses.end();) {
       if (it->second.seenFrame != frame) {
@@ -536,6 +682,11 @@ struct Renderer::Impl {
       } else if (type == &MeshRenderer::staticType()) {
         const auto& r = static_cast<const MeshRenderer&>(*c);
         if (!r.visible) continue;
+        if (r.shape == MeshShape::Model) {
+          if (r.model.model && r.alpha > 0.0f)
+            gatherModel(node, r, world, std::clamp(r.alpha, 0.0f, 1.0f));
+          continue;
+        }
         int mesh =
             r.shape == MeshShape::Triangles ? meshFor(r, generation) : static_cast<int>(r.shape);
         if (mesh < 0 || mesh >= static_cast<int>(meshes.size()) || meshes[mesh].indexCount == 0)
@@ -743,7 +894,10 @@ struct Renderer::Impl {
     for (GLuint a = 0; a < 3; ++a)
       glVertexAttribPointer(7 + a, 3, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(base + (20 + a * 3) * sizeof(float)));
-    if (!draw.shadow) glUniform1f(uShininess, draw.shininess);
+    if (!draw.shadow) {
+      glUniform1f(meshUniforms.shininess, draw.shininess);
+      useMaterial(meshUniforms, mesh);
+    }
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                             draw.instances);
     ++drawCalls;
@@ -768,6 +922,41 @@ struct Renderer::Impl {
       glUniform2f(uShadowFogRange, l.fogStart, 1.0f / (l.fogEnd - l.fogStart));
     else
       glUniform2f(uShadowFogRange, 1e30f, 0.0f);
+  }
+
+  // Per-draw material: glow and texture of model primitives (none for the primitives).
+  static void useMaterial(const MeshUniforms& u, const GpuMesh& mesh) {
+    glUniform3f(u.emissive, mesh.emissive.x, mesh.emissive.y, mesh.emissive.z);
+    glUniform1i(u.textured, mesh.texture ? 1 : 0);
+    if (mesh.texture) {
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, mesh.texture);
+      glActiveTexture(GL_TEXTURE0);
+    }
+  }
+
+  // The skinned models a camera sees: one call each, joint matrices in the uniform array. The
+  // scene uniforms are set as for the instanced program.
+  template <class UseProgram>
+  void drawSkins(const Camera& cam, UseProgram&& use) {
+    bool inUse = false;
+    for (const SkinItem& skin : skins) {
+      if (!cam.seesLayer(skin.layer)) continue;
+      if (!inUse) {
+        use(skinnedProgram, skinnedUniforms);
+        inUse = true;
+      }
+      const GpuMesh& mesh = meshes[skin.mesh];
+      useMaterial(skinnedUniforms, mesh);
+      glUniform1f(skinnedUniforms.shininess, skin.shininess);
+      glUniform4f(skinnedUniforms.tint, skin.tint[0], skin.tint[1], skin.tint[2], skin.tint[3]);
+      glUniformMatrix4fv(skinnedUniforms.joints, static_cast<GLsizei>(skin.jointCount), GL_FALSE,
+                         palette[skin.firstJoint].m);
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+      ++drawCalls;
+      ++instancesDrawn;
+    }
   }
 
   void drawSky(const Lighting& l, const Mat4& viewProjection, Vec3 eye, Vec3 cameraForward,
@@ -886,18 +1075,33 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   if (!r.meshProgram) return nullptr;
   r.textProgram = buildShaderProgram(kTextVertex, kTextFragment, error);
   if (!r.textProgram) return nullptr;
+  const std::string skinned = skinnedVertexSource();
+  if (skinned.empty()) {
+    error = "the skinned vertex shader could not be derived from the mesh shader";
+    return nullptr;
+  }
+  r.skinnedProgram = buildShaderProgram(skinned.c_str(), kMeshFragment, error);
+  if (!r.skinnedProgram) return nullptr;
   auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-  r.uView = loc(r.meshProgram, "uView");
-  r.uProjection = loc(r.meshProgram, "uProjection");
-  r.uLightDirection = loc(r.meshProgram, "uLightDirection");
-  r.uLightColor = loc(r.meshProgram, "uLightColor");
-  r.uAmbient = loc(r.meshProgram, "uAmbient");
-  r.uCameraPosition = loc(r.meshProgram, "uCameraPosition");
-  r.uShininess = loc(r.meshProgram, "uShininess");
-  r.uGroundAmbient = loc(r.meshProgram, "uGroundAmbient");
-  r.uBend = loc(r.meshProgram, "uBend");
-  r.uFogColor = loc(r.meshProgram, "uFogColor");
-  r.uFogRange = loc(r.meshProgram, "uFogRange");
+  for (auto [program, u] : {std::pair{r.meshProgram, &r.meshUniforms},
+                            std::pair{r.skinnedProgram, &r.skinnedUniforms}}) {
+    u->view = loc(program, "uView");
+    u->projection = loc(program, "uProjection");
+    u->lightDirection = loc(program, "uLightDirection");
+    u->lightColor = loc(program, "uLightColor");
+    u->ambient = loc(program, "uAmbient");
+    u->cameraPosition = loc(program, "uCameraPosition");
+    u->shininess = loc(program, "uShininess");
+    u->groundAmbient = loc(program, "uGroundAmbient");
+    u->bend = loc(program, "uBend");
+    u->fogColor = loc(program, "uFogColor");
+    u->fogRange = loc(program, "uFogRange");
+    u->emissive = loc(program, "uEmissive");
+    u->texture = loc(program, "uTexture");
+    u->textured = loc(program, "uTextured");
+    u->joints = loc(program, "uJoints");
+    u->tint = loc(program, "uTint");
+  }
   r.shadowProgram = buildShaderProgram(kShadowVertex, kShadowFragment, error);
   if (!r.shadowProgram) return nullptr;
   r.uShadowView = loc(r.shadowProgram, "uView");
@@ -976,6 +1180,9 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   r.quads.reserve(256);
   r.uses.reserve(256);
   r.meshByHash.reserve(256);
+  r.models.reserve(32);
+  r.skins.reserve(16);
+  r.palette.reserve(16 * kMaxModelJoints);
   if (glGetError() != GL_NO_ERROR) {
     error = "the GL context refused the renderer's setup";
     return nullptr;
@@ -1051,6 +1258,8 @@ void Renderer::render(Engine& engine) {
   r.labelRanges.clear();
   r.screenLabels.clear();
   r.cameras.clear();
+  r.skins.clear();
+  r.palette.clear();
   r.draws.clear();
   r.passes.clear();
   r.nextViews.clear();
@@ -1154,21 +1363,29 @@ void Renderer::render(Engine& engine) {
     const Mat4& projection = pass.projection;
     const Vec3 eye = cam.node().position();
 
-    glUseProgram(r.meshProgram);
-    glUniformMatrix4fv(r.uView, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(r.uProjection, 1, GL_FALSE, projection.m);
-    glUniform3f(r.uLightDirection, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(r.uLightColor, lighting_.color.x, lighting_.color.y, lighting_.color.z);
-    glUniform3f(r.uAmbient, lighting_.ambient.x, lighting_.ambient.y, lighting_.ambient.z);
-    const Vec3 ground = lighting_.groundAmbientSet ? lighting_.groundAmbient : lighting_.ambient;
-    glUniform3f(r.uGroundAmbient, ground.x, ground.y, ground.z);
-    glUniform3f(r.uCameraPosition, eye.x, eye.y, eye.z);
-    glUniform1f(r.uBend, pass.fogged ? lighting_.bend : 0.0f);
-    glUniform3f(r.uFogColor, fogColor.x, fogColor.y, fogColor.z);
-    if (pass.fogged)
-      glUniform2f(r.uFogRange, lighting_.fogStart, 1.0f / (lighting_.fogEnd - lighting_.fogStart));
-    else
-      glUniform2f(r.uFogRange, 1e30f, 0.0f);
+    auto useProgram = [&](GLuint program, const Impl::MeshUniforms& u) {
+      glUseProgram(program);
+      glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m);
+      glUniformMatrix4fv(u.projection, 1, GL_FALSE, projection.m);
+      glUniform3f(u.lightDirection, lightDir.x, lightDir.y, lightDir.z);
+      glUniform3f(u.lightColor, lighting_.color.x, lighting_.color.y, lighting_.color.z);
+      glUniform3f(u.ambient, lighting_.ambient.x, lighting_.ambient.y, lighting_.ambient.z);
+      const Vec3 ground = lighting_.groundAmbientSet ? lighting_.groundAmbient : lighting_.ambient;
+      glUniform3f(u.groundAmbient, ground.x, ground.y, ground.z);
+      glUniform3f(u.cameraPosition, eye.x, eye.y, eye.z);
+      glUniform1f(u.bend, pass.fogged ? lighting_.bend : 0.0f);
+      glUniform3f(u.fogColor, fogColor.x, fogColor.y, fogColor.z);
+      if (pass.fogged)
+        glUniform2f(u.fogRange, lighting_.fogStart, 1.0f / (lighting_.fogEnd - lighting_.fogStart));
+      else
+        glUniform2f(u.fogRange, 1e30f, 0.0f);
+      glUniform1i(u.texture, 1);
+    };
+    // Meshes without vertex colours or texture coordinates read these.
+    glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
+    glVertexAttrib2f(11, 0.0f, 0.0f);
+    r.drawSkins(cam, useProgram);
+    useProgram(r.meshProgram, r.meshUniforms);
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
     // Opaque draws, the sky, the shadows, then the blended draws.
     int phase = 0;

@@ -19,6 +19,13 @@ const ComponentType* ComponentRegistry::find(std::string_view name) const {
   return it == types_.end() ? nullptr : it->second;
 }
 
+std::vector<const ComponentType*> ComponentRegistry::types() const {
+  std::vector<const ComponentType*> all;
+  all.reserve(types_.size());
+  for (const auto& [name, type] : types_) all.push_back(type);
+  return all;
+}
+
 void ComponentRegistry::setExecutionOrder(std::string_view typeName, int order) {
   order_[std::string(typeName)] = order;
 }

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/scene/Reflection.h"
 
@@ -20,6 +21,8 @@ class ComponentRegistry {
     add(T::staticType());
   }
   const ComponentType* find(std::string_view name) const;
+  // Every registered type, by name.
+  std::vector<const ComponentType*> types() const;
 
   // Lower runs first; types not in the table have order 0.
   void setExecutionOrder(std::string_view typeName, int order);

@@ -10,7 +10,10 @@ ENGINE_DEFINE_COMPONENT(ScreenButton)
 
 void ScreenButton::describe(TypeBuilder<ScreenButton>& t) {
   describeControl(t);
-  t.field<&ScreenButton::label_>("label").field<&ScreenButton::interactable_>("interactable");
+  t.field<&ScreenButton::label_>("label")
+      .field<&ScreenButton::interactable_>("interactable")
+      .field<&ScreenButton::cancel_>("cancel")
+      .field<&ScreenButton::submit_>("submit");
 }
 
 int ScreenButton::addClickHandler(std::function<void()> handler) {

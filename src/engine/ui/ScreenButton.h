@@ -22,6 +22,12 @@ class ScreenButton : public ScreenControl {
   // A button that is not interactable ignores clicks (the drawer greys it out).
   bool interactable() const { return interactable_; }
   void setInteractable(bool interactable) { interactable_ = interactable; }
+  // On the topmost modal layer, Escape (or a controller's B) clicks the cancel button and
+  // Enter, Space (or a controller's A) the submit button.
+  bool cancel() const { return cancel_; }
+  void setCancel(bool cancel) { cancel_ = cancel; }
+  bool submit() const { return submit_; }
+  void setSubmit(bool submit) { submit_ = submit; }
 
   // Returns an id for removeClickHandler; ids are never reused by the same button.
   int addClickHandler(std::function<void()> handler);
@@ -44,6 +50,8 @@ class ScreenButton : public ScreenControl {
 
   std::string label_;
   bool interactable_ = true;
+  bool cancel_ = false;
+  bool submit_ = false;
   // A deque keeps a running handler in place while others are added behind it.
   std::deque<Handler> handlers_;
   size_t live_ = 0;

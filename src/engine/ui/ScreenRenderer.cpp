@@ -179,6 +179,22 @@ struct ScreenRenderer::Impl {
       }
   }
 
+  // Escape and Enter on the topmost modal layer: its cancel or submit button, if it has one.
+  void handleKeys(const InputState& in) {
+    const bool cancel = in.keyPressed(Key::Escape) || in.keyPressed(Key::PadB);
+    const bool submit =
+        in.keyPressed(Key::Enter) || in.keyPressed(Key::Space) || in.keyPressed(Key::PadA);
+    if (!cancel && !submit) return;
+    for (size_t i = entries.size(); i-- > pressableFrom;) {
+      if (entries[i].kind != Kind::Button) continue;
+      auto* b = static_cast<ScreenButton*>(entries[i].control);
+      if ((cancel && b->cancel()) || (submit && b->submit())) {
+        b->click();
+        return;
+      }
+    }
+  }
+
   const Entry* topmost(Kind kind, Vec2 p) const {
     for (size_t i = entries.size(); i-- > pressableFrom;) {
       const Entry& e = entries[i];
@@ -202,6 +218,8 @@ struct ScreenRenderer::Impl {
         static_cast<ScrollView*>(e->control)->scrollByPixels(-wheel * kWheelStep);
       wheel = 0;
     }
+    // Only a layer that was up before this frame: the key that opened a popup must not close it.
+    if (modalShown && in.modalScreenShown()) handleKeys(in);
     const Vec2 p = in.pointerPosition();
     if (in.pointerPressed()) {
       // Where the press began: a press and its release may both fall in this frame.
@@ -504,6 +522,7 @@ void ScreenRenderer::afterInput(Engine& engine) {
     for (const auto& e : impl_->entries) over = over || (e.rect.contains(p) && e.clip.contains(p));
   // A press that began on a control keeps it until released, even if the finger slides off.
   in.setPointerOverScreenControl(over || impl_->pressed != nullptr || impl_->dragView != nullptr);
+  in.setModalScreenShown(impl_->modalShown);
 }
 
 void ScreenRenderer::render(Engine& engine) {

@@ -34,7 +34,8 @@ void CameraController::describe(engine::TypeBuilder<CameraController>& t) {
       .field<&CameraController::fCameraPositionY>("fCameraPositionY")
       .field<&CameraController::fCameraPositionX>("fCameraPositionX")
       .field<&CameraController::iCameraState>("iCameraState")
-      .field<&CameraController::fCamShakeImpulse>("fCamShakeImpulse");
+      .field<&CameraController::fCamShakeImpulse>("fCamShakeImpulse")
+      .field<&CameraController::fShakeScale>("fShakeScale");
 }
 
 void CameraController::start() {
@@ -114,8 +115,8 @@ engine::Vec3 CameraController::rotateAlongY(engine::Vec3 inputVector, float angl
 
 void CameraController::shakeCamera() {
   engine::Vec3 p = tCamera->position();
-  p.y += engine::Random::range(-fCamShakeImpulse, fCamShakeImpulse);
-  p.z += engine::Random::range(-fCamShakeImpulse, fCamShakeImpulse);
+  p.y += engine::Random::range(-fCamShakeImpulse, fCamShakeImpulse) * fShakeScale;
+  p.z += engine::Random::range(-fCamShakeImpulse, fCamShakeImpulse) * fShakeScale;
   tCamera->setPosition(p);
   fCamShakeImpulse = fCamShakeImpulse + engine().clock().deltaTime() * fCamShakeImpulse * -4.0f;
   if (fCamShakeImpulse < 0.01f) fCamShakeImpulse = 0.0f;

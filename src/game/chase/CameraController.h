@@ -42,6 +42,10 @@ class CameraController : public engine::Component {
   int32_t iCameraState = 0;
   // Current shake amplitude, world units; 0 is no shake.
   float fCamShakeImpulse = 0.0f;
+  // Share of each shake offset that reaches the camera, 0 to 1: 1 for full shake, less for the
+  // player's reduced-shake setting. The shake draws the same random numbers either way, so a
+  // run goes the same whatever the setting.
+  float fShakeScale = 1.0f;
 
   static void describe(engine::TypeBuilder<CameraController>& t);
 

@@ -4,6 +4,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/Wiring.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/run/InGameScript.h"
 
@@ -29,9 +30,11 @@ void PowerupScript::describe(engine::TypeBuilder<PowerupScript>& t) {
 }
 
 void PowerupScript::start() {
-  tPlayer = scene().find("Player");
-  hInGameScript = tPlayer->getComponent<InGameScript>();
-  hPowerupsMainController = tPlayer->getComponent<PowerupsMainController>();
+  engine::Wiring need(*this, "it cannot be picked up");
+  tPlayer = need.find("Player");
+  hInGameScript = need.on<InGameScript>(tPlayer, "Player");
+  hPowerupsMainController = need.on<PowerupsMainController>(tPlayer, "Player");
+  wired_ = need.complete();
   findMeshes();
 }
 
@@ -66,7 +69,7 @@ void PowerupScript::initPowerupScript() {
 }
 
 void PowerupScript::update() {
-  if (hInGameScript->isGamePaused()) return;
+  if (!wired_ || hInGameScript->isGamePaused()) return;
   const engine::Vec3 playerPosition = tPlayer->position();
 
   if (PUState == 0) {

@@ -47,6 +47,9 @@ class PowerupScript : public engine::Component {
   // The children's mesh renderers listed for this kind: "Center", or "A_Crystal" and "Shadow".
   engine::MeshRenderer* meshes_[2] = {nullptr, nullptr};
   bool meshesFound_ = false;
+
+  // The runner and his run and power-up controllers were found in start.
+  bool wired_ = false;
 };
 
 }  // namespace game

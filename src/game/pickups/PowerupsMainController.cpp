@@ -3,6 +3,7 @@
 #include "game/pickups/PowerupsMainController.h"
 
 #include "engine/loop/Engine.h"
+#include "engine/scene/Wiring.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 
@@ -29,19 +30,25 @@ void PowerupsMainController::describe(engine::TypeBuilder<PowerupsMainController
 }
 
 void PowerupsMainController::start() {
-  tHUDPUMeter = scene().findPath("HUDMainGroup/HUDPUMeter");
-  tHUDPUMeterBar = scene().findPath("HUDMainGroup/HUDPUMeter/HUD_PU_Meter_Bar_Parent");
+  // The meter only shows a power-up's time: without it power-ups still work.
+  engine::Wiring show(*this, "it is not shown");
+  tHUDPUMeter = show.findPath("HUDMainGroup/HUDPUMeter");
+  tHUDPUMeterBar = tHUDPUMeter ? show.below(tHUDPUMeter, "HUD_PU_Meter_Bar_Parent") : nullptr;
 
   iPowerupCount = kPowerUpsValueCount - 1;
   bPowerupStatus.assign(static_cast<size_t>(iPowerupCount), false);
   fPowerupStartTime.assign(static_cast<size_t>(iPowerupCount), 0.0f);
   fPowerupTotalDuration.assign(static_cast<size_t>(iPowerupCount), 0.0f);
 
-  hInGameScript = getComponent<InGameScript>();
-  hSoundManager = scene().find("SoundManager")->getComponent<SoundManager>();
+  engine::Wiring need(*this, "power-ups do nothing");
+  hInGameScript = need.own<InGameScript>();
+  hSoundManager = need.on<SoundManager>("SoundManager");
+  wired_ = need.complete();
 
-  engine::Vec3 p = tHUDPUMeter->position();
-  tHUDPUMeter->setPosition({p.x, p.y + kMeterRiseAtStart, p.z});
+  if (tHUDPUMeter) {
+    engine::Vec3 p = tHUDPUMeter->position();
+    tHUDPUMeter->setPosition({p.x, p.y + kMeterRiseAtStart, p.z});
+  }
 
   iCurrencyUnits = 0;
   fMangetismRadius = 200.0f;
@@ -53,6 +60,7 @@ void PowerupsMainController::start() {
 }
 
 void PowerupsMainController::fixedUpdate() {
+  if (!wired_) return;
   if (hInGameScript->isGamePaused()) {
     for (int i = 0; i < iPowerupCount; ++i)
       if (bPowerupStatus[static_cast<size_t>(i)])
@@ -69,6 +77,7 @@ void PowerupsMainController::fixedUpdate() {
 }
 
 void PowerupsMainController::collectedPowerup(int index) {
+  if (!wired_) return;
   if (index == static_cast<int>(PowerUps::Currency)) {
     ++iCurrencyUnits;
     hSoundManager->playSound(PowerupSounds::CurrencyCollection);
@@ -80,6 +89,7 @@ void PowerupsMainController::collectedPowerup(int index) {
 }
 
 void PowerupsMainController::setMeterHeight(float worldY) {
+  if (!tHUDPUMeter) return;
   engine::Vec3 p = tHUDPUMeter->position();
   tHUDPUMeter->setPosition({p.x, worldY, p.z});
 }
@@ -124,7 +134,7 @@ void PowerupsMainController::activatePowerUp(int index) {
 }
 
 void PowerupsMainController::PowerupHUDVisual(float fCurrentTime, float fTotalTime) {
-  if (fCurrentTime <= 0.0f) return;
+  if (fCurrentTime <= 0.0f || !tHUDPUMeterBar) return;
   engine::Vec3 s = tHUDPUMeterBar->localScale();
   tHUDPUMeterBar->setLocalScale({(fTotalTime - fCurrentTime) / fTotalTime, s.y, s.z});
 }

@@ -50,6 +50,9 @@ class PowerupsMainController : public engine::Component {
   void PowerupHUDVisual(float fCurrentTime, float fTotalTime);
   bool isTimed(int index) const { return index >= 0 && index < iPowerupCount; }
   void setMeterHeight(float worldY);
+
+  // The run controller and the sound manager were found in start.
+  bool wired_ = false;
 };
 
 }  // namespace game

@@ -10,6 +10,7 @@
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/Wiring.h"
 #include "game/chase/CameraController.h"
 #include "game/chase/EnemyController.h"
 #include "game/player/PitsMainController.h"
@@ -92,50 +93,36 @@ void ControllerScript::describe(engine::TypeBuilder<ControllerScript>& t) {
 }
 
 void ControllerScript::start() {
-  engine::Scene& s = scene();
   // Scene content is outside input: a missing node is reported once and leaves the runner
-  // inert instead of failing at the first step that would use it.
-  sceneComplete_ = true;
-  auto need = [this](engine::SceneNode* n, const char* path) {
-    if (!n) {
-      engine::Log::print("ControllerScript on ", node().path(), ": the scene has no \"", path,
-                         "\"; the runner stays still");
-      sceneComplete_ = false;
-    }
-    return n;
-  };
-  engine::SceneNode* menus = need(s.find("MenuGroup"), "MenuGroup");
-  engine::SceneNode* sidesNode = need(s.find("PlayerSidesCollider"), "PlayerSidesCollider");
-  engine::SceneNode* frontNode = need(s.find("PlayerFrontCollider"), "PlayerFrontCollider");
-  engine::SceneNode* sound = need(s.find("SoundManager"), "SoundManager");
-  engine::SceneNode* enemy = need(s.find("Enemy"), "Enemy");
-  engine::SceneNode* mainCamera = need(s.find("Main Camera"), "Main Camera");
-  engine::SceneNode* prisoner =
-      need(node().find("PlayerRotation/PlayerMesh/Prisoner"), "PlayerRotation/PlayerMesh/Prisoner");
-  engine::SceneNode* hudCamera = need(s.find("HUDCamera"), "HUDCamera");
+  // inert instead of failing at the first step that would use it. References the content
+  // set are kept; the others are found by the names the scene gives them.
+  engine::Wiring need(*this, "the runner stays still");
+  engine::SceneNode* sidesNode = need.find("PlayerSidesCollider");
+  engine::SceneNode* frontNode = need.find("PlayerFrontCollider");
+  hMenuScript = need.given(hMenuScript, "MenuGroup");
+  hSoundManager = need.given(hSoundManager, "SoundManager");
+  hEnemyController = need.given(hEnemyController, "Enemy");
+  hCameraController = need.given(hCameraController, "Main Camera");
+  engine::SceneNode* prisoner = need.below("PlayerRotation/PlayerMesh/Prisoner");
+  HUDCamera = need.given(HUDCamera, "HUDCamera");
   tPlayer = &node();
-  tPlayerRotation = need(tPlayer->find("PlayerRotation"), "PlayerRotation");
-  tBlobShadowPlane = need(tPlayer->find("BlobShadowPlane"), "BlobShadowPlane");
-  tHUDGroup = need(s.find("HUDMainGroup/HUDGroup"), "HUDMainGroup/HUDGroup");
-  tPauseButton = need(s.find("HUDMainGroup/HUDGroup/HUDPause"), "HUDMainGroup/HUDGroup/HUDPause");
-  if (!sceneComplete_) return;
+  tPlayerRotation = need.below("PlayerRotation");
+  tBlobShadowPlane = need.below("BlobShadowPlane");
+  tHUDGroup = need.find("HUDMainGroup/HUDGroup");
+  tPauseButton = need.find("HUDMainGroup/HUDGroup/HUDPause");
 
-  hMenuScript = menus->getComponent<MenuScript>();
-  hPatchesRandomizer = getComponent<PatchesRandomizer>();
-  hPlayerSidesColliderScript = sidesNode->getComponent<PlayerSidesColliderScript>();
-  hPlayerFrontColliderScript = frontNode->getComponent<PlayerFrontColliderScript>();
-  hSoundManager = sound->getComponent<SoundManager>();
-  hInGameScript = getComponent<InGameScript>();
-  hPitsMainController = getComponent<PitsMainController>();
-  hCheckPointsMain = getComponent<CheckPointsMain>();
-  hEnemyController = enemy->getComponent<EnemyController>();
-  hCameraController = mainCamera->getComponent<CameraController>();
-  swipeLogic = getComponent<SwipeControls>();
-
-  aPlayer = prisoner->getComponent<engine::Animator>();
+  hPatchesRandomizer = need.own(hPatchesRandomizer);
+  hPlayerSidesColliderScript = need.on<PlayerSidesColliderScript>(sidesNode, "PlayerSidesCollider");
+  hPlayerFrontColliderScript = need.on<PlayerFrontColliderScript>(frontNode, "PlayerFrontCollider");
+  hInGameScript = need.own(hInGameScript);
+  hPitsMainController = need.own(hPitsMainController);
+  hCheckPointsMain = need.own(hCheckPointsMain);
+  swipeLogic = need.own(swipeLogic);
+  aPlayer = need.on<engine::Animator>(prisoner, "PlayerRotation/PlayerMesh/Prisoner");
   tPlayerSidesCollider = sidesNode;
   tFrontCollider = frontNode;
-  HUDCamera = hudCamera->getComponent<engine::Camera>();
+  sceneComplete_ = need.complete();
+  if (!sceneComplete_) return;
 
   v3BNCDefaultScale = tFrontCollider->localScale();
   v3BFCDefaultScale = tPlayerSidesCollider->localScale();

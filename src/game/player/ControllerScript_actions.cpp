@@ -105,7 +105,8 @@ void ControllerScript::SwipeMovementControl() {
   }
 
   using engine::Key;
-  if (in.keyPressed(Key::W) || in.keyPressed(Key::Up)) {
+  // A game controller's d-pad and stick arrive as the arrows; its A jumps and its B ducks.
+  if (in.keyPressed(Key::W) || in.keyPressed(Key::Up) || in.keyPressed(Key::PadA)) {
     if (bInAir)
       queueAction(SwipeDirection::Jump);
     else
@@ -114,7 +115,7 @@ void ControllerScript::SwipeMovementControl() {
     changeLane(1);
   } else if (in.keyPressed(Key::A) || in.keyPressed(Key::Left)) {
     changeLane(-1);
-  } else if (in.keyPressed(Key::S) || in.keyPressed(Key::Down)) {
+  } else if (in.keyPressed(Key::S) || in.keyPressed(Key::Down) || in.keyPressed(Key::PadB)) {
     if (bInDuck)
       queueAction(SwipeDirection::Duck);
     else if (!bInAir)

@@ -4,6 +4,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/Wiring.h"
 #include "game/player/ControllerScript.h"
 #include "game/run/InGameScript.h"
 
@@ -25,17 +26,20 @@ void PitsMainController::describe(engine::TypeBuilder<PitsMainController>& t) {
 
 void PitsMainController::start() {
   bPitFallingStart = false;
-  hInGameScript = getComponent<InGameScript>();
-  hControllerScript = getComponent<ControllerScript>();
+  engine::Wiring need(*this, "pits do nothing");
+  hInGameScript = need.own<InGameScript>();
+  hControllerScript = need.own<ControllerScript>();
+  wired_ = need.complete();
 }
 
 void PitsMainController::update() {
-  if (hInGameScript->isGamePaused() || !bPitFallingStart) return;
+  if (!wired_ || hInGameScript->isGamePaused() || !bPitFallingStart) return;
   hInGameScript->decrementEnergy(
       pitDrain(hInGameScript->getCurrentEnergy(), engine().clock().deltaTime()));
 }
 
 void PitsMainController::setPitValues() {
+  if (!wired_) return;
   bPitFallingStart = true;
   hControllerScript->setPitFallLerpValue(engine().clock().time());
   hControllerScript->setPitFallForwardSpeed(hControllerScript->getCurrentForwardSpeed());

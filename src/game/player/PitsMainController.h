@@ -32,6 +32,10 @@ class PitsMainController : public engine::Component {
   // Starts the pit fall.
   virtual void setPitValues();
   virtual bool isFallingInPit();
+
+ private:
+  // The run controller and the runner were found in start.
+  bool wired_ = false;
 };
 
 }  // namespace game

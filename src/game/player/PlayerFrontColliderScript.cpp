@@ -3,6 +3,7 @@
 #include "game/player/PlayerFrontColliderScript.h"
 
 #include "engine/scene/Scene.h"
+#include "engine/scene/Wiring.h"
 #include "game/player/PlayerSidesColliderScript.h"
 #include "game/run/InGameScript.h"
 
@@ -18,13 +19,14 @@ void PlayerFrontColliderScript::describe(engine::TypeBuilder<PlayerFrontCollider
 
 void PlayerFrontColliderScript::start() {
   bFrontColliderFlag = true;
-  hPlayerSidesColliderScript =
-      scene().find("PlayerSidesCollider")->getComponent<PlayerSidesColliderScript>();
-  hInGameScript = scene().find("Player")->getComponent<InGameScript>();
+  engine::Wiring need(*this, "a crash ends nothing");
+  hPlayerSidesColliderScript = need.on<PlayerSidesColliderScript>("PlayerSidesCollider");
+  hInGameScript = need.on<InGameScript>("Player");
+  wired_ = need.complete();
 }
 
 void PlayerFrontColliderScript::onContactBegin(engine::SceneNode&) {
-  if (!bFrontColliderFlag) return;
+  if (!wired_ || !bFrontColliderFlag) return;
   hPlayerSidesColliderScript->deactivateSidesCollider();
   hInGameScript->collidedWithObstacle();
 }

@@ -26,6 +26,10 @@ class PlayerFrontColliderScript : public engine::Component {
   virtual bool isFrontColliderActive();
   virtual void activateFrontCollider();
   virtual void deactivateFrontCollider();
+
+ private:
+  // The side sensor and the run controller were found in start.
+  bool wired_ = false;
 };
 
 }  // namespace game

@@ -2,6 +2,7 @@
 #include "game/player/PlayerSidesColliderScript.h"
 
 #include "engine/scene/Scene.h"
+#include "engine/scene/Wiring.h"
 #include "game/player/ControllerScript.h"
 #include "game/player/PlayerFrontColliderScript.h"
 #include "game/run/InGameScript.h"
@@ -19,15 +20,16 @@ void PlayerSidesColliderScript::describe(engine::TypeBuilder<PlayerSidesCollider
 
 void PlayerSidesColliderScript::start() {
   bSidesColliderFlag = true;
-  engine::SceneNode* player = scene().find("Player");
-  hInGameScript = player->getComponent<InGameScript>();
-  hPlayerFrontColliderScript =
-      scene().find("PlayerFrontCollider")->getComponent<PlayerFrontColliderScript>();
-  hControllerScript = player->getComponent<ControllerScript>();
+  engine::Wiring need(*this, "a glancing blow does nothing");
+  engine::SceneNode* player = need.find("Player");
+  hInGameScript = need.on<InGameScript>(player, "Player");
+  hPlayerFrontColliderScript = need.on<PlayerFrontColliderScript>("PlayerFrontCollider");
+  hControllerScript = need.on<ControllerScript>(player, "Player");
+  wired_ = need.complete();
 }
 
 void PlayerSidesColliderScript::onContactBegin(engine::SceneNode&) {
-  if (hInGameScript->isEnergyZero() || !bSidesColliderFlag) return;
+  if (!wired_ || hInGameScript->isEnergyZero() || !bSidesColliderFlag) return;
   hPlayerFrontColliderScript->deactivateFrontCollider();
   hControllerScript->processStumble();
 }

@@ -28,6 +28,10 @@ class PlayerSidesColliderScript : public engine::Component {
   virtual bool isSidesColliderActive();
   virtual void deactivateSidesCollider();
   virtual void activateSidesCollider();
+
+ private:
+  // The front sensor, the run controller and the runner were found in start.
+  bool wired_ = false;
 };
 
 }  // namespace game

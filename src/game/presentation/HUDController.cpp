@@ -6,6 +6,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/render/TextLabel.h"
+#include "engine/scene/Wiring.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
 #include "game/run/InGameScript.h"
@@ -24,28 +25,33 @@ void HUDController::describe(engine::TypeBuilder<HUDController>& t) {
 }
 
 void HUDController::start() {
-  hInGameScript = getComponent<InGameScript>();
-  hControllerScript = getComponent<ControllerScript>();
-  hPowerupsMainController = getComponent<PowerupsMainController>();
-  tmHUDCurrencyText = scene()
-                          .findPath("HUDMainGroup/HUDGroup/HUDCurrencyGroup/HUD_Currency_Text")
-                          ->getComponent<engine::TextLabel>();
-  tmHUDScoreText = scene()
-                       .findPath("HUDMainGroup/HUDGroup/HUDScoreGroup/HUD_Score_Text")
-                       ->getComponent<engine::TextLabel>();
-  tHUDScoreContainerMid = scene().findPath("HUDMainGroup/HUDGroup/HUDScoreGroup/HUD_Score_BG");
+  engine::Wiring need(*this, "the score is not counted");
+  hInGameScript = need.own<InGameScript>();
+  hControllerScript = need.own<ControllerScript>();
+  hPowerupsMainController = need.own<PowerupsMainController>();
+  wired_ = need.complete();
+  // The HUD's texts and backgrounds only show what is counted.
+  engine::Wiring show(*this, "it is not shown");
+  tmHUDCurrencyText = show.on<engine::TextLabel>(
+      show.findPath("HUDMainGroup/HUDGroup/HUDCurrencyGroup/HUD_Currency_Text"),
+      "HUDMainGroup/HUDGroup/HUDCurrencyGroup/HUD_Currency_Text");
+  tmHUDScoreText = show.on<engine::TextLabel>(
+      show.findPath("HUDMainGroup/HUDGroup/HUDScoreGroup/HUD_Score_Text"),
+      "HUDMainGroup/HUDGroup/HUDScoreGroup/HUD_Score_Text");
+  tHUDScoreContainerMid = show.findPath("HUDMainGroup/HUDGroup/HUDScoreGroup/HUD_Score_BG");
   tHUDCurrencyContainerMid =
-      scene().findPath("HUDMainGroup/HUDGroup/HUDCurrencyGroup/HUD_Currency_BG");
+      show.findPath("HUDMainGroup/HUDGroup/HUDCurrencyGroup/HUD_Currency_BG");
   fPreviousDistance = fCurrentDistance = fCurrentTime = fPreviousTime = 0.0f;
   iDivisorScore = iDivisorCurrency = 10;
   for (engine::SceneNode* bg : {tHUDScoreContainerMid, tHUDCurrencyContainerMid}) {
+    if (!bg) continue;
     engine::Vec3 s = bg->localScale();
     bg->setLocalScale({s.x, s.y, 0.45f});
   }
 }
 
 void HUDController::fixedUpdate() {
-  if (hInGameScript->isGamePaused()) return;
+  if (!wired_ || hInGameScript->isGamePaused()) return;
   runAtEndOfFrame([this] { UpdateHUDStats(); });
 }
 
@@ -59,8 +65,9 @@ void HUDController::UpdateHUDStats() {
     fCurrentDistance = hControllerScript->getCurrentMileage();
   }
   fCurrentTime = engine().clock().time();
-  tmHUDCurrencyText->setText(std::to_string(hPowerupsMainController->getCurrencyUnits()));
-  tmHUDScoreText->setText(std::to_string(hInGameScript->getLevelScore()));
+  if (tmHUDCurrencyText)
+    tmHUDCurrencyText->setText(std::to_string(hPowerupsMainController->getCurrencyUnits()));
+  if (tmHUDScoreText) tmHUDScoreText->setText(std::to_string(hInGameScript->getLevelScore()));
 }
 
 }  // namespace game

@@ -41,6 +41,9 @@ class HUDController : public engine::Component {
 
  private:
   void UpdateHUDStats();
+
+  // Everything the score counting needs was found in start.
+  bool wired_ = false;
 };
 
 }  // namespace game

@@ -7,15 +7,22 @@
 #include <string>
 
 #include "engine/loop/Engine.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/TextLabel.h"
+#include "engine/scene/Wiring.h"
+#include "game/pickups/PowerupsMainController.h"
+#include "game/presentation/ScoreBoard.h"
+#include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "game/run/MenuEvents.h"
 #include "services/MenuAdsStartup.h"
+#include "services/Nox_Popup.h"
 
 namespace game {
 
@@ -34,16 +41,33 @@ struct MenuLayout {
   const char* buttons[2];
   int count;
 };
-constexpr MenuLayout kMenus[4] = {
+constexpr int kMenuCount = 5;
+constexpr MenuLayout kMenus[kMenuCount] = {
     {"MainMenu", {"Buttons/Button_TapToPlay", "Buttons/Button_Instructions"}, 2},
     {"PauseMenu", {"Buttons/Button_Back", "Buttons/Button_Resume"}, 2},
     {"GameOver", {"Buttons/Button_Back", "Buttons/Button_Play"}, 2},
     {"Instructions", {"Buttons/Button_Back", nullptr}, 1},
+    {"Settings", {nullptr, nullptr}, 0},
 };
+constexpr const char* kSettingsButtons[] = {"Buttons/Button_Effects", "Buttons/Button_Music",
+                                            "Buttons/Button_Volume",  "Buttons/Button_FrameRate",
+                                            "Buttons/Button_Shake",   "Buttons/Button_Back"};
+enum SettingsButton { kEffects, kMusic, kVolume, kFrameRate, kShake, kSettingsBack };
+// Where the focus frame sits below a focused button, world units.
+constexpr float kFocusDepth = -1.2f;
+// How much wider and deeper than the button the focus frame is, world units.
+constexpr float kFocusMargin = 3.6f;
 constexpr int kMain = static_cast<int>(MenuIDs::MainMenu);
 constexpr int kPause = static_cast<int>(MenuIDs::PauseMenu);
 constexpr int kGameOver = static_cast<int>(MenuIDs::GameOverMenu);
 constexpr int kInstructions = static_cast<int>(MenuIDs::InstructionsMenu);
+constexpr int kSettings = static_cast<int>(MenuIDs::SettingsMenu);
+
+bool desktop() {
+  const engine::RuntimePlatform p = engine::Application::platform();
+  return p == engine::RuntimePlatform::LinuxPlayer || p == engine::RuntimePlatform::WindowsPlayer ||
+         p == engine::RuntimePlatform::OSXPlayer;
+}
 
 void shiftAlongOwnX(engine::SceneNode* node, float distance) {
   node->setPosition(node->position() + node->rotation() * engine::Vec3::right() * distance);
@@ -62,7 +86,9 @@ void MenuScript::describe(engine::TypeBuilder<MenuScript>& t) {
       .field<&MenuScript::iInstructionsButtonsCount>("iInstructionsButtonsCount")
       .field<&MenuScript::iResumeGameState>("iResumeGameState")
       .field<&MenuScript::iResumeGameStartTime>("iResumeGameStartTime")
-      .field<&MenuScript::iPressedMenu>("iPressedMenu");
+      .field<&MenuScript::iPressedMenu>("iPressedMenu")
+      .field<&MenuScript::iSettingsReturnMenu>("iSettingsReturnMenu")
+      .field<&MenuScript::iFocusedButton>("iFocusedButton");
 }
 
 float MenuScript::getResolutionFactor() const {
@@ -70,37 +96,79 @@ float MenuScript::getResolutionFactor() const {
 }
 
 void MenuScript::start() {
-  HUDCamera = scene().findPath("HUDMainGroup/HUDCamera")->getComponent<engine::Camera>();
-  hSoundManagerScript = scene().find("SoundManager")->getComponent<SoundManager>();
-  hInGameScript = scene().find("Player")->getComponent<InGameScript>();
+  engine::Wiring need(*this, "the menus do not work");
+  HUDCamera =
+      need.on<engine::Camera>(need.findPath("HUDMainGroup/HUDCamera"), "HUDMainGroup/HUDCamera");
+  hSoundManagerScript = need.on<SoundManager>("SoundManager");
+  hInGameScript = need.on<InGameScript>("Player");
 
   const float width = static_cast<float>(engine().input().screenWidth());
   const float height = static_cast<float>(engine().input().screenHeight());
   aspectRatio = height / width - kReferenceAspect;
   fResolutionFactor = aspectRatio * kShiftFactor;
 
-  tMenuGroup = scene().find("MenuGroup");
-  tMenuTransforms.assign(4, nullptr);
+  tMenuGroup = need.find("MenuGroup");
+  tMenuTransforms.assign(kMenuCount, nullptr);
   std::vector<engine::SceneNode*>* tables[4] = {&tMainMenuButtons, &tPauseButtons,
                                                 &tGameOverButtons, &tInstructionsButtons};
   const int32_t counts[4] = {iMainMenuButtonsCount, iPauseButtonsCount, iGameOverButtonsCount,
                              iInstructionsButtonsCount};
   for (int m = 0; m < 4; ++m) {
-    engine::SceneNode* menu = tMenuGroup->find(kMenus[m].node);
+    engine::SceneNode* menu = need.below(tMenuGroup, kMenus[m].node);
     tMenuTransforms[static_cast<size_t>(m)] = menu;
     tables[m]->assign(static_cast<size_t>(counts[m]), nullptr);
     for (int b = 0; b < counts[m] && b < kMenus[m].count; ++b)
-      (*tables[m])[static_cast<size_t>(b)] = menu->find(kMenus[m].buttons[b]);
+      (*tables[m])[static_cast<size_t>(b)] = need.below(menu, kMenus[m].buttons[b]);
+  }
+  wired_ = need.complete();
+  if (wired_) {
+    // The settings menu and the buttons that lead there or quit are optional content.
+    engine::SceneNode* settings = tMenuGroup->find(kMenus[kSettings].node);
+    tMenuTransforms[kSettings] = settings;
+    tSettingsButtons.assign(std::size(kSettingsButtons), nullptr);
+    if (settings)
+      for (size_t b = 0; b < tSettingsButtons.size(); ++b)
+        tSettingsButtons[b] = settings->find(kSettingsButtons[b]);
+    tMainMenuSettingsButton = tMenuTransforms[kMain]->find("Buttons/Button_Settings");
+    tMainMenuQuitButton = tMenuTransforms[kMain]->find("Buttons/Button_Quit");
+    // A phone or a browser tab is left, not quit.
+    if (tMainMenuQuitButton && !desktop()) {
+      tMainMenuQuitButton->setActive(false);
+      tMainMenuQuitButton = nullptr;
+    }
+    tPauseSettingsButton = tMenuTransforms[kPause]->find("Buttons/Button_Settings");
+    tFocusFrame = tMenuGroup->find("Focus");
+    hScoreBoard = getComponent<ScoreBoard>();
+    hSettingsMenu = getComponent<SettingsMenu>();
+    auto order = [](std::initializer_list<engine::SceneNode*> nodes) {
+      std::vector<engine::SceneNode*> v;
+      for (engine::SceneNode* n : nodes)
+        if (n) v.push_back(n);
+      return v;
+    };
+    focusOrder_[kMain] = order(
+        {tMainMenuButtons[0], tMainMenuButtons[1], tMainMenuSettingsButton, tMainMenuQuitButton});
+    focusOrder_[kPause] = order({tPauseButtons[1], tPauseSettingsButton, tPauseButtons[0]});
+    focusOrder_[kGameOver] = order({tGameOverButtons[1], tGameOverButtons[0]});
+    focusOrder_[kInstructions] = order({tInstructionsButtons[0]});
+    focusOrder_[kSettings] = order({tSettingsButtons[0], tSettingsButtons[1], tSettingsButtons[2],
+                                    tSettingsButtons[3], tSettingsButtons[4], tSettingsButtons[5]});
+    iFocusedButton = -1;
+    keyboardFocus_ = false;
   }
 
-  scene()
-      .findPath("HUDMainGroup/HUDPauseCounter")
-      ->getComponent<engine::TextLabel>()
-      ->setVisible(false);
-
-  shiftAlongOwnX(scene().findPath("HUDMainGroup/HUDGroup/HUDCurrencyGroup"), -fResolutionFactor);
-  shiftAlongOwnX(scene().findPath("HUDMainGroup/HUDGroup/HUDScoreGroup"), -fResolutionFactor);
-  shiftAlongOwnX(scene().findPath("HUDMainGroup/HUDGroup/HUDPause"), fResolutionFactor);
+  // The HUD's parts are only shown and hidden: without one the menus still work.
+  engine::Wiring show(*this, "it is not shown");
+  tHUDGroup_ = show.findPath("HUDMainGroup/HUDGroup");
+  tmPauseCountdown = show.on<engine::TextLabel>(show.findPath("HUDMainGroup/HUDPauseCounter"),
+                                                "HUDMainGroup/HUDPauseCounter");
+  if (tmPauseCountdown) tmPauseCountdown->setVisible(false);
+  for (const char* group :
+       {"HUDMainGroup/HUDGroup/HUDCurrencyGroup", "HUDMainGroup/HUDGroup/HUDScoreGroup"})
+    if (engine::SceneNode* n = show.findPath(group)) shiftAlongOwnX(n, -fResolutionFactor);
+  if (engine::SceneNode* n = show.findPath("HUDMainGroup/HUDGroup/HUDPause"))
+    shiftAlongOwnX(n, fResolutionFactor);
+  if (!wired_) return;
 
   ShowMenu(kMain);
 
@@ -116,10 +184,17 @@ void MenuScript::start() {
 }
 
 void MenuScript::displayPauseMenu() {
+  if (!wired_) return;
   ShowMenu(kPause);
 }
 
 void MenuScript::displayGameOverMenu() {
+  if (!wired_) return;
+  if (hScoreBoard) {
+    const auto* powerups = hInGameScript->getComponent<PowerupsMainController>();
+    hScoreBoard->recordRun(hInGameScript->getLevelScore(),
+                           powerups ? powerups->getCurrencyUnits() : 0);
+  }
   invoke("ShowGameover", kGameOverDelay, [this] { ShowGameover(); });
   engine::Log::write("GameOver");
 }
@@ -129,23 +204,24 @@ void MenuScript::ShowGameover() {
 }
 
 void MenuScript::update() {
+  if (!wired_) return;
   listenerClicks();
+  listenerKeys();
 }
 
 void MenuScript::fixedUpdate() {
+  if (!wired_) return;
   if (iResumeGameState == 1) {
-    tmPauseCountdown =
-        scene().findPath("HUDMainGroup/HUDPauseCounter")->getComponent<engine::TextLabel>();
-    tmPauseCountdown->setVisible(true);
+    if (tmPauseCountdown) tmPauseCountdown->setVisible(true);
     iResumeGameStartTime = static_cast<int32_t>(engine().clock().time());
     iResumeGameState = 2;
   } else if (iResumeGameState == 2) {
     const float e = engine().clock().time() - static_cast<float>(iResumeGameStartTime);
     // Ties go to the even digit, as the countdown's rounding always has.
     const long digit = std::lrint(4.0f - e);
-    tmPauseCountdown->setText(std::to_string(digit));
+    if (tmPauseCountdown) tmPauseCountdown->setText(std::to_string(digit));
     if (e >= 3.0f) {
-      tmPauseCountdown->setText("");
+      if (tmPauseCountdown) tmPauseCountdown->setText("");
       hInGameScript->processClicksPauseMenu(PauseMenuEvents::Resume);
       iResumeGameState = 0;
       iResumeGameStartTime = 0;
@@ -163,6 +239,12 @@ engine::SceneNode* MenuScript::nodeAt(engine::Vec2 pixel) {
 
 void MenuScript::listenerClicks() {
   const engine::InputState& in = engine().input();
+  if (in.pointerPressed() && iFocusedButton >= 0 && !in.pointerOverScreenControl()) {
+    // The pointer is back in use: the focus frame goes until a key is pressed again.
+    iFocusedButton = -1;
+    keyboardFocus_ = false;
+    placeFocusFrame();
+  }
   if (in.pointerPressed()) {
     // A press on a screen control, or anywhere while a popup or service screen is up, is not
     // the menus': it is dropped here, not kept for when the overlay has gone.
@@ -192,6 +274,9 @@ void MenuScript::dispatch(engine::SceneNode* node) {
     case kInstructions:
       handlerInstructionsMenu(node);
       break;
+    case kSettings:
+      handlerSettingsMenu(node);
+      break;
     default:
       break;
   }
@@ -205,6 +290,10 @@ void MenuScript::handlerMainMenu(engine::SceneNode* node) {
   } else if (node == tMainMenuButtons[1]) {
     CloseMenu(kMain);
     ShowMenu(kInstructions);
+  } else if (node && node == tMainMenuSettingsButton) {
+    openSettings(kMain);
+  } else if (node && node == tMainMenuQuitButton) {
+    askToQuit();
   }
 }
 
@@ -216,6 +305,8 @@ void MenuScript::handlerPauseMenu(engine::SceneNode* node) {
   } else if (node == tPauseButtons[1]) {
     CloseMenu(kPause);
     iResumeGameState = 1;
+  } else if (node && node == tPauseSettingsButton) {
+    openSettings(kPause);
   }
 }
 
@@ -240,31 +331,181 @@ void MenuScript::handlerInstructionsMenu(engine::SceneNode* node) {
   }
 }
 
+void MenuScript::openSettings(int fromMenu) {
+  if (!tMenuTransforms[kSettings]) return;
+  iSettingsReturnMenu = fromMenu;
+  CloseMenu(fromMenu);
+  ShowMenu(kSettings);
+}
+
+void MenuScript::handlerSettingsMenu(engine::SceneNode* node) {
+  if (!node) return;
+  size_t b = 0;
+  while (b < tSettingsButtons.size() && tSettingsButtons[b] != node) ++b;
+  if (b == tSettingsButtons.size()) return;
+  if (b == kSettingsBack) {
+    CloseMenu(kSettings);
+    ShowMenu(iSettingsReturnMenu);
+    return;
+  }
+  if (!hSettingsMenu) return;
+  switch (b) {
+    case kEffects:
+      hSettingsMenu->toggleSoundEffects();
+      break;
+    case kMusic:
+      hSettingsMenu->toggleMusic();
+      break;
+    case kVolume:
+      hSettingsMenu->cycleVolume();
+      break;
+    case kFrameRate:
+      hSettingsMenu->toggleFrameRate();
+      break;
+    case kShake:
+      hSettingsMenu->toggleReducedShake();
+      break;
+    default:
+      break;
+  }
+  // The tap sound, which the effects switch has just allowed or silenced.
+  hSoundManagerScript->playSound(MenuSounds::ButtonTap);
+}
+
+void MenuScript::askToQuit() {
+  services::Nox_Popup* popup = services::Nox_Popup::Instance(scene());
+  if (!popup) {
+    engine::Log::print("Nox_Popup unavailable: quitting without asking");
+    engine::Application::quit();
+    return;
+  }
+  popup->ShowExitpopup(
+      "Do you want to quit?", [] {}, [] {}, [] {});
+}
+
+void MenuScript::listenerKeys() {
+  const engine::InputState& in = engine().input();
+  // A popup or service screen takes the keys while it is up.
+  if (in.modalScreenShown() || CurrentMenu < 0 || CurrentMenu >= kMenuCount) return;
+  using engine::Key;
+  const bool up = in.keyPressed(Key::Up) || in.keyPressed(Key::W);
+  const bool down = in.keyPressed(Key::Down) || in.keyPressed(Key::S);
+  const bool left = in.keyPressed(Key::Left) || in.keyPressed(Key::A);
+  const bool right = in.keyPressed(Key::Right) || in.keyPressed(Key::D);
+  const bool press = in.keyPressed(Key::Enter) || in.keyPressed(Key::Space) ||
+                     in.keyPressed(Key::PadA) || in.keyPressed(Key::PadStart);
+  const bool back = in.keyPressed(Key::Escape) || in.keyPressed(Key::PadB);
+  if (back) {
+    goBack();
+    return;
+  }
+  const std::vector<engine::SceneNode*>& order = focusOrder_[CurrentMenu];
+  if (order.empty()) return;
+  if (up || down) {
+    keyboardFocus_ = true;
+    moveFocus(iFocusedButton < 0 ? 0 : (down ? 1 : -1));
+    return;
+  }
+  engine::SceneNode* focused =
+      iFocusedButton >= 0 && iFocusedButton < static_cast<int32_t>(order.size())
+          ? order[static_cast<size_t>(iFocusedButton)]
+          : nullptr;
+  // Left and right set the volume while its button has focus.
+  if ((left || right) && focused && hSettingsMenu && CurrentMenu == kSettings &&
+      focused == tSettingsButtons[kVolume]) {
+    hSettingsMenu->changeVolume(right ? 1 : -1);
+    return;
+  }
+  if (press) {
+    keyboardFocus_ = true;
+    if (!focused) {
+      moveFocus(0);
+      return;
+    }
+    dispatch(focused);
+  }
+}
+
+void MenuScript::goBack() {
+  switch (CurrentMenu) {
+    case kMain:
+      if (desktop()) askToQuit();
+      break;
+    case kPause:
+      handlerPauseMenu(tPauseButtons[1]);
+      break;
+    case kGameOver:
+      handlerGameOverMenu(tGameOverButtons[0]);
+      break;
+    case kInstructions:
+      handlerInstructionsMenu(tInstructionsButtons[0]);
+      break;
+    case kSettings:
+      handlerSettingsMenu(tSettingsButtons[kSettingsBack]);
+      break;
+    default:
+      break;
+  }
+}
+
+void MenuScript::moveFocus(int step) {
+  const std::vector<engine::SceneNode*>& order = focusOrder_[CurrentMenu];
+  const int n = static_cast<int>(order.size());
+  if (n == 0) return;
+  iFocusedButton = iFocusedButton < 0 ? 0 : ((iFocusedButton + step) % n + n) % n;
+  placeFocusFrame();
+}
+
+void MenuScript::placeFocusFrame() {
+  if (!tFocusFrame) return;
+  const bool shown = CurrentMenu >= 0 && CurrentMenu < kMenuCount && iFocusedButton >= 0 &&
+                     iFocusedButton < static_cast<int32_t>(focusOrder_[CurrentMenu].size());
+  if (!shown) {
+    moveToHeight(tFocusFrame, kHiddenHeight);
+    return;
+  }
+  engine::SceneNode* button = focusOrder_[CurrentMenu][static_cast<size_t>(iFocusedButton)];
+  const engine::Vec3 at = button->position();
+  tFocusFrame->setPosition({at.x, at.y + kFocusDepth, at.z});
+  // A frame that shows around the button's edge, whatever the button's size.
+  if (const auto* box = button->getComponent<engine::BoxCollider>()) {
+    const engine::Vec3 s = tFocusFrame->localScale();
+    tFocusFrame->setLocalScale({box->size.x + kFocusMargin, s.y, box->size.z + kFocusMargin});
+  }
+}
+
 void MenuScript::moveToHeight(engine::SceneNode* node, float y) {
   engine::Vec3 p = node->position();
   node->setPosition({p.x, y, p.z});
 }
 
 void MenuScript::ShowMenu(int index) {
-  if (index >= 0 && index <= 3)
+  if (!wired_) return;
+  if (index >= 0 && index < kMenuCount && tMenuTransforms[static_cast<size_t>(index)])
     moveToHeight(tMenuTransforms[static_cast<size_t>(index)], kShownHeight);
   CurrentMenu = index;
+  // A keyboard player finds the new menu's first button framed.
+  iFocusedButton =
+      keyboardFocus_ && index >= 0 && index < kMenuCount && !focusOrder_[index].empty() ? 0 : -1;
+  placeFocusFrame();
   hideHUDElements();
   hSoundManagerScript->playSound(MenuSounds::ButtonTap);
 }
 
 void MenuScript::CloseMenu(int index) {
-  if (index >= 0 && index <= 3)
+  if (index >= 0 && index < kMenuCount && tMenuTransforms[static_cast<size_t>(index)])
     moveToHeight(tMenuTransforms[static_cast<size_t>(index)], kHiddenHeight);
   CurrentMenu = -1;
+  iFocusedButton = -1;
+  placeFocusFrame();
 }
 
 void MenuScript::hideHUDElements() {
-  moveToHeight(scene().findPath("HUDMainGroup/HUDGroup"), kHiddenHeight);
+  if (tHUDGroup_) moveToHeight(tHUDGroup_, kHiddenHeight);
 }
 
 void MenuScript::showHUDElements() {
-  moveToHeight(scene().findPath("HUDMainGroup/HUDGroup"), kShownHeight);
+  if (tHUDGroup_) moveToHeight(tHUDGroup_, kShownHeight);
 }
 
 void MenuScript::setMenuScriptStatus(bool flag) {

@@ -1,9 +1,12 @@
-// The menus on "MenuGroup": main, pause, game over and instructions, groups of 3D nodes drawn
-// by the HUD camera and shown by moving them to height 0 (hidden at 1000). Presses and releases
-// become rays through the HUD camera every frame: a button fires when a press that began on it
-// is let go over it, a press and its release in one frame being a tap;
-// it runs the resume countdown, shows and hides the HUD group, shifts the HUD for the screen's
-// aspect ratio and carries "Replay" across the reload that starts a new run.
+// The menus on "MenuGroup": main, pause, game over, instructions and settings, groups of 3D nodes
+// drawn by the HUD camera and shown by moving them to height 0 (hidden at 1000). Presses and
+// releases become rays through the HUD camera every frame: a button fires when a press that began
+// on it is let go over it, a press and its release in one frame being a tap; arrows (or a
+// controller's d-pad) move a visible focus over the buttons, Enter or Space presses the focused one
+// and Escape goes back. It runs the resume countdown, shows and hides the HUD group, shifts the HUD
+// for the screen's aspect ratio, carries "Replay" across the reload that starts a new run, hands
+// each finished run to the ScoreBoard and the settings buttons to the SettingsMenu, and asks before
+// quitting from the desktop main menu.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,8 @@ class TextLabel;
 namespace game {
 
 class InGameScript;
+class ScoreBoard;
+class SettingsMenu;
 class SoundManager;
 
 class MenuScript : public engine::Component {
@@ -53,6 +58,21 @@ class MenuScript : public engine::Component {
   // screen when it began; null when the press began on nothing the menus take.
   engine::SceneNode* tPressedNode = nullptr;
   int32_t iPressedMenu = -1;
+  // The main menu's "Buttons/Button_Settings" and "Buttons/Button_Quit" (desktop only), the
+  // pause menu's "Buttons/Button_Settings"; null when the scene has none.
+  engine::SceneNode* tMainMenuSettingsButton = nullptr;
+  engine::SceneNode* tMainMenuQuitButton = nullptr;
+  engine::SceneNode* tPauseSettingsButton = nullptr;
+  // The settings menu's buttons: effects, music, volume, frame rate, shake, back.
+  std::vector<engine::SceneNode*> tSettingsButtons;
+  // The menu the settings menu goes back to (main or pause).
+  int32_t iSettingsReturnMenu = 0;
+  // Index into the focus order of the menu on screen; -1 while nothing has focus (the
+  // pointer was used last). "Focus" below "MenuGroup" frames the focused button.
+  int32_t iFocusedButton = -1;
+  engine::SceneNode* tFocusFrame = nullptr;
+  ScoreBoard* hScoreBoard = nullptr;
+  SettingsMenu* hSettingsMenu = nullptr;
 
   static void describe(engine::TypeBuilder<MenuScript>& t);
 
@@ -77,11 +97,28 @@ class MenuScript : public engine::Component {
   // The node the HUD camera's ray through that pixel meets first, or null.
   engine::SceneNode* nodeAt(engine::Vec2 pixel);
   void dispatch(engine::SceneNode* node);
+  void listenerKeys();
+  // Escape: the step back from the menu on screen.
+  void goBack();
+  void moveFocus(int step);
+  void placeFocusFrame();
+  void askToQuit();
+  void openSettings(int fromMenu);
+  void handlerSettingsMenu(engine::SceneNode* node);
   void handlerMainMenu(engine::SceneNode* node);
   void handlerPauseMenu(engine::SceneNode* node);
   void handlerGameOverMenu(engine::SceneNode* node);
   void handlerInstructionsMenu(engine::SceneNode* node);
   void moveToHeight(engine::SceneNode* node, float y);
+
+  // The HUD's group moved out of view by the menus; null when the scene has none.
+  engine::SceneNode* tHUDGroup_ = nullptr;
+  // The camera, sound, the run controller and every menu and button were found in start.
+  bool wired_ = false;
+  // Focusable buttons of each menu, top to bottom.
+  std::vector<engine::SceneNode*> focusOrder_[5];
+  // Keys were used since the pointer last was: a menu that comes up focuses its first button.
+  bool keyboardFocus_ = false;
 };
 
 }  // namespace game

@@ -19,7 +19,8 @@ void PauseKeys::update() {
   // On Android escape is the back key, which quits instead.
   const bool android = engine::Application::platform() == engine::RuntimePlatform::Android;
   const engine::InputState& in = engine().input();
-  if (in.keyPressed(engine::Key::P) || (!android && in.keyPressed(engine::Key::Escape)))
+  if (in.keyPressed(engine::Key::P) || in.keyPressed(engine::Key::PadStart) ||
+      (!android && in.keyPressed(engine::Key::Escape)))
     hInGameScript->pauseGame();
 }
 

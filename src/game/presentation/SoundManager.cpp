@@ -4,15 +4,18 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/loop/Engine.h"
+#include "engine/scene/Wiring.h"
 #include "game/player/ControllerScript.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
 
 namespace {
+// The source content gave for a sound, or null when it gave none: that sound stays silent.
 template <class E>
 engine::AudioSource* sourceOf(const std::vector<engine::AudioSource*>& group, E value) {
-  return group[static_cast<size_t>(value)];
+  const size_t i = static_cast<size_t>(value);
+  return i < group.size() ? group[i] : nullptr;
 }
 }  // namespace
 
@@ -30,18 +33,22 @@ void SoundManager::describe(engine::TypeBuilder<SoundManager>& t) {
 }
 
 void SoundManager::start() {
-  engine::SceneNode* player = scene().find("Player");
-  hControllerScript = player->getComponent<ControllerScript>();
-  hInGameScript = player->getComponent<InGameScript>();
+  engine::Wiring need(*this, "the footsteps do not follow the runner");
+  engine::SceneNode* player = need.find("Player");
+  hControllerScript = need.on<ControllerScript>(player, "Player");
+  hInGameScript = need.on<InGameScript>(player, "Player");
+  wired_ = need.complete();
   stopAllSounds();
 }
 
 void SoundManager::update() {
+  if (!wired_) return;
   runAtEndOfFrame([this] { toggleFootStepsSound(); });
 
   if (hInGameScript->isGamePaused()) stopSound(CharacterSounds::Footsteps);
 
   engine::AudioSource* footsteps = sourceOf(asCharacterSounds, CharacterSounds::Footsteps);
+  if (!footsteps) return;
   if (bPlayFootsteps) {
     footsteps->setPitch(hControllerScript->getCurrentForwardSpeed() / 3.0f);
     if (!bFootstepsPlaying) {
@@ -67,36 +74,39 @@ void SoundManager::toggleSoundEnabled(bool flag) {
 }
 
 void SoundManager::playSound(CharacterSounds s) {
-  if (bSoundEnabled) sourceOf(asCharacterSounds, s)->play();
+  engine::AudioSource* source = sourceOf(asCharacterSounds, s);
+  if (bSoundEnabled && source) source->play();
 }
 
 void SoundManager::playSound(PowerupSounds s) {
-  if (bSoundEnabled) sourceOf(asPowerupSounds, s)->play();
+  engine::AudioSource* source = sourceOf(asPowerupSounds, s);
+  if (bSoundEnabled && source) source->play();
 }
 
 void SoundManager::playSound(MenuSounds s) {
-  if (bSoundEnabled) sourceOf(asMenuSounds, s)->play();
+  engine::AudioSource* source = sourceOf(asMenuSounds, s);
+  if (bSoundEnabled && source) source->play();
 }
 
 void SoundManager::playSound(EnemySounds s) {
   engine::AudioSource* source = sourceOf(asEnemySounds, s);
-  if (bSoundEnabled && !source->isPlaying()) source->play();
+  if (bSoundEnabled && source && !source->isPlaying()) source->play();
 }
 
 void SoundManager::stopSound(CharacterSounds s) {
-  sourceOf(asCharacterSounds, s)->stop();
+  if (engine::AudioSource* source = sourceOf(asCharacterSounds, s)) source->stop();
 }
 
 void SoundManager::stopSound(PowerupSounds s) {
-  sourceOf(asPowerupSounds, s)->stop();
+  if (engine::AudioSource* source = sourceOf(asPowerupSounds, s)) source->stop();
 }
 
 void SoundManager::stopSound(MenuSounds s) {
-  sourceOf(asMenuSounds, s)->stop();
+  if (engine::AudioSource* source = sourceOf(asMenuSounds, s)) source->stop();
 }
 
 void SoundManager::stopSound(EnemySounds s) {
-  sourceOf(asEnemySounds, s)->stop();
+  if (engine::AudioSource* source = sourceOf(asEnemySounds, s)) source->stop();
 }
 
 void SoundManager::stopAllSounds() {
@@ -111,19 +121,23 @@ void SoundManager::stopAllSounds() {
 }
 
 bool SoundManager::isPlaying(CharacterSounds s) const {
-  return sourceOf(asCharacterSounds, s)->isPlaying();
+  const engine::AudioSource* source = sourceOf(asCharacterSounds, s);
+  return source && source->isPlaying();
 }
 
 bool SoundManager::isPlaying(PowerupSounds s) const {
-  return sourceOf(asPowerupSounds, s)->isPlaying();
+  const engine::AudioSource* source = sourceOf(asPowerupSounds, s);
+  return source && source->isPlaying();
 }
 
 bool SoundManager::isPlaying(MenuSounds s) const {
-  return sourceOf(asMenuSounds, s)->isPlaying();
+  const engine::AudioSource* source = sourceOf(asMenuSounds, s);
+  return source && source->isPlaying();
 }
 
 bool SoundManager::isPlaying(EnemySounds s) const {
-  return sourceOf(asEnemySounds, s)->isPlaying();
+  const engine::AudioSource* source = sourceOf(asEnemySounds, s);
+  return source && source->isPlaying();
 }
 
 }  // namespace game

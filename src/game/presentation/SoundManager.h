@@ -58,6 +58,9 @@ class SoundManager : public engine::Component {
 
  private:
   void toggleFootStepsSound();
+
+  // The runner and the run controller were found in start.
+  bool wired_ = false;
 };
 
 }  // namespace game

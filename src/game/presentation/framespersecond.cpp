@@ -6,6 +6,7 @@
 
 #include "engine/loop/Engine.h"
 #include "engine/render/ScreenTextLabel.h"
+#include "engine/scene/Wiring.h"
 
 namespace game {
 
@@ -29,7 +30,8 @@ void framespersecond::describe(engine::TypeBuilder<framespersecond>& t) {
 
 void framespersecond::start() {
   timeleft = updateInterval;
-  FPS_Text_Ref = getComponent<engine::ScreenTextLabel>();
+  engine::Wiring need(*this, "no frame rate is shown");
+  FPS_Text_Ref = need.own<engine::ScreenTextLabel>();
 }
 
 void framespersecond::update() {
@@ -39,7 +41,7 @@ void framespersecond::update() {
   ++frames;
   if (timeleft <= 0.0f) {
     FPS = accum / static_cast<float>(frames);
-    FPS_Text_Ref->setText(formatGeneral(FPS));
+    if (FPS_Text_Ref) FPS_Text_Ref->setText(formatGeneral(FPS));
     timeleft = updateInterval;
     accum = 0.0f;
     frames = 0;

@@ -6,6 +6,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/Wiring.h"
 #include "game/chase/CameraController.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
@@ -26,24 +27,28 @@ void InGameScript::describe(engine::TypeBuilder<InGameScript>& t) {
       .field<&InGameScript::Enemyenimator>("Enemyenimator");
 }
 
-void InGameScript::findCollaborators() {
-  hSoundManager = scene().find("SoundManager")->getComponent<SoundManager>();
-  hMenuScript = scene().find("MenuGroup")->getComponent<MenuScript>();
-  hControllerScript = getComponent<ControllerScript>();
-  hPowerupsMainController = getComponent<PowerupsMainController>();
-  hCameraController = scene().find("Main Camera")->getComponent<CameraController>();
+void InGameScript::findCollaborators(engine::Wiring& need) {
+  hSoundManager = need.on<SoundManager>("SoundManager");
+  hMenuScript = need.on<MenuScript>("MenuGroup");
+  hControllerScript = need.own<ControllerScript>();
+  hPowerupsMainController = need.own<PowerupsMainController>();
+  hCameraController = need.on<CameraController>("Main Camera");
+  wired_ = need.complete();
 }
 
 void InGameScript::onCreate() {
   // Found already here so that a launch that reaches this component before its start-up
-  // (which then puts the game back into the menu state) has somebody to call.
-  findCollaborators();
+  // (which then puts the game back into the menu state) has somebody to call; what is missing
+  // is reported in start, when the scene is complete.
+  engine::Wiring firstLook = engine::Wiring::silent(*this);
+  findCollaborators(firstLook);
 }
 
 void InGameScript::start() {
   engine().renderSettings().targetFrameRate = 60;
   engine().renderSettings().fog = true;
-  findCollaborators();
+  engine::Wiring need(*this, "the run cannot start");
+  findCollaborators(need);
 
   CurrentEnergy = 100;
   iPauseStatus = 0;
@@ -52,6 +57,7 @@ void InGameScript::start() {
 }
 
 void InGameScript::update() {
+  if (!wired_) return;
   if (iMenuStatus == 1) {
     hMenuScript->setMenuScriptStatus(true);
     setChaserAnimation(false);
@@ -81,6 +87,7 @@ void InGameScript::update() {
 }
 
 void InGameScript::pauseGame() {
+  if (!wired_) return;
   hControllerScript->togglePlayerAnimation(false);
   iPauseStatus = 1;
   bGamePaused = true;
@@ -89,6 +96,7 @@ void InGameScript::pauseGame() {
 }
 
 void InGameScript::launchGame() {
+  if (!wired_) return;
   setChaserAnimation(true);
   bGamePaused = false;
   iMenuStatus = 0;
@@ -103,6 +111,7 @@ void InGameScript::setupDeathMenu() {
 }
 
 void InGameScript::processClicksPauseMenu(PauseMenuEvents index) {
+  if (!wired_) return;
   if (index == PauseMenuEvents::Resume) {
     hMenuScript->showHUDElements();
     hControllerScript->togglePlayerAnimation(true);
@@ -116,6 +125,7 @@ void InGameScript::processClicksPauseMenu(PauseMenuEvents index) {
 }
 
 void InGameScript::procesClicksDeathMenu(GameOverMenuEvents index) {
+  if (!wired_) return;
   if (index == GameOverMenuEvents::Back) {
     scene().requestReload();
     hMenuScript->ShowMenu(static_cast<int>(MenuIDs::MainMenu));
@@ -129,7 +139,7 @@ void InGameScript::procesClicksDeathMenu(GameOverMenuEvents index) {
 
 void InGameScript::collidedWithObstacle() {
   decrementEnergy(100);
-  hCameraController->setCameraShakeImpulseValue(5);
+  if (wired_) hCameraController->setCameraShakeImpulseValue(5);
 }
 
 void InGameScript::onApplicationPause(bool pause) {

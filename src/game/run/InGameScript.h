@@ -13,6 +13,10 @@ namespace engine {
 class Animator;
 }
 
+namespace engine {
+class Wiring;
+}
+
 namespace game {
 
 class CameraController;
@@ -64,7 +68,10 @@ class InGameScript : public engine::Component {
 
  private:
   void setChaserAnimation(bool on);
-  void findCollaborators();
+  void findCollaborators(engine::Wiring& need);
+
+  // Every collaborator was found: the menus, sound, the runner, power-ups and the camera.
+  bool wired_ = false;
 };
 
 }  // namespace game

@@ -10,7 +10,8 @@ enum class MenuIDs : int32_t {
   MainMenu = 0,
   PauseMenu = 1,
   GameOverMenu = 2,
-  InstructionsMenu = 3
+  InstructionsMenu = 3,
+  SettingsMenu = 4
 };
 enum class PauseMenuEvents : int32_t { Resume = 0, MainMenu = 1 };
 enum class GameOverMenuEvents : int32_t { Back = 0, Play = 1 };

@@ -71,6 +71,11 @@ float PatchesRandomizer::getCoveredDistance() {
 }
 
 void PatchesRandomizer::createNewPatch() {
+  // A patch still behind the runner when the next change comes (he never got past the clean-up
+  // threshold in between) leaves the chain now; kept out, it would be lost to the pool, which
+  // would then copy in a new patch at every change.
+  if (goPreviousPatch && goPreviousPatch != goCurrentPatch && goPreviousPatch != goNextPatch)
+    patchPool_.giveBack(*goPreviousPatch);
   goPreviousPatch = goCurrentPatch;
   goCurrentPatch = goNextPatch;
   instantiateNextPatch();

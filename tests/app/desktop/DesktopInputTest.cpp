@@ -10,6 +10,7 @@
 
 #include "app/DesktopApp.h"
 #include "engine/input/InputState.h"
+#include "engine/input/SdlInput.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/Window.h"
 #include "support/EngineFixture.h"
@@ -254,6 +255,97 @@ TEST_F(DesktopInputTest, ClosingTheWindowEndsTheLoopWithTheQuitHooks) {
   EXPECT_EQ(app_->run(), 0);
   EXPECT_TRUE(app_->quitRequested());
   EXPECT_EQ(journal(), (std::vector<std::string>{"p:quit"}));
+}
+
+// A controller plugged in while the game runs (SDL's virtual joystick, which SDL offers as a game
+// controller) drives the game's keys, and unplugging it lets go of what it held.
+TEST_F(DesktopInputTest, AGameControllerPluggedInDrivesTheKeysAndUnpluggedLetsGo) {
+  // The hidden window never has the focus that SDL otherwise asks of controller events.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  OPEN_OR_SKIP();
+  const int device = SDL_JoystickAttachVirtual(
+      SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+  if (device < 0) GTEST_SKIP() << "no virtual joystick: " << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(device);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  frame();
+  frame();
+  engine::SdlInput* sdl = &app_->sdlInput();
+  ASSERT_EQ(sdl->controllerCount(), 1u);
+
+  struct Case {
+    SDL_GameControllerButton button;
+    engine::Key key;
+  };
+  const Case cases[] = {{SDL_CONTROLLER_BUTTON_A, engine::Key::PadA},
+                        {SDL_CONTROLLER_BUTTON_B, engine::Key::PadB},
+                        {SDL_CONTROLLER_BUTTON_START, engine::Key::PadStart},
+                        {SDL_CONTROLLER_BUTTON_DPAD_UP, engine::Key::Up},
+                        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, engine::Key::Down},
+                        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, engine::Key::Left},
+                        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, engine::Key::Right}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(engine::keyName(c.key));
+    SDL_JoystickSetVirtualButton(stick, c.button, 1);
+    frame();
+    EXPECT_TRUE(input().keyPressed(c.key));
+    SDL_JoystickSetVirtualButton(stick, c.button, 0);
+    frame();
+    EXPECT_TRUE(input().keyReleased(c.key));
+  }
+  // The stick: a push is a press, resting near the edge holds it, the middle lets go.
+  const struct {
+    Sint16 value;
+    bool held;
+  } travel[] = {{30000, true}, {12000, true}, {4000, false}, {-30000, false}};
+  for (const auto& t : travel) {
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, t.value);
+    frame();
+    EXPECT_EQ(input().keyHeld(engine::Key::Right), t.held) << t.value;
+  }
+  EXPECT_TRUE(input().keyHeld(engine::Key::Left));
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  frame();
+  ASSERT_TRUE(input().keyHeld(engine::Key::PadA));
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(device);
+  frame();
+  frame();
+  EXPECT_EQ(sdl->controllerCount(), 0u);
+  EXPECT_FALSE(input().keyHeld(engine::Key::PadA));
+  EXPECT_FALSE(input().keyHeld(engine::Key::Left));
+}
+
+TEST_F(DesktopInputTest, F11SwitchesBetweenWindowAndFullScreen) {
+  OPEN_OR_SKIP();
+  ASSERT_FALSE(app_->window().fullscreen());
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  key(SDL_KEYUP, SDL_SCANCODE_F11);
+  frame();
+  EXPECT_TRUE(app_->window().fullscreen());
+  key(SDL_KEYDOWN, SDL_SCANCODE_F11);
+  frame();
+  EXPECT_FALSE(app_->window().fullscreen());
+}
+
+// The size the window had when the game ended is the next start's, unless the command line
+// sets one.
+TEST_F(DesktopInputTest, TheWindowKeepsItsSizeForTheNextStart) {
+  OPEN_OR_SKIP();
+  SDL_SetWindowSize(SDL_GetWindowFromID(app_->window().id()), 520, 360);
+  frame();
+  windowEvent(SDL_WINDOWEVENT_CLOSE);
+  EXPECT_EQ(app_->run(), 0);
+  app_.reset();
+  ASSERT_TRUE(open());
+  EXPECT_EQ(app_->window().pointWidth(), 520);
+  EXPECT_EQ(app_->window().pointHeight(), 360);
+  app_.reset();
+  app::Options given;
+  given.sizeGiven = true;
+  ASSERT_TRUE(open(given));
+  EXPECT_EQ(app_->window().pointWidth(), 400);
 }
 
 TEST_F(DesktopInputTest, NoDisplayIsOneLineNamingTheHeadlessMode) {

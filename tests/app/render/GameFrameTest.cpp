@@ -11,12 +11,15 @@
 
 #include "app/DesktopApp.h"
 #include "engine/loop/Engine.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/ScreenRenderer.h"
+#include "game/presentation/MenuScript.h"
+#include "game/presentation/SettingsMenu.h"
 #include "game/run/InGameScript.h"
 #include "support/EngineFixture.h"
 
@@ -72,11 +75,25 @@ struct Pixels {
   }
 };
 
+// One left-button edge at a pixel (origin lower left), through the window's own event queue
+// (window y runs down).
+bool pushMouse(engine::Engine& eng, engine::Vec3 at, Uint32 type) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.x = static_cast<int>(at.x);
+  e.button.y = eng.input().screenHeight() - static_cast<int>(at.y);
+  return SDL_PushEvent(&e) == 1;
+}
+
 struct GameFrame : ::testing::Test {
   testing_support::TempDir dir;
   std::unique_ptr<app::DesktopApp> app;
 
   void SetUp() override {
+    game::SettingsMenu::setFrameRateShownByDefault(true);
     engine::DataPaths::setDataDir(dir.path());
     engine::SettingsStore::resetGlobal();
     app::Options o;
@@ -125,14 +142,7 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
       onScreen("HUDCamera",
                eng().scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position());
   for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.button.x = static_cast<int>(play.x);
-    e.button.y = eng().input().screenHeight() - static_cast<int>(play.y);
-    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    ASSERT_TRUE(pushMouse(eng(), play, type));
     frames(3);
   }
   auto* run = eng().scene().find("Player")->getComponent<game::InGameScript>();
@@ -156,6 +166,100 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
   EXPECT_NE(score->text(), "0");
   engine::Vec3 at = onScreen("HUDCamera", score->node().position());
   EXPECT_GT(game.notSky(static_cast<int>(at.x), static_cast<int>(at.y), 12), 30);
+
+  // A second on, coins lie ahead on the track (gold below the HUD) and an overhead sign hangs
+  // over the road.
+  frames(60);
+  Pixels coins(eng().input().screenWidth(), eng().input().screenHeight());
+  coins.save("game_coins_and_obstacles.png");
+  int gold = 0;
+  for (int y = 0; y < coins.h * 3 / 4; y += 2)
+    for (int x = 0; x < coins.w; x += 2) {
+      const uint8_t* p = coins.at(x, y);
+      if (p[0] > 150 && p[1] > 110 && p[2] < 90 && p[0] > p[2] + 90) ++gold;
+    }
+  EXPECT_GT(gold, 150) << "no coins on the track";
+  EXPECT_LT(app->renderer().drawCalls() + app->screenRenderer().drawCalls(), 100);
+  // Left alone, the runner stumbles and is caught: the car swings across behind him.
+  frames(180);
+  Pixels caught(eng().input().screenWidth(), eng().input().screenHeight());
+  caught.save("game_caught.png");
+}
+
+// A left click with both edges in one frame, as a quick click arrives.
+void pushClick(engine::Engine& eng, engine::Vec3 at) {
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) pushMouse(eng, at, type);
+}
+// A key pressed and let go.
+void pushKey(SDL_Scancode code) {
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = code;
+    SDL_PushEvent(&e);
+  }
+}
+
+TEST_F(GameFrame, FocusSettingsAndAGameOverWithANewBestLookRight) {
+  engine::SettingsStore::global().setInt("BestScore", 3);
+  frames(5);
+  auto* menus = eng().scene().find("MenuGroup")->getComponent<game::MenuScript>();
+  auto centre = [&](const char* path) {
+    return onScreen("HUDCamera", eng().scene().findPath(path)->position());
+  };
+  // The arrow key frames the first button of the main menu.
+  pushKey(SDL_SCANCODE_DOWN);
+  frames(2);
+  ASSERT_EQ(menus->iFocusedButton, 0);
+  {
+    Pixels focused(eng().input().screenWidth(), eng().input().screenHeight());
+    focused.save("menu_focused_button.png");
+    // Just outside the play button's dark edge, the yellow frame.
+    auto* box = eng()
+                    .scene()
+                    .findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")
+                    ->getComponent<engine::BoxCollider>();
+    engine::Vec3 play =
+        eng().scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position();
+    engine::Vec3 edge = onScreen("HUDCamera", play + engine::Vec3{0, 0, box->size.z / 2 + 1.2f});
+    const uint8_t* c = focused.at(static_cast<int>(edge.x), static_cast<int>(edge.y));
+    EXPECT_GT(c[0], 200);
+    EXPECT_GT(c[1], 150);
+    EXPECT_LT(c[2], 120);
+  }
+  // A quick click on "Settings" opens the settings.
+  pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_Settings"));
+  frames(3);
+  ASSERT_EQ(menus->CurrentMenu, 4);
+  Pixels settings(eng().input().screenWidth(), eng().input().screenHeight());
+  settings.save("settings_screen.png");
+  EXPECT_GT(settings.distinctColours(), 8);
+  pushClick(eng(), centre("MenuGroup/Settings/Buttons/Button_Back"));
+  frames(3);
+  ASSERT_EQ(menus->CurrentMenu, 0);
+
+  pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_TapToPlay"));
+  frames(3);
+  auto* run = eng().scene().find("Player")->getComponent<game::InGameScript>();
+  ASSERT_FALSE(run->isGamePaused());
+  frames(120);
+  run->collidedWithObstacle();
+  for (int i = 0; i < 600 && menus->CurrentMenu != 2; ++i) frames(1);
+  ASSERT_EQ(menus->CurrentMenu, 2);
+  frames(2);
+  Pixels over(eng().input().screenWidth(), eng().input().screenHeight());
+  over.save("game_over_new_best.png");
+  auto text = [&](const char* path) {
+    return eng().scene().findPath(path)->getComponent<engine::TextLabel>();
+  };
+  EXPECT_TRUE(text("MenuGroup/GameOver/NewBest")->visible());
+  EXPECT_EQ(text("MenuGroup/GameOver/Score")->text(),
+            "Score " + std::to_string(run->getLevelScore()));
+  // "New best!" in yellow where the camera puts it.
+  engine::Vec3 at = centre("MenuGroup/GameOver/NewBest");
+  EXPECT_GT(over.notSky(static_cast<int>(at.x), static_cast<int>(at.y), 10), 30);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/Random.h"
+#include "engine/scene/ComponentRegistry.h"
 #include "support/EngineFixture.h"
 
 using engine::InputEvent;
@@ -14,7 +16,7 @@ namespace {
 
 std::vector<engine::ScriptedEvent> parse(const std::string& text) {
   std::istringstream in(text);
-  return engine::parseInputScript(in, "script.txt");
+  return engine::parseInputScript(in, "script.txt").events;
 }
 
 TEST(InputScript, ParsesEveryEventKind) {
@@ -71,7 +73,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"5 down 1 nan", "\"nan\" is not a number"},
                       BadLine{"5 key Q", "unknown key \"Q\""},
                       BadLine{"5 screen 0 100", "a screen size is two whole numbers"},
-                      BadLine{"5 screen 10.5 100", "a screen size is two whole numbers"}));
+                      BadLine{"5 screen 10.5 100", "a screen size is two whole numbers"},
+                      BadLine{"5 seed", "\"seed\" takes one whole number"},
+                      BadLine{"5 seed -1", "\"seed\" takes one whole number"},
+                      BadLine{"5 seed 4294967296", "\"seed\" takes one whole number"},
+                      BadLine{"5 seed 1 2", "\"seed\" takes one whole number"}));
 
 TEST(InputScript, ReportsEveryBadLineAtOnce) {
   try {
@@ -125,6 +131,55 @@ TEST_F(Delivery, PauseAndResumeLinesReachTheComponents) {
   for (const auto& j : testing_support::journal())
     if (j == "a:pause" || j == "a:resume") hooks.push_back(j);
   EXPECT_EQ(hooks, (std::vector<std::string>{"a:pause", "a:resume"}));
+}
+
+// Restarts the shared generator from the local clock in its start hook, as the game does, and
+// keeps its first draw.
+struct ClockSeeded : engine::Component {
+  ENGINE_COMPONENT_INLINE(ClockSeeded)
+ public:
+  static void describe(engine::TypeBuilder<ClockSeeded>&) {}
+  int firstDraw = -1;
+  void start() override {
+    engine::Random::setSeed(1234);
+    firstDraw = engine::Random::range(0, 1 << 30);
+  }
+};
+
+TEST_F(Delivery, RecordedSeedsReplaceTheGamesOwnSeedFromTheirFrameOnUnlessTurnedOff) {
+  engine::ComponentRegistry::global().add<ClockSeeded>();
+  auto drawAfter = [&](std::optional<uint32_t> scriptSeed, bool useSeeds) {
+    engine::Random::setSeedOverride(std::nullopt);
+    engine::InputScript script;
+    if (scriptSeed) script.seeds.push_back({3, *scriptSeed});
+    engine::ScriptedInput device(script, useSeeds);
+    engine->setInputDevice(&device);
+    frames(3);
+    auto& node = scene().createNode("Seeded");
+    auto& c = node.addComponent<ClockSeeded>();
+    frames(1);  // frame 3: the seed is due, then the component starts
+    engine->setInputDevice(nullptr);
+    engine::Random::setSeedOverride(std::nullopt);
+    return c.firstDraw;
+  };
+  engine::Random::setSeed(77);
+  const int own = (engine::Random::setSeed(1234), engine::Random::range(0, 1 << 30));
+  const int recorded = (engine::Random::setSeed(77), engine::Random::range(0, 1 << 30));
+  EXPECT_EQ(drawAfter(std::nullopt, true), own);
+  EXPECT_EQ(drawAfter(77, true), recorded);
+  EXPECT_EQ(drawAfter(77, false), own);
+
+  // The recorder writes each seed at the frame it was set in.
+  std::ostringstream out;
+  {
+    engine::InputRecorder recorder(out, engine.get());
+    frames(2);
+    scene().createNode("Again").addComponent<ClockSeeded>();
+    frames(1);
+  }
+  engine::Random::setSeed(5);  // no longer recorded
+  const uint64_t frame = engine->clock().frameCount() - 1;
+  EXPECT_EQ(out.str(), std::to_string(frame) + " seed 1234\n");
 }
 
 TEST_F(Delivery, TheRecorderWritesAScriptThatReplaysTheSameEvents) {

@@ -389,6 +389,33 @@ TEST(WebCacheTest, ADamagedFileIsReplacedAndTheCacheWorks) {
   EXPECT_EQ(cache.size(), 0);
 }
 
+TEST(WebCacheTest, AnswersStoredInABatchReachTheFileTogetherAtItsEnd) {
+  engine::testing::TempDir dir;
+  const auto file = dir.path() / "web-cache.db";
+  WebCache cache(file);
+  auto storedOnDisk = [&] {
+    // Another connection sees only what has been committed.
+    sqlite3* other = nullptr;
+    sqlite3_open(file.c_str(), &other);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(other, "SELECT COUNT(*) FROM responses", -1, &st, nullptr);
+    const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(other);
+    return n;
+  };
+  cache.beginBatch();
+  for (int i = 0; i < 3000; ++i)
+    ASSERT_TRUE(cache.store("GET", "http://x/" + std::to_string(i), "", "icon", i));
+  EXPECT_EQ(cache.find("GET", "http://x/2999", "")->body, "icon") << "seen by its own cache";
+  EXPECT_EQ(storedOnDisk(), 0);
+  cache.endBatch();
+  EXPECT_EQ(storedOnDisk(), 3000);
+  cache.endBatch();  // nothing open: no effect
+  EXPECT_TRUE(cache.store("GET", "http://x/alone", "", "icon", 1));
+  EXPECT_EQ(storedOnDisk(), 3001) << "outside a batch every store is on disk at once";
+}
+
 TEST(WebCacheTest, AFileLockedByAnotherConnectionIsLeftAloneAndKeepsItsAnswers) {
   engine::testing::TempDir dir;
   const auto file = dir.path() / "web-cache.db";

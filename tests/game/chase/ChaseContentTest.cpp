@@ -9,6 +9,7 @@
 
 #include "app/registerComponents.h"
 #include "engine/animation/Animator.h"
+#include "engine/animation/RollingWheels.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/VirtualAudioDevice.h"
 #include "engine/loop/Engine.h"
@@ -114,17 +115,23 @@ TEST_F(GameScene, ThePoliceCarHasItsAttackAnimationAndASpinningSirenLight) {
   auto* siren = enemyNode->getComponentInChildren<game::SirenRotate>();
   ASSERT_NE(siren, nullptr);
   EXPECT_GT(siren->fBackgroundRotateValue, 0.0f);  // turning in the menu already
-  int wheels = 0, boxes = 0;
-  std::function<void(engine::SceneNode&)> count = [&](engine::SceneNode& n) {
-    if (auto* m = n.getComponent<engine::MeshRenderer>()) {
-      wheels += m->shape == engine::MeshShape::Cylinder;
-      boxes += m->shape == engine::MeshShape::Box;
-    }
-    for (size_t i = 0; i < n.childCount(); ++i) count(*n.childAt(i));
-  };
-  count(*enemyNode);
-  EXPECT_EQ(wheels, 4);
-  EXPECT_GE(boxes, 5);
+  // The car is a model: four wheels the rolling component turns, and red and blue glow.
+  auto* car = enemyNode->getComponentInChildren<engine::MeshRenderer>();
+  ASSERT_NE(car, nullptr);
+  ASSERT_EQ(car->shape, engine::MeshShape::Model);
+  ASSERT_TRUE(car->model.model);
+  auto* rolling = car->node().getComponent<engine::RollingWheels>();
+  ASSERT_NE(rolling, nullptr);
+  ASSERT_EQ(rolling->wheels.size(), 4u);
+  for (const std::string& wheel : rolling->wheels)
+    EXPECT_NE(car->node().find(wheel), nullptr) << wheel;
+  int red = 0, blue = 0;
+  for (const engine::ModelMaterial& m : car->model.model->materials) {
+    red += m.emissive.x > 0.5f && m.emissive.z < 0.2f;
+    blue += m.emissive.z > 0.5f && m.emissive.x < 0.2f;
+  }
+  EXPECT_EQ(red, 1);
+  EXPECT_EQ(blue, 1);
   EXPECT_EQ(camera->fCameraPositionX, -10.0f);
   EXPECT_EQ(camera->fCameraPositionY, 35.0f);
 }

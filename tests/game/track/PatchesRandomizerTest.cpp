@@ -73,6 +73,20 @@ TEST_F(Chain, FollowsTheTableOfTheFirstPatches) {
   EXPECT_EQ(sequencer->iCurrentPNum, 3);
 }
 
+TEST_F(Chain, ChangesFasterThanTheRunnerPassesKeepThreePatchesOut) {
+  // The runner never gets past the clean-up threshold between changes (a runner far out,
+  // where the threshold's sum rounds, or a jump through a whole patch): every change still
+  // drops the patch two behind, and the pool keeps reusing its copies.
+  for (int change = 1; change <= 6; ++change) {
+    finishPatch();
+    EXPECT_EQ(origins().size(), 3u) << "change " << change;
+  }
+  standAt(3100.01f);
+  EXPECT_EQ(origins().size(), 2u);
+  for (int change = 0; change < 50; ++change) finishPatch();
+  EXPECT_LE(scene().rootCount(), 8u) << "the pool grew with the changes";
+}
+
 TEST_F(Chain, AsksTheElementGeneratorOncePerPatchChange) {
   EXPECT_EQ(generator->requests, 0);
   finishPatch();

@@ -62,6 +62,7 @@ class MoreAppsTest : public ::testing::Test {
   std::unique_ptr<engine::WebLoader> loader;
   std::unique_ptr<engine::Engine> eng;
   int moreappId = 7;
+  int64_t maxResponseBytes = 64 * 1024;
 
   void SetUp() override {
     app::registerGameComponents();
@@ -88,7 +89,7 @@ class MoreAppsTest : public ::testing::Test {
     engine::WebLoaderSettings s;
     s.connectTimeoutMs = 1000;
     s.totalTimeoutMs = 400;
-    s.maxResponseBytes = 64 * 1024;
+    s.maxResponseBytes = maxResponseBytes;
     loader = std::make_unique<engine::WebLoader>(dir.path() / "web-cache.db", s,
                                                  [this] { return clockNow; });
     engine::WebLoader::setGlobal(loader.get());
@@ -404,6 +405,31 @@ TEST_F(MoreAppsTest, AnswerWithMissingMembersLeavesThemEmpty) {
   ASSERT_EQ(apps.FreshData.output.size(), 1u);
   EXPECT_EQ(apps.FreshData.output[0].appName, "");
   EXPECT_EQ(apps.FreshData.output[0].appUrl, "");
+}
+
+TEST_F(MoreAppsTest, AHugeCatalogueKeepsItsFirstRecordsAndSaysWhatWasDropped) {
+  maxResponseBytes = 8 << 20;
+  openLoader();
+  std::string body = R"({"output": [)";
+  for (int i = 0; i < 200000; ++i) body += i ? ",{}" : R"({"appName": "First"})";
+  body += "]}";
+  server.on(kListPath, reply(200, "application/json", body));
+  struct Case {
+    const char* config;
+    size_t kept;
+  };
+  for (const Case& c : {Case{nullptr, 200}, Case{R"({"catalogueMaxRecords": 3})", 3},
+                        Case{R"({"catalogueMaxRecords": 0})", 200}}) {
+    if (c.config) dir.write("config.json", c.config);
+    engine::CaptureLog log;
+    MoreApps& apps = start();
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(apps.FreshData.output.size(), c.kept) << (c.config ? c.config : "default");
+    EXPECT_EQ(apps.FreshData.output[0].appName, "First");
+    EXPECT_TRUE(log.contains("the catalogue lists 200000 apps; kept the first " +
+                             std::to_string(c.kept) + " and dropped output[" +
+                             std::to_string(c.kept) + "] to output[199999]"));
+  }
 }
 
 TEST_F(MoreAppsTest, AnEmptyCatalogueRequestsNothingAndKeepsTheButtonHidden) {

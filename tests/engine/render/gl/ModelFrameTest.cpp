@@ -1,0 +1,197 @@
+// The game's models drawn by the GL renderer in a hidden window: the skinned prisoner in the
+// key pose of every clip his animator has, and the police car with its lights. Pixels are
+// checked where the camera puts the figure, and every frame is kept as a PNG under
+// build/render-frames to look at.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/EngineComponents.h"
+#include "engine/animation/Animator.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/ContentLibrary.h"
+
+// The PNG writer's code comes from the frame test beside this one, in the same program.
+#include <stb_image_write.h>
+
+namespace engine {
+namespace {
+
+const std::filesystem::path kScenes =
+    std::filesystem::path(GETAWAY_SOURCE_DIR) / "tests" / "engine" / "render" / "scenes";
+const std::filesystem::path kFrames = std::filesystem::path(GETAWAY_BUILD_DIR) / "render-frames";
+
+struct Rgb {
+  int r, g, b;
+};
+
+class Frame {
+ public:
+  Frame(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * h * 4) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+  }
+  Rgb at(int x, int y) const {
+    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * w_ + x) * 4];
+    return {p[0], p[1], p[2]};
+  }
+  template <class Match>
+  int count(Match&& match) const {
+    int n = 0;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) n += match(at(x, y)) ? 1 : 0;
+    return n;
+  }
+  // The lowest and highest rows holding a matching pixel, -1 when none does.
+  template <class Match>
+  std::pair<int, int> rows(Match&& match) const {
+    int lo = -1, hi = -1;
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x)
+        if (match(at(x, y))) {
+          if (lo < 0) lo = y;
+          hi = y;
+          break;
+        }
+    return {lo, hi};
+  }
+  void save(const std::string& name) const {
+    std::filesystem::create_directories(kFrames);
+    stbi_flip_vertically_on_write(1);
+    stbi_write_png((kFrames / name).c_str(), w_, h_, 4, pixels_.data(), w_ * 4);
+  }
+
+ private:
+  int w_, h_;
+  std::vector<uint8_t> pixels_;
+};
+
+bool overalls(Rgb c) {
+  return c.r > 140 && c.g > 40 && c.g < 150 && c.b < 60 && c.r > c.g + 60;
+}
+bool redGlow(Rgb c) {
+  return c.r > 200 && c.g < 90 && c.b < 90;
+}
+bool blueGlow(Rgb c) {
+  return c.b > 200 && c.r < 110 && c.g < 150;
+}
+
+class ModelFrame : public ::testing::Test {
+ protected:
+  static constexpr int kW = 480, kH = 640;
+
+  void SetUp() override {
+    registerEngineComponents();
+    WindowOptions o;
+    o.width = kW;
+    o.height = kH;
+    o.hidden = true;
+    o.resizable = false;
+    o.vsync = false;
+    o.requireDisplay = false;
+    std::string error;
+    window_ = Window::open(o, error);
+    if (!window_) GTEST_SKIP() << "no GL 3.3 context here: " << error;
+    renderer_ = Renderer::create(error);
+    ASSERT_NE(renderer_, nullptr) << error;
+    w_ = window_->drawableWidth();
+    h_ = window_->drawableHeight();
+    renderer_->setFramebufferSize(w_, h_);
+    auto content = std::make_unique<ContentLibrary>(kScenes / "templates");
+    content->setAssetsDir(defaultAssetsDir());
+    engine_ = std::make_unique<Engine>(std::move(content));
+    engine_->addSystem(renderer_.get());
+    InputEvent screen{InputEvent::Type::Screen};
+    screen.x = static_cast<float>(w_);
+    screen.y = static_cast<float>(h_);
+    engine_->deliver(screen);
+  }
+  void TearDown() override {
+    engine_.reset();
+    renderer_.reset();
+    window_.reset();
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine_->runFrame(1.0 / 60.0);
+  }
+
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<Renderer> renderer_;
+  std::unique_ptr<Engine> engine_;
+  int w_ = 0, h_ = 0;
+};
+
+struct KeyPose {
+  const char* state;
+  float at;  // seconds into the clip
+};
+
+TEST_F(ModelFrame, ThePrisonerTakesEveryClipsKeyPose) {
+  engine_->loadScene(kScenes / "prisoner.json");
+  Animator& animator = *engine_->scene().find("Prisoner")->getComponent<Animator>();
+  const KeyPose poses[] = {{"idle", 1.2f},    {"run", 0.0f},   {"run", 0.32f},  {"jump", 0.38f},
+                           {"slide", 0.6f},   {"glide", 0.1f}, {"left", 0.15f}, {"right", 0.15f},
+                           {"stumble", 0.2f}, {"death", 1.0f}};
+  int standingTop = 0;
+  for (const KeyPose& pose : poses) {
+    SCOPED_TRACE(pose.state);
+    animator.play(pose.state);
+    animator.setSpeed(1.0f);
+    const int steps = static_cast<int>(pose.at * 60.0f + 0.5f);
+    frames(steps > 0 ? steps : 1);
+    animator.setSpeed(0.0f);
+    frames(1);
+    Frame f(w_, h_);
+    f.save(std::string("prisoner_") + pose.state + "_" +
+           std::to_string(static_cast<int>(pose.at * 100)) + ".png");
+    // The overalls fill a good part of the figure, whatever the pose.
+    EXPECT_GT(f.count(overalls), 1500);
+    const auto [lo, hi] = f.rows(overalls);
+    if (std::string(pose.state) == "idle") standingTop = hi;
+    // Ducked and fallen, the body is far lower than standing.
+    if (std::string(pose.state) == "slide" || std::string(pose.state) == "death") {
+      EXPECT_LT(hi, standingTop - 80) << "the overalls reach row " << hi;
+    }
+  }
+  // The whole figure in one skinned draw.
+  EXPECT_LE(renderer_->drawCalls(), 3);
+}
+
+TEST_F(ModelFrame, ThePoliceCarFlashesRedThenBlue) {
+  engine_->loadScene(kScenes / "police_car.json");
+  frames(3);  // the red half of the flash
+  Frame red(w_, h_);
+  red.save("police_car_red.png");
+  frames(15);  // a quarter second on: the blue half
+  Frame blue(w_, h_);
+  blue.save("police_car_blue.png");
+  EXPECT_GT(red.count(redGlow), 150);
+  EXPECT_GT(blue.count(blueGlow), 150);
+  EXPECT_GT(red.count(redGlow), 3 * red.count(blueGlow) + 20);
+  EXPECT_GT(blue.count(blueGlow), 3 * blue.count(redGlow) + 20);
+}
+
+bool gold(Rgb c) {
+  return c.r > 170 && c.g > 110 && c.b < 80 && c.r > c.b + 110;
+}
+
+TEST_F(ModelFrame, PickupsAndObstaclesStandSideBySide) {
+  engine_->loadScene(kScenes / "lineup.json");
+  frames(2);
+  Frame f(w_, h_);
+  f.save("pickups_and_obstacles.png");
+  EXPECT_GT(f.count(gold), 100) << "no gold coin";
+  EXPECT_GT(f.count(redGlow), 0);
+  // Static models share their GPU meshes and draw one call a primitive.
+  EXPECT_LE(renderer_->drawCalls(), 30);
+}
+
+}  // namespace
+}  // namespace engine
