@@ -3,6 +3,7 @@
 
 #include "app/registerComponents.h"
 #include "engine/platform/DataPaths.h"
+#include "engine/platform/FloatChars.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Text.h"
@@ -10,6 +11,7 @@
 #include "services/MoreAppsConfig.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 namespace app {
@@ -19,7 +21,11 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& s, T& out) {
   const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, out);
+  std::from_chars_result r;
+  if constexpr (std::is_floating_point_v<T>)
+    r = engine::parseFloatChars(s.data(), end, out);
+  else
+    r = std::from_chars(s.data(), end, out);
   return r.ec == std::errc() && r.ptr == end;
 }
 
@@ -28,10 +34,11 @@ bool parseNumber(const std::string& s, T& out) {
 const char* usageText() {
   return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off]\n"
          "               [--scene FILE] [--record FILE] [--seed N] [--data-dir DIR]\n"
-         "               [--catalogue-url URL] [--autoplay] [--show-fps]   (also with --headless)\n"
-         "               [--frame-times FILE]\n"
+         "               [--catalogue-url URL] [--autoplay] [--show-fps]\n"
+         "               [--trace Node.Component.field[,...]]\n"
+         "               (all also with --headless) [--frame-times FILE]\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
-         "               [--input FILE] [--record FILE] [--trace Node.Component.field[,...]]\n"
+         "               [--input FILE] [--record FILE]\n"
          "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n"
          "               [--autoplay] [--runs N] [--stats]\n";
 }
@@ -137,17 +144,22 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       return fail("unknown option \"" + engine::escapedForLog(a) + "\"");
     }
   }
+  // --trace works in a window too: the browser page reads the game's state from its lines.
   if (!o.headless) {
-    if (o.seconds || o.frames || !o.inputFile.empty() || !o.trace.empty() || o.summary || o.stats ||
-        o.runs != 1)
-      return fail(
-          "--seconds, --frames, --input, --trace, --summary, --runs and --stats go with "
-          "--headless");
+    if (o.seconds || o.frames || !o.inputFile.empty() || o.summary || o.stats || o.runs != 1)
+      return fail("--seconds, --frames, --input, --summary, --runs and --stats go with --headless");
   }
   if (o.headless && !o.frameTimesFile.empty()) return fail("--frame-times goes with the window");
   if (o.runs > 1 && (!o.recordFile.empty() || !o.trace.empty()))
     return fail("--record and --trace take a single run, not --runs " + std::to_string(o.runs));
   return r;
+}
+
+uint32_t clockSeed() {
+  const auto ticks =
+      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() ^
+                            std::chrono::steady_clock::now().time_since_epoch().count());
+  return static_cast<uint32_t>(ticks ^ (ticks >> 32));
 }
 
 void applyProcessOptions(const Options& o) {
@@ -158,6 +170,10 @@ void applyProcessOptions(const Options& o) {
     engine::DataPaths::setDataDir(o.dataDir);
   engine::SettingsStore::resetGlobal();
   engine::Random::setSeedOverride(o.seed);
+  // Without a fixed seed the generator starts from the clock: its fixed first state would
+  // otherwise give every first run the same start patches (the element generator reseeds only
+  // after the patches are drawn).
+  if (!o.seed) engine::Random::setSeed(clockSeed());
   if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
   game::SettingsMenu::setFrameRateForced(o.showFps);
 }

@@ -1,7 +1,8 @@
 // Window-mode wiring (with the autoplay bot over the window's input on --autoplay, and a frame
 // log on --frame-times) and the real-time loop: fixed physics steps with the clock's catch-up cap,
 // frames paced at the game's target rate by vsync where the display matches it and by sleeping
-// otherwise, and no catching up after the window was minimised.
+// otherwise, and no catching up after the window was minimised. In the browser the frames come
+// from the page's animation frames instead, with the same frame-length rules.
 #include "app/DesktopApp.h"
 
 #include <algorithm>
@@ -9,12 +10,19 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <ostream>
 #include <thread>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 #include "app/AutoplayBot.h"
 #include "app/HeadlessRunner.h"
 #include "app/RecordingFile.h"
+#include "app/Tracer.h"
 #include "app/registerComponents.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/OpenAlAudioDevice.h"
@@ -95,7 +103,11 @@ struct DesktopApp::Impl {
   std::FILE* frameTimes = nullptr;  // --frame-times
   RecordingFile recordFile;
   std::unique_ptr<engine::InputRecorder> recorder;
+  std::unique_ptr<Tracer> tracer;
   std::unique_ptr<engine::Engine> engine;
+#ifdef __EMSCRIPTEN__
+  double lastFrame = 0;  // seconds, the browser's clock at the last frame run
+#endif
 
   ~Impl() {
     engine.reset();
@@ -118,11 +130,11 @@ engine::Renderer& DesktopApp::renderer() {
 engine::ScreenRenderer& DesktopApp::screenRenderer() {
   return *impl_->screen;
 }
-AutoplayBot* DesktopApp::autoplayBot() {
-  return impl_->bot.get();
-}
 engine::SdlInput& DesktopApp::sdlInput() {
   return *impl_->input;
+}
+AutoplayBot* DesktopApp::autoplayBot() {
+  return impl_->bot.get();
 }
 bool DesktopApp::quitRequested() const {
   return impl_->input->quitRequested();
@@ -185,11 +197,21 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
     eng.input().setListener(impl->recorder.get());
   }
 
+  // --trace in a window: the page of the browser build reads the game's state from these lines.
+  if (!o.trace.empty()) {
+    impl->tracer = std::make_unique<Tracer>(o.trace, std::cout);
+    eng.addSystem(impl->tracer.get());
+  }
+
   const std::string sceneFile = o.sceneFile.empty() ? defaultSceneFile() : o.sceneFile;
   try {
     eng.loadScene(sceneFile);
   } catch (const engine::ContentError& e) {
     error = e.what();
+    return nullptr;
+  }
+  if (impl->tracer && !impl->tracer->problems().empty()) {
+    error = "--trace: " + impl->tracer->problems().front();
     return nullptr;
   }
   return std::unique_ptr<DesktopApp>(new DesktopApp(std::move(impl)));
@@ -207,7 +229,39 @@ void DesktopApp::runFrame(double seconds) {
   a.window->swap();
 }
 
+#ifdef __EMSCRIPTEN__
+// One animation frame of the page. The browser stops animation frames while the page is
+// hidden; the input device then reports the pause, and the frame timing starts afresh when the
+// page comes back.
+void DesktopApp::runBrowserFrame(bool immediately) {
+  Impl& a = *impl_;
+  const int target = a.engine->renderSettings().targetFrameRate;
+  const double nominal = 1.0 / (target > 0 ? target : 60);
+  const double now = emscripten_get_now() / 1000.0;
+  double dt = now - a.lastFrame;
+  // A display faster than the game's target rate: skip animation frames until one is due
+  // (a millisecond early is on time, so that 60 Hz is not halved by jitter).
+  if (!immediately && target > 0 && dt < nominal - 0.001 && a.lastFrame > 0) return;
+  if (a.lastFrame == 0 || a.input->takeTimingReset()) dt = nominal;
+  a.lastFrame = now;
+  runFrame(std::clamp(dt, 0.0, kLongestFrame));
+}
+#endif
+
 int DesktopApp::run() {
+#ifdef __EMSCRIPTEN__
+  // Hands the frames to the browser; main() returns at once and the page keeps the program.
+  emscripten_set_main_loop_arg(
+      [](void* app) { static_cast<DesktopApp*>(app)->runBrowserFrame(false); }, this, 0, false);
+  // Hidden pages get no animation frames: one frame at once delivers the pause (the run stops
+  // and its sounds with it) instead of when the page comes back.
+  emscripten_set_visibilitychange_callback(
+      this, false, [](int, const EmscriptenVisibilityChangeEvent* e, void* app) -> EM_BOOL {
+        if (e->hidden) static_cast<DesktopApp*>(app)->runBrowserFrame(true);
+        return 0;
+      });
+  return 0;
+#endif
   using Clock = std::chrono::steady_clock;
   Impl& a = *impl_;
   engine::Engine& eng = *a.engine;
@@ -274,7 +328,12 @@ int runDesktop(const Options& options, std::ostream& err) {
       err << "getaway: " << error << '\n';
     return 1;
   }
+#ifdef __EMSCRIPTEN__
+  // The browser calls the frames after main() returned, so the game outlives this function.
+  return app.release()->run();
+#else
   return app->run();
+#endif
 }
 
 }  // namespace app

@@ -35,7 +35,8 @@ class DesktopApp {
 
   // One frame of `seconds`: input, the engine's frame with drawing, and the buffer swap.
   void runFrame(double seconds);
-  // Real-time frames until the window closes, then the quit hooks. Returns the exit code.
+  // Real-time frames until the window closes, then the quit hooks. Returns the exit code. In
+  // the browser it hands the frames to the page's animation frames and returns at once.
   int run();
   bool quitRequested() const;
 
@@ -43,11 +44,15 @@ class DesktopApp {
   engine::Window& window();
   engine::Renderer& renderer();
   engine::ScreenRenderer& screenRenderer();
+  engine::SdlInput& sdlInput();
   // The bot of --autoplay; null without it.
   AutoplayBot* autoplayBot();
-  engine::SdlInput& sdlInput();
 
  private:
+#ifdef __EMSCRIPTEN__
+  // One animation frame; `immediately` runs it even when the target rate says it is early.
+  void runBrowserFrame(bool immediately);
+#endif
   struct Impl;
   explicit DesktopApp(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
+#include "engine/platform/FloatChars.h"
 #include "engine/scene/Component.h"
 
 namespace app {
@@ -13,8 +14,9 @@ namespace app {
 void roundFloats(nlohmann::json& v) {
   if (v.is_number_float()) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<float>(v.get<double>()));
-    *r.ptr = '\0';
+    char* end =
+        engine::formatShortest(buf, buf + sizeof buf - 1, static_cast<float>(v.get<double>()));
+    *end = '\0';
     v = std::strtod(buf, nullptr);
   } else if (v.is_structured()) {
     for (auto& e : v) roundFloats(e);

@@ -14,6 +14,7 @@
 #include "services/GameServicesStore.h"
 #include "services/LocalGameServices.h"
 #include "services/ServicePlatform.h"
+#include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -256,6 +257,7 @@ TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
 }
 
 TEST(GameBinary, BadOptionsPrintUsageAndExitTwo) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   std::string cmd = std::string(GETAWAY_BUILD_DIR) + "/getaway --headless --bogus 2>&1";
   FILE* pipe = popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);

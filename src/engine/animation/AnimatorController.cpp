@@ -14,6 +14,7 @@
 #include "engine/model/ModelClips.h"
 #include "engine/model/ModelLibrary.h"
 #include "engine/platform/FileText.h"
+#include "engine/platform/FloatChars.h"
 #include "engine/scene/ContentJson.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/scene/FieldReadContext.h"
@@ -26,12 +27,15 @@ namespace {
 
 std::string formatNumber(float v) {
   char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-  return std::string(buffer, result.ptr);
+  return std::string(buffer, formatShortest(buffer, buffer + sizeof buffer, v));
 }
 
 std::string inQuotes(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "..." + std::string.
+  std::string out(1, '"');
+  out += s;
+  out += '"';
+  return out;
 }
 
 // Walks one controller value, collecting every problem rather than stopping at the first.

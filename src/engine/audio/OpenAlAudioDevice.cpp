@@ -4,7 +4,12 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef __EMSCRIPTEN__
+// The browser's OpenAL has no extension header and no loopback device.
+typedef void (*LPALCRENDERSAMPLESSOFT)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
 #include <AL/alext.h>
+#endif
 
 #include <cstring>
 #include <map>
@@ -145,6 +150,11 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::openLoopback(int sampleRat
     error = "loopback output needs 1 or 2 channels, not " + std::to_string(channels);
     return nullptr;
   }
+#ifdef __EMSCRIPTEN__
+  (void)sampleRate;
+  error = "OpenAL has no loopback extension (ALC_SOFT_loopback)";
+  return nullptr;
+#else
   if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
     error = "OpenAL has no loopback extension (ALC_SOFT_loopback)";
     return nullptr;
@@ -184,6 +194,7 @@ std::unique_ptr<OpenAlAudioDevice> OpenAlAudioDevice::openLoopback(int sampleRat
   impl->renderSamples = render;
   if (!impl->finishOpen(attributes.data(), error)) return nullptr;
   return std::unique_ptr<OpenAlAudioDevice>(new OpenAlAudioDevice(std::move(impl)));
+#endif
 }
 
 const std::string& OpenAlAudioDevice::deviceName() const {

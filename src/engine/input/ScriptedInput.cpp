@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/platform/FileText.h"
+#include "engine/platform/FloatChars.h"
 #include "engine/platform/Text.h"
 
 namespace engine {
@@ -36,7 +37,7 @@ constexpr EventSyntax kEvents[] = {
 
 bool parseFloat(const std::string& s, float& out) {
   const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, out);
+  auto r = parseFloatChars(s.data(), end, out);
   return r.ec == std::errc() && r.ptr == end && std::isfinite(out);
 }
 
@@ -49,8 +50,7 @@ bool parseWhole(const std::string& s, T& out) {
 
 std::string formatFloat(float v) {
   char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return std::string(buf, formatShortest(buf, buf + sizeof buf, v));
 }
 
 }  // namespace
@@ -66,7 +66,12 @@ InputScript parseInputScript(std::istream& in, const std::string& name) {
     problems += escapedForLog(name) + ":" + std::to_string(lineNo) + ": " + what;
   };
   // Script words go into messages escaped: a NUL or a line break must not bend the message.
-  auto quoted = [](const std::string& word) { return "\"" + escapedForLog(word) + "\""; };
+  auto quoted = [](const std::string& word) {
+    std::string out(1, '"');
+    out += escapedForLog(word);
+    out += '"';
+    return out;
+  };
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -159,7 +164,10 @@ std::string formatInputEvent(uint64_t frame, const InputEvent& e) {
     out += s.name;
     if (s.keyArg) out += std::string(" ") + keyName(e.key);
     const float values[3] = {e.x, e.y, e.z};
-    for (int i = 0; i < s.numbers; ++i) out += " " + formatFloat(values[i]);
+    for (int i = 0; i < s.numbers; ++i) {
+      out += ' ';
+      out += formatFloat(values[i]);
+    }
     break;
   }
   return out;

@@ -1,6 +1,6 @@
 // Size classes of 32 bytes to 64 kB, each a singly linked free list threaded through the free
-// blocks; bigger blocks (triangle trees built at load) go straight to operator new. Every
-// block carries a 16-byte header before the 16-byte aligned payload: its class, or -1 for a
+// blocks; bigger blocks (triangle trees built at load) go straight to the aligned operator new.
+// Every block carries a 16-byte header before the 16-byte aligned payload: its class, or -1 for a
 // big one. Blocks are never given back to the system.
 #include "engine/physics/CollisionHeap.h"
 
@@ -47,6 +47,12 @@ size_t classBytes(int c) {
   return kSmallest << c;
 }
 
+// A block's memory, 16-byte aligned on every platform (the browser build's operator new aligns
+// to 8 only).
+void* newBlock(size_t bytes) {
+  return ::operator new(bytes, std::align_val_t(kAlignment));
+}
+
 // Header layout: the class as an int32 in the last 8 bytes before the payload.
 void* payloadOf(void* base, int32_t cls) {
   auto* p = static_cast<unsigned char*>(base) + kHeader;
@@ -68,7 +74,7 @@ void* CollisionHeap::allocate(size_t size, int alignment) {
     return p;
   }
   const int c = classOf(size);
-  if (c < 0) return payloadOf(::operator new(kHeader + size), -1);
+  if (c < 0) return payloadOf(newBlock(kHeader + size), -1);
   {
     Heap& h = heap();
     std::lock_guard<std::mutex> guard(h.lock);
@@ -78,7 +84,7 @@ void* CollisionHeap::allocate(size_t size, int alignment) {
     }
     ++h.madeOfClass[static_cast<size_t>(c)];
   }
-  return payloadOf(::operator new(kHeader + classBytes(c)), c);
+  return payloadOf(newBlock(kHeader + classBytes(c)), c);
 }
 
 void CollisionHeap::release(void* payload) {
@@ -92,7 +98,7 @@ void CollisionHeap::release(void* payload) {
   }
   void* base = p - kHeader;
   if (c < 0) {
-    ::operator delete(base);
+    ::operator delete(base, std::align_val_t(kAlignment));
     return;
   }
   Heap& h = heap();
@@ -116,7 +122,7 @@ void CollisionHeap::reserve(size_t bytes, size_t count) {
   Heap& h = heap();
   std::lock_guard<std::mutex> guard(h.lock);
   for (size_t& made = h.madeOfClass[static_cast<size_t>(c)]; made < count; ++made) {
-    auto* b = static_cast<FreeBlock*>(::operator new(kHeader + classBytes(c)));
+    auto* b = static_cast<FreeBlock*>(newBlock(kHeader + classBytes(c)));
     b->next = h.free[static_cast<size_t>(c)];
     h.free[static_cast<size_t>(c)] = b;
   }

@@ -1,9 +1,14 @@
 // Application state and the link opener. Links come from downloaded catalogues, so they are
-// checked strictly and handed to xdg-open as a single argv entry, never to a shell.
+// checked strictly and handed to xdg-open as a single argv entry, never to a shell; in the
+// browser they open in a new tab, the address passed as data, never as script text.
 #include "engine/platform/Application.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -13,7 +18,9 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Text.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace engine {
 
@@ -85,6 +92,23 @@ std::string printable(std::string_view text) {
   return out;
 }
 
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(int, openInBrowserTab, (const char* url), {
+  if (typeof window === 'undefined' || typeof window.open !== 'function') return 0;
+  window.open(UTF8ToString(url), '_blank', 'noopener');
+  return 1;
+});
+// clang-format on
+
+bool launchWithXdgOpen(const std::string& url) {
+  if (!openInBrowserTab(url.c_str())) {
+    state().launchProblem = "no browser window to open the link in";
+    return false;
+  }
+  return true;
+}
+#else
 bool launchWithXdgOpen(const std::string& url) {
   std::string program = "xdg-open";
   std::string argument = url;
@@ -103,6 +127,7 @@ bool launchWithXdgOpen(const std::string& url) {
   }).detach();
   return true;
 }
+#endif
 
 }  // namespace
 

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/platform/FloatChars.h"
+
 namespace engine {
 
 class LogSink {
@@ -82,8 +84,10 @@ class Log {
       }
     }
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
+    if constexpr (std::is_floating_point_v<T>)
+      out.append(buffer, formatShortest(buffer, buffer + sizeof buffer, value));
+    else
+      out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
   }
 
   template <class T>

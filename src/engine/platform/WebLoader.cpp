@@ -1,13 +1,20 @@
 // libcurl transfers on one background worker (a multi handle, so that several downloads run at
 // once and finish in any order), the cache and the callbacks on the main thread. The worker
 // never touches the cache or a callback: it only moves bytes and decodes pictures, so clearing
-// the cache or cancelling a request needs no lock beyond the two queues.
+// the cache or cancelling a request needs no lock beyond the two queues. In the browser the
+// transfers are the browser's fetch instead, whose answers arrive on the main thread between
+// frames and join the same result queue; limits, checks and cache rules are the same.
 #include "engine/platform/WebLoader.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -65,6 +72,7 @@ struct Pending {
   WebLoader::PictureCallback onPicture;
 };
 
+#ifndef __EMSCRIPTEN__
 struct Transfer {
   Job job;
   CURL* easy = nullptr;
@@ -73,7 +81,9 @@ struct Transfer {
   bool overflow = false;
   char error[CURL_ERROR_SIZE] = {};
 };
+#endif
 
+#ifndef __EMSCRIPTEN__
 size_t collect(char* data, size_t size, size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const size_t n = size * count;
@@ -84,6 +94,7 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
   t->body.append(data, n);
   return n;
 }
+#endif
 
 // Addresses and answers come from outside: keep them from breaking the log line.
 std::string printable(std::string_view text, size_t maxLength = 200) {
@@ -104,10 +115,12 @@ int64_t systemSeconds() {
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+#ifndef __EMSCRIPTEN__
 void initCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+#endif
 
 }  // namespace
 
@@ -120,7 +133,11 @@ struct WebLoader::Impl {
       std::lock_guard lock(mutex);
       jobs.push_back(std::move(job));
     }
+#ifdef __EMSCRIPTEN__
+    startFetch();
+#else
     curl_multi_wakeup(multi);
+#endif
     return id;
   }
 
@@ -134,8 +151,15 @@ struct WebLoader::Impl {
   std::deque<Job> jobs;
   std::deque<Result> results;
   bool stopping = false;
+#ifdef __EMSCRIPTEN__
+  struct Fetch;
+  std::vector<Fetch*> fetching;  // in flight; cut loose from this loader when it goes
+  void startFetch();
+  void finishFetch(emscripten_fetch_t* fetch, bool transported);
+#else
   CURLM* multi = nullptr;
   std::thread worker;
+#endif
 
   // Main thread only.
   std::vector<Pending> pending;
@@ -143,9 +167,16 @@ struct WebLoader::Impl {
   RequestId nextId = 1;
   bool pumping = false;
 
+#ifndef __EMSCRIPTEN__
   void run();
   void begin(Job job, std::vector<Transfer*>& active);
   void finish(Transfer& t, CURLcode code);
+#endif
+  // Answers a job that needs no transfer (a fresh stored picture, an address that is not on
+  // the web); false when it must be fetched.
+  bool answerWithoutTransfer(Job& job);
+  // A finished transfer: `problem` empty when bytes arrived with HTTP `status`.
+  void complete(Job& job, std::string body, std::string problem, long status, bool overflow);
   void post(Result r) {
     {
       std::lock_guard lock(mutex);
@@ -171,6 +202,7 @@ struct WebLoader::Impl {
   bool deliver(Result& r);
 };
 
+#ifndef __EMSCRIPTEN__
 void WebLoader::Impl::run() {
   std::vector<Transfer*> active;
   std::deque<Job> incoming;
@@ -208,26 +240,7 @@ void WebLoader::Impl::run() {
 }
 
 void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
-  if (job.kind == Kind::Picture && job.freshCopy) {
-    Result r;
-    r.id = job.id;
-    decodeInto(r, *job.freshCopy, Source::FreshCopy);
-    if (r.picture) {
-      r.ok = true;
-      post(std::move(r));
-      return;
-    }
-    // A damaged stored copy: fetch the picture afresh.
-    job.freshCopy.reset();
-  }
-  if (!isWebAddress(job.url)) {
-    Result r;
-    r.id = job.id;
-    r.problem = "only http:// and https:// addresses are fetched";
-    if (job.kind == Kind::Picture) finishPictureFromStore(r, job);
-    post(std::move(r));
-    return;
-  }
+  if (answerWithoutTransfer(job)) return;
   auto* t = new Transfer;
   t->job = std::move(job);
   t->cap = settings.maxResponseBytes;
@@ -267,40 +280,131 @@ void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
 }
 
 void WebLoader::Impl::finish(Transfer& t, CURLcode code) {
-  Result r;
-  r.id = t.job.id;
   long status = 0;
   curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-  if (t.overflow || code == CURLE_FILESIZE_EXCEEDED) {
-    r.problem = "answer longer than " + std::to_string(t.cap) + " bytes";
-  } else if (code != CURLE_OK) {
-    r.problem = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+  std::string problem;
+  if (code != CURLE_OK && code != CURLE_FILESIZE_EXCEEDED)
+    problem = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+  complete(t.job, std::move(t.body), std::move(problem), status,
+           t.overflow || code == CURLE_FILESIZE_EXCEEDED);
+}
+#endif
+
+bool WebLoader::Impl::answerWithoutTransfer(Job& job) {
+  if (job.kind == Kind::Picture && job.freshCopy) {
+    Result r;
+    r.id = job.id;
+    decodeInto(r, *job.freshCopy, Source::FreshCopy);
+    if (r.picture) {
+      r.ok = true;
+      post(std::move(r));
+      return true;
+    }
+    // A damaged stored copy: fetch the picture afresh.
+    job.freshCopy.reset();
+  }
+  if (!isWebAddress(job.url)) {
+    Result r;
+    r.id = job.id;
+    r.problem = "only http:// and https:// addresses are fetched";
+    if (job.kind == Kind::Picture) finishPictureFromStore(r, job);
+    post(std::move(r));
+    return true;
+  }
+  return false;
+}
+
+void WebLoader::Impl::complete(Job& job, std::string body, std::string problem, long status,
+                               bool overflow) {
+  Result r;
+  r.id = job.id;
+  if (overflow) {
+    r.problem = "answer longer than " + std::to_string(settings.maxResponseBytes) + " bytes";
+  } else if (!problem.empty()) {
+    r.problem = std::move(problem);
   } else if (status < 200 || status > 299) {
     r.problem = "server answered HTTP " + std::to_string(status);
   } else {
     r.ok = true;
   }
-  if (t.job.kind == Kind::Text) {
-    if (r.ok && t.job.check) {
-      if (std::string why = t.job.check(t.body); !why.empty()) {
+  if (job.kind == Kind::Text) {
+    if (r.ok && job.check) {
+      if (std::string why = job.check(body); !why.empty()) {
         r.ok = false;
         r.problem = "unusable answer: " + why;
       }
     }
-    if (r.ok) r.body = std::move(t.body);
+    if (r.ok) r.body = std::move(body);
   } else if (r.ok) {
-    decodeInto(r, t.body, Source::Download);
+    decodeInto(r, body, Source::Download);
     if (r.picture) {
-      r.body = std::move(t.body);
+      r.body = std::move(body);
     } else {
       r.ok = false;
-      finishPictureFromStore(r, t.job);
+      finishPictureFromStore(r, job);
     }
   } else {
-    finishPictureFromStore(r, t.job);
+    finishPictureFromStore(r, job);
   }
   post(std::move(r));
 }
+
+#ifdef __EMSCRIPTEN__
+// One fetch in flight. The browser calls back on the main thread; a loader destroyed in the
+// meantime has set `impl` to null, and the answer is dropped.
+struct WebLoader::Impl::Fetch {
+  Impl* impl = nullptr;
+  Job job;
+};
+
+void WebLoader::Impl::startFetch() {
+  std::deque<Job> incoming;
+  incoming.swap(jobs);
+  for (Job& job : incoming) {
+    if (answerWithoutTransfer(job)) continue;
+    auto* f = new Fetch{this, std::move(job)};
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, f->job.kind == Kind::Text ? "POST" : "GET");
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(settings.totalTimeoutMs);
+    static const char* kFormHeaders[] = {"Content-Type", "application/x-www-form-urlencoded",
+                                         nullptr};
+    if (f->job.kind == Kind::Text) {
+      attr.requestHeaders = kFormHeaders;
+      attr.requestData = f->job.postBody.data();
+      attr.requestDataSize = f->job.postBody.size();
+    }
+    attr.userData = f;
+    attr.onsuccess = [](emscripten_fetch_t* fetch) {
+      auto* f = static_cast<Fetch*>(fetch->userData);
+      if (f->impl) f->impl->finishFetch(fetch, true);
+      emscripten_fetch_close(fetch);
+      delete f;
+    };
+    attr.onerror = [](emscripten_fetch_t* fetch) {
+      auto* f = static_cast<Fetch*>(fetch->userData);
+      if (f->impl) f->impl->finishFetch(fetch, false);
+      emscripten_fetch_close(fetch);
+      delete f;
+    };
+    fetching.push_back(f);
+    emscripten_fetch(&attr, f->job.url.c_str());
+  }
+}
+
+void WebLoader::Impl::finishFetch(emscripten_fetch_t* fetch, bool transported) {
+  auto* f = static_cast<Fetch*>(fetch->userData);
+  fetching.erase(std::remove(fetching.begin(), fetching.end(), f), fetching.end());
+  const bool overflow = fetch->numBytes > static_cast<uint64_t>(settings.maxResponseBytes);
+  std::string body;
+  if (transported && !overflow && fetch->data) body.assign(fetch->data, fetch->numBytes);
+  // The browser reports no reason; status 0 is a network failure, a refusal or a timeout.
+  std::string problem;
+  if (!transported && fetch->status == 0) problem = "the browser could not fetch it";
+  complete(f->job, std::move(body), std::move(problem), fetch->status, overflow);
+}
+#endif
 
 bool WebLoader::Impl::deliver(Result& r) {
   auto it =
@@ -384,16 +488,23 @@ WebLoaderSettings WebLoaderSettings::fromJson(const nlohmann::json& object,
 
 WebLoader::WebLoader(std::filesystem::path cacheFile, WebLoaderSettings settings, WallClock clock)
     : impl_(std::make_unique<Impl>()) {
+#ifndef __EMSCRIPTEN__
   initCurlOnce();
+#endif
   impl_->settings = settings;
   impl_->clock = clock ? std::move(clock) : WallClock(systemSeconds);
   impl_->cache = std::make_unique<WebCache>(std::move(cacheFile));
-  impl_->multi = curl_multi_init();
   impl_->pending.reserve(16);
+#ifndef __EMSCRIPTEN__
+  impl_->multi = curl_multi_init();
   impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
+#endif
 }
 
 WebLoader::~WebLoader() {
+#ifdef __EMSCRIPTEN__
+  for (Impl::Fetch* f : impl_->fetching) f->impl = nullptr;
+#else
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
@@ -401,6 +512,7 @@ WebLoader::~WebLoader() {
   curl_multi_wakeup(impl_->multi);
   impl_->worker.join();
   curl_multi_cleanup(impl_->multi);
+#endif
 }
 
 WebLoader::RequestId WebLoader::loadText(std::string url, WebForm form, TextRequestOptions options,
@@ -489,6 +601,11 @@ size_t WebLoader::pump() {
 }
 
 bool WebLoader::waitForResult(std::chrono::milliseconds timeout) {
+#ifdef __EMSCRIPTEN__
+  // Answers arrive between frames, never while the main thread waits.
+  (void)timeout;
+  return !impl_->results.empty();
+#endif
   std::unique_lock lock(impl_->mutex);
   return impl_->resultArrived.wait_for(lock, timeout, [this] { return !impl_->results.empty(); });
 }

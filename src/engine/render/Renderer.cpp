@@ -611,7 +611,7 @@ struct Renderer::Impl {
     const uint64_t shine =
         static_cast<uint64_t>(std::lround(std::clamp(r.shininess, 0.0f, 1.0f) * 255.0f));
     auto placeOf = [&](size_t n) {
-      return placed.empty() ? world * use.rest[n] : placed[n]->localToWorld();
+      return placed.empty() || !placed[n] ? world * use.rest[n] : placed[n]->localToWorld();
     };
     for (size_t n = 0; n < model.nodes.size(); ++n) {
       const ModelNode& mn = model.nodes[n];
@@ -904,26 +904,6 @@ struct Renderer::Impl {
     instancesDrawn += draw.instances;
   }
 
-  void useShadowProgram(const Lighting& l, const Mat4& view, const Mat4& projection, Vec3 lightDir,
-                        bool fogged) {
-    glUseProgram(shadowProgram);
-    glUniformMatrix4fv(uShadowView, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(uShadowProjection, 1, GL_FALSE, projection.m);
-    // A light nearly level would throw shadows to the horizon; keep it at least this steep.
-    Vec3 d = lightDir;
-    d.y = std::min(d.y, -0.3f);
-    d = d.normalized();
-    glUniform3f(uShadowLight, d.x, d.y, d.z);
-    glUniform1f(uShadowPlane, l.shadowHeight);
-    glUniform1f(uShadowBend, fogged ? l.bend : 0.0f);
-    glUniform3f(uShadowColor, l.shadowColor.x, l.shadowColor.y, l.shadowColor.z);
-    glUniform1f(uShadowAlpha, std::clamp(l.shadowAlpha, 0.0f, 1.0f));
-    if (fogged)
-      glUniform2f(uShadowFogRange, l.fogStart, 1.0f / (l.fogEnd - l.fogStart));
-    else
-      glUniform2f(uShadowFogRange, 1e30f, 0.0f);
-  }
-
   // Per-draw material: glow and texture of model primitives (none for the primitives).
   static void useMaterial(const MeshUniforms& u, const GpuMesh& mesh) {
     glUniform3f(u.emissive, mesh.emissive.x, mesh.emissive.y, mesh.emissive.z);
@@ -957,6 +937,26 @@ struct Renderer::Impl {
       ++drawCalls;
       ++instancesDrawn;
     }
+  }
+
+  void useShadowProgram(const Lighting& l, const Mat4& view, const Mat4& projection, Vec3 lightDir,
+                        bool fogged) {
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(uShadowView, 1, GL_FALSE, view.m);
+    glUniformMatrix4fv(uShadowProjection, 1, GL_FALSE, projection.m);
+    // A light nearly level would throw shadows to the horizon; keep it at least this steep.
+    Vec3 d = lightDir;
+    d.y = std::min(d.y, -0.3f);
+    d = d.normalized();
+    glUniform3f(uShadowLight, d.x, d.y, d.z);
+    glUniform1f(uShadowPlane, l.shadowHeight);
+    glUniform1f(uShadowBend, fogged ? l.bend : 0.0f);
+    glUniform3f(uShadowColor, l.shadowColor.x, l.shadowColor.y, l.shadowColor.z);
+    glUniform1f(uShadowAlpha, std::clamp(l.shadowAlpha, 0.0f, 1.0f));
+    if (fogged)
+      glUniform2f(uShadowFogRange, l.fogStart, 1.0f / (l.fogEnd - l.fogStart));
+    else
+      glUniform2f(uShadowFogRange, 1e30f, 0.0f);
   }
 
   void drawSky(const Lighting& l, const Mat4& viewProjection, Vec3 eye, Vec3 cameraForward,

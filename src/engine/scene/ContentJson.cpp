@@ -35,7 +35,8 @@ class PathAtError : public nlohmann::json_sax<json> {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
     for (const Frame& f : frames_) {
       if (f.array) {
-        path += "/" + std::to_string(f.index);
+        path += '/';
+        path += std::to_string(f.index);
       } else if (f.keyed) {
         path += '/';
         for (char c : f.key) path += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);

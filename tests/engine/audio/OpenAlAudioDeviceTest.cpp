@@ -13,6 +13,7 @@
 #include "engine/audio/OpenAlAudioDevice.h"
 #include "engine/audio/VirtualAudioDevice.h"
 #include "engine/platform/Log.h"
+#include "support/BrowserBuild.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ std::shared_ptr<const AudioClip> toneClip(double seconds) {
 class LoopbackTone : public ::testing::TestWithParam<int> {};
 
 TEST_P(LoopbackTone, PitchTwoDoublesTheFrequency) {
+  SKIP_IN_BROWSER_BUILD("loopback sound device");
   Loopback lb(GetParam());
   ASSERT_TRUE(lb.device);
   AudioSource& s = lb.source(toneClip(1.0));
@@ -98,6 +100,7 @@ TEST_P(LoopbackTone, PitchTwoDoublesTheFrequency) {
 INSTANTIATE_TEST_SUITE_P(MonoAndStereo, LoopbackTone, ::testing::Values(1, 2));
 
 TEST(LoopbackAudio, StopSilencesTheOutput) {
+  SKIP_IN_BROWSER_BUILD("loopback sound device");
   Loopback lb(1);
   ASSERT_TRUE(lb.device);
   AudioSource& s = lb.source(toneClip(1.0));
@@ -114,6 +117,7 @@ TEST(LoopbackAudio, StopSilencesTheOutput) {
 }
 
 TEST(LoopbackAudio, OneShotEndsWithItsClipAndVolumeScales) {
+  SKIP_IN_BROWSER_BUILD("loopback sound device");
   Loopback lb(1);
   ASSERT_TRUE(lb.device);
   AudioSource& loud = lb.source(toneClip(0.1));
@@ -137,6 +141,7 @@ struct FallbackCase {
 class Fallback : public ::testing::TestWithParam<FallbackCase> {};
 
 TEST_P(Fallback, MissingOutputGivesTheVirtualDeviceAndOneLine) {
+  SKIP_IN_BROWSER_BUILD("choice of OpenAL drivers");
   const FallbackCase& c = GetParam();
   const char* drivers = std::getenv("ALSOFT_DRIVERS");
   if (!*c.deviceName && !(kNullDriverChosen && drivers && std::strcmp(drivers, "null") == 0))

@@ -14,6 +14,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/platform/TempDir.h"
+#include "support/BrowserBuild.h"
 
 namespace engine {
 namespace {
@@ -127,6 +128,7 @@ class ScopedPath {
 };
 
 TEST(ApplicationTest, RealLauncherPassesAddressAsOneArgumentWithoutShell) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   testing::TempDir dir;
   const auto out = dir / "argv.txt";
   const auto marker = dir / "injected";
@@ -152,6 +154,7 @@ TEST(ApplicationTest, RealLauncherPassesAddressAsOneArgumentWithoutShell) {
 }
 
 TEST(ApplicationTest, MissingXdgOpenIsReportedNotCrashed) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   testing::TempDir dir;
   CaptureLog log;
   {

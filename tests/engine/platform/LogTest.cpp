@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/platform/TempDir.h"
+#include "support/BrowserBuild.h"
 
 namespace engine {
 namespace {
@@ -97,6 +98,7 @@ TEST(LogTest, OpenFileFailsCleanly) {
 }
 
 TEST(LogTest, LinesFromManyThreadsStayWhole) {
+  SKIP_IN_BROWSER_BUILD("threads");
   CaptureLog capture;
   Log::setStderrEnabled(false);
   std::vector<std::thread> threads;

@@ -17,6 +17,7 @@
 #include "engine/platform/LockRetry.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/TempDir.h"
+#include "support/BrowserBuild.h"
 
 namespace engine {
 namespace {
@@ -82,6 +83,7 @@ TEST(SettingsStoreTest, ValuesSurviveReopenAndDeletesToo) {
 }
 
 TEST(SettingsStoreTest, AnotherProcessSeesWritesAtOnce) {
+  SKIP_IN_BROWSER_BUILD("other processes");
   testing::TempDir dir;
   const auto file = dir / "settings.db";
   SettingsStore parent(file);

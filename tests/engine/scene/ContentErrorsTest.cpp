@@ -6,6 +6,7 @@
 
 #include "engine/platform/Log.h"
 #include "engine/platform/TempDir.h"
+#include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
 
 using testing_support::journal;
@@ -157,6 +158,8 @@ TEST(ContentErrorsMissingFile, ReportsTheFile) {
 }
 
 TEST(ContentErrorsMissingFile, RefusesAFifoOrAFolderInPlaceOfTheSceneWithoutWaiting) {
+  // Under node the browser build's file layer reports a named pipe as an empty regular file.
+  SKIP_IN_BROWSER_BUILD("named pipes");
   testing_support::registerProbes();
   engine::testing::TempDir dir;
   const auto fifo = dir.path() / "scene.json";

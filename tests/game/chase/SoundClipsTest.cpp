@@ -17,6 +17,7 @@
 #include "engine/audio/OpenAlAudioDevice.h"
 #include "engine/loop/Engine.h"
 #include "engine/scene/ContentLibrary.h"
+#include "support/BrowserBuild.h"
 
 namespace {
 
@@ -217,6 +218,7 @@ TEST(Sounds, TheLoopSeamMeasureFindsACutMidCycle) {
 
 // The siren looped by the mixer itself, across two loop points.
 TEST(Sounds, TheSirenLoopsThroughTheMixerWithoutAClick) {
+  SKIP_IN_BROWSER_BUILD("loopback sound device");
   std::string error;
   auto device = engine::OpenAlAudioDevice::openLoopback(kRate, 1, error);
   ASSERT_TRUE(device) << error;

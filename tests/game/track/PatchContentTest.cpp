@@ -15,6 +15,7 @@
 #include "engine/scene/ContentLibrary.h"
 #include "game/track/PatchTemplateList.h"
 #include "game/track/TrackFixtures.h"
+#include "support/BrowserBuild.h"
 
 namespace {
 
@@ -53,10 +54,14 @@ std::string quoted(const fs::path& p) {
 }
 
 TEST(PatchContent, EveryShippedTemplatePassesTheBakeCheck) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   const auto files = shippedPatches();
   ASSERT_GE(files.size(), 6u);
   std::string arguments = "--check";
-  for (const auto& f : files) arguments += " " + quoted(f);
+  for (const auto& f : files) {
+    arguments += ' ';
+    arguments += quoted(f);
+  }
   const ToolRun r = run(arguments);
   EXPECT_EQ(r.code, 0) << r.output;
 }
@@ -138,6 +143,7 @@ struct BakeCommand : ::testing::Test {
 };
 
 TEST_F(BakeCommand, TheCheckNamesEveryBrokenRule) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   // The last control point 200 too far and off to the side, baked: not joined, too far.
   group()["children"][3]["position"] = {3200, 0, 30};
   save();
@@ -175,6 +181,7 @@ TEST_F(BakeCommand, TheCheckNamesEveryBrokenRule) {
 }
 
 TEST_F(BakeCommand, ABakeRewritesTheRecordAndNothingElse) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   const std::string before = text();
   ASSERT_EQ(run(quoted(file)).code, 0);
   EXPECT_EQ(text(), before) << "an up-to-date record bakes to the same bytes";
@@ -200,6 +207,7 @@ TEST_F(BakeCommand, ABakeRewritesTheRecordAndNothingElse) {
 }
 
 TEST(BakeCommandLine, UnknownOptionsAndNoTemplatesAreUsageErrors) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
   EXPECT_EQ(run("--frobnicate x.json").code, 2);
   EXPECT_EQ(run("").code, 2);
   const ToolRun missing = run("/nonexistent/patch.json");
