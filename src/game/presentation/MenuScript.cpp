@@ -95,6 +95,17 @@ float MenuScript::getResolutionFactor() const {
   return fResolutionFactor;
 }
 
+float MenuScript::hudTopShift(float width, float height) const {
+  // A HUD camera that keeps a whole area in view shows more width, not less height, on a screen
+  // wider than the reference phone: its top edge stays put there, and the groups laid out along
+  // it must not move down into the road. On narrower screens this equals fResolutionFactor.
+  if (HUDCamera && HUDCamera->orthographic() && HUDCamera->orthographicHalfWidth() > 0.0f &&
+      width > 0.0f && height > 0.0f)
+    return HUDCamera->orthographicHalfHeight(width / height) -
+           HUDCamera->orthographicHalfWidth() * kReferenceAspect;
+  return fResolutionFactor;
+}
+
 void MenuScript::start() {
   engine::Wiring need(*this, "the menus do not work");
   HUDCamera =
@@ -165,9 +176,9 @@ void MenuScript::start() {
   if (tmPauseCountdown) tmPauseCountdown->setVisible(false);
   for (const char* group :
        {"HUDMainGroup/HUDGroup/HUDCurrencyGroup", "HUDMainGroup/HUDGroup/HUDScoreGroup"})
-    if (engine::SceneNode* n = show.findPath(group)) shiftAlongOwnX(n, -fResolutionFactor);
+    if (engine::SceneNode* n = show.findPath(group)) shiftAlongOwnX(n, -hudTopShift(width, height));
   if (engine::SceneNode* n = show.findPath("HUDMainGroup/HUDGroup/HUDPause"))
-    shiftAlongOwnX(n, fResolutionFactor);
+    shiftAlongOwnX(n, hudTopShift(width, height));
   if (!wired_) return;
 
   ShowMenu(kMain);

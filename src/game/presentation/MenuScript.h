@@ -110,6 +110,8 @@ class MenuScript : public engine::Component {
   void handlerGameOverMenu(engine::SceneNode* node);
   void handlerInstructionsMenu(engine::SceneNode* node);
   void moveToHeight(engine::SceneNode* node, float y);
+  // How far the HUD's top-edge groups move along their own x for this screen (HUD units).
+  float hudTopShift(float width, float height) const;
 
   // The HUD's group moved out of view by the menus; null when the scene has none.
   engine::SceneNode* tHUDGroup_ = nullptr;

@@ -2,6 +2,8 @@
 // resume countdown on whole-second start times, the aspect-ratio shift and the replay flag.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cmath>
 #include <sstream>
 
@@ -67,14 +69,16 @@ struct Menus : ::testing::Test {
     engine::SettingsStore::resetGlobal();
     engine::DataPaths::reset();
   }
-  void start(const std::string& script = "", int width = 1080, int height = 1920) {
+  void start(const std::string& script = "", int width = 1080, int height = 1920,
+             const std::string& sceneFile = std::string(GETAWAY_SOURCE_DIR) +
+                                            "/tests/fixtures/menus.json") {
     engine = std::make_unique<engine::Engine>(std::make_unique<engine::ContentLibrary>(dir.path()));
     engine->setPhysics(&physics);
     std::istringstream in("0 screen " + std::to_string(width) + " " + std::to_string(height) +
                           "\n" + script);
     device = std::make_unique<engine::ScriptedInput>(engine::parseInputScript(in, "menus"));
     engine->setInputDevice(device.get());
-    engine->loadScene(std::string(GETAWAY_SOURCE_DIR) + "/tests/fixtures/menus.json");
+    engine->loadScene(sceneFile);
     frames(1);
     menus = scene().find("MenuGroup")->getComponent<game::MenuScript>();
     run = scene().find("Player")->getComponent<game::InGameScript>();
@@ -248,28 +252,52 @@ struct Aspect {
   const char* label;
   int width, height;
   float factor;
+  bool wholeArea;  // the HUD camera keeps a 43-unit half width as well as its height
+  float shift;     // how far the top-edge groups move
 };
 
 class AspectShift : public Menus, public ::testing::WithParamInterface<Aspect> {};
 
 TEST_P(AspectShift, MovesTheHudGroupsAlongTheirOwnX) {
   const Aspect& a = GetParam();
-  start("", a.width, a.height);
+  std::string sceneFile = std::string(GETAWAY_SOURCE_DIR) + "/tests/fixtures/menus.json";
+  if (a.wholeArea) {
+    std::ifstream in(sceneFile);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string camera = R"("orthographic": true, "orthographicSize": 100)";
+    const size_t at = text.find(camera);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, camera.size(),
+                 R"("orthographic": true, "orthographicSize": 76.11, "orthographicHalfWidth": 43)");
+    sceneFile = (dir.path() / "menus-whole-area.json").string();
+    std::ofstream(sceneFile) << text;
+  }
+  start("", a.width, a.height, sceneFile);
   EXPECT_NEAR(menus->getResolutionFactor(), a.factor, 0.01f);
-  const float f = menus->getResolutionFactor();
+  // Rows with the game's own rule check it to the bit; the others to the rounding of their table.
+  const float f = a.wholeArea ? a.shift : menus->getResolutionFactor();
+  const float tolerance = a.wholeArea ? 0.01f : 1e-3f;
   EXPECT_NEAR(scene().findPath("HUDMainGroup/HUDGroup/HUDCurrencyGroup")->localPosition().x,
-              -30 - f, 1e-3);
-  EXPECT_NEAR(scene().findPath("HUDMainGroup/HUDGroup/HUDPause")->localPosition().x, 40 + f, 1e-3);
+              -30 - f, tolerance);
+  EXPECT_NEAR(scene().findPath("HUDMainGroup/HUDGroup/HUDPause")->localPosition().x, 40 + f,
+              tolerance);
   // The score group is turned a quarter about z: its own x is world y.
   EXPECT_NEAR(scene().findPath("HUDMainGroup/HUDGroup/HUDScoreGroup")->localPosition().y, 80 - f,
-              1e-3);
+              tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, AspectShift,
-                         ::testing::Values(Aspect{"Phone", 1080, 1920, 0.334f},
-                                           Aspect{"TallPhone", 1080, 2340, 17.06f},
-                                           Aspect{"Landscape", 1920, 1080, -51.92f}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, AspectShift,
+    ::testing::Values(Aspect{"Phone", 1080, 1920, 0.334f, false, 0.334f},
+                      Aspect{"TallPhone", 1080, 2340, 17.06f, false, 17.06f},
+                      Aspect{"Landscape", 1920, 1080, -51.92f, false, -51.92f},
+                      // A camera that keeps the whole area: the same shift on phones, and
+                      // none where the screen is wider than the reference (the top edge
+                      // stays, the camera shows more width).
+                      Aspect{"TallPhoneWholeArea", 1080, 2340, 17.06f, true, 17.06f},
+                      Aspect{"LandscapeWholeArea", 1920, 1080, -51.92f, true, 0.0f},
+                      Aspect{"TabletWholeArea", 1536, 2048, -18.78f, true, 0.0f}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Menus, ReplayLaunchesAtOnceAndIsReset) {
   engine::SettingsStore::global().setInt("Replay", 1);
