@@ -179,8 +179,8 @@ void Scene::rebuildHookLists() {
 
 void Scene::runPendingStarts() {
   mergeAdded();
-  if (startsSettled_ && settledActivity_ == SceneNode::activityEpoch() &&
-      settledEnabled_ == Component::enabledEpoch())
+  if (startsSettled_ && settledNodeWake_ == SceneNode::wakeEpoch() &&
+      settledComponentWake_ == Component::startableEpoch())
     return;
   startsSettled_ = false;
   // A start may create components whose start belongs to this same pass.
@@ -195,8 +195,8 @@ void Scene::runPendingStarts() {
     unstarted_.swap(waiting_);
     if (ready_.empty()) {
       startsSettled_ = true;
-      settledActivity_ = SceneNode::activityEpoch();
-      settledEnabled_ = Component::enabledEpoch();
+      settledNodeWake_ = SceneNode::wakeEpoch();
+      settledComponentWake_ = Component::startableEpoch();
       break;
     }
     std::sort(ready_.begin(), ready_.end(), frameOrder);

@@ -132,10 +132,10 @@ class Scene {
   std::vector<Component*> ready_, waiting_, startBatch_, createBatch_;
   uint64_t nextSequence_ = 1;
   // The components still waiting for their start were all found waiting (inactive or
-  // disabled) when nothing had been created since and activity and enabled flags stood at
-  // these epochs: until one of them moves, none can be ready.
+  // disabled) when nothing had been created since and the wake epochs of nodes and
+  // components stood here: until one of them moves, none can be ready.
   bool startsSettled_ = false;
-  uint64_t settledActivity_ = 0, settledEnabled_ = 0;
+  uint64_t settledNodeWake_ = 0, settledComponentWake_ = 0;
   uint64_t destroyGeneration_ = 0;
   bool reloadRequested_ = false;
 };

@@ -66,6 +66,7 @@ SceneNode* SceneNode::addChild(std::unique_ptr<SceneNode> child) {
   child->addMarksAbove(1);
   child->touch();
   ++activityEpoch_;
+  ++wakeEpoch_;
   children_.push_back(std::move(child));
   return children_.back().get();
 }
@@ -83,6 +84,7 @@ std::unique_ptr<SceneNode> SceneNode::detach() {
   parent_ = nullptr;
   touch();
   ++activityEpoch_;
+  ++wakeEpoch_;
   return own;
 }
 

@@ -97,11 +97,15 @@ class SceneNode {
   bool activeSelf() const { return active_; }
   // Grows with every change of any node's activity or place in a tree.
   static uint64_t activityEpoch() { return activityEpoch_; }
+  // Grows whenever some node may have become active with all its parents: switched on, or
+  // hung into a tree. Switching a node off cannot wake anything below it.
+  static uint64_t wakeEpoch() { return wakeEpoch_; }
   // Active itself and every parent.
   bool activeInHierarchy() const;
   void setActive(bool active) {
     if (active == active_) return;
     ++activityEpoch_;
+    if (active) ++wakeEpoch_;
     active_ = active;
     noteColliderNodeChange();
   }
@@ -187,6 +191,7 @@ class SceneNode {
   // Grows with every change of any node's activity or place in a tree: cached activity answers
   // are good while it stands still, which is almost always.
   static inline uint64_t activityEpoch_ = 1;
+  static inline uint64_t wakeEpoch_ = 1;
   mutable uint64_t activeCacheEpoch_ = 0;
   mutable bool activeCache_ = false;
 

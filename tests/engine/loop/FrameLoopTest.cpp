@@ -221,6 +221,57 @@ TEST_F(FrameLoop, InactiveAndDisabledComponentsGetNoFrameHooksAndStartOnlyWhenAc
   EXPECT_EQ(probe("Off").frames, 1);
 }
 
+// Components waiting for their start are looked at again only when a switch could have made
+// one ready: pickups hiding their meshes every run must not cost a pass over every waiting
+// pooled copy, and the switches that can wake one must still start it in the next frame.
+TEST_F(FrameLoop, OnlySwitchesThatCanWakeAWaitingComponentSendTheSceneThroughItsWaitingList) {
+  loadScene(R"({"nodes": [
+    {"name": "Running", "components": [{"type": "Probe", "tag": "run"}]},
+    {"name": "Pool", "active": false, "children": [
+      {"name": "Copy", "components": [{"type": "Probe", "tag": "copy"}]}]},
+    {"name": "Held", "components": [{"type": "Probe", "tag": "held", "enabled": false}]}
+  ]})");
+  frames(1);
+  engine::SceneNode& running = *scene().findPath("Running");
+  engine::SceneNode& copy = *scene().findPath("Pool/Copy");
+  Probe& held = probe("Held");
+  auto wakes = [] {
+    return std::pair{engine::SceneNode::wakeEpoch(), engine::Component::startableEpoch()};
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool wakes;
+    const char* starts;  // the waiting probe that starts in the next frame, or ""
+  };
+  const Case cases[] = {
+      {"running node off", [&] { running.setActive(false); }, false, ""},
+      {"running node on", [&] { running.setActive(true); }, true, ""},
+      {"running component off", [&] { running.getComponent<Probe>()->setEnabled(false); }, false,
+       ""},
+      {"running component on", [&] { running.getComponent<Probe>()->setEnabled(true); }, false, ""},
+      {"waiting node off", [&] { copy.setActive(false); }, false, ""},
+      {"waiting node on again", [&] { copy.setActive(true); }, true, ""},
+      {"waiting component's own flag off", [&] { copy.getComponent<Probe>()->setEnabled(false); },
+       false, ""},
+      {"waiting component's own flag on", [&] { copy.getComponent<Probe>()->setEnabled(true); },
+       true, ""},
+      {"held component on", [&] { held.setEnabled(true); }, true, "held:start"},
+      {"copy hung under a running node", [&] { copy.setParent(&running, false); }, true,
+       "copy:start"},
+  };
+  for (const Case& c : cases) {
+    journal().clear();
+    const auto before = wakes();
+    c.act();
+    EXPECT_EQ(wakes() != before, c.wakes) << c.what;
+    frames(1);
+    const std::vector<std::string> expected =
+        *c.starts ? std::vector<std::string>{c.starts} : std::vector<std::string>{};
+    EXPECT_EQ(journal(), expected) << c.what;
+  }
+}
+
 // Runs its action once, in its next frame hook.
 struct Switcher : engine::Component {
   ENGINE_COMPONENT_INLINE(Switcher)
