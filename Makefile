@@ -3,8 +3,8 @@ JOBS ?= $(shell nproc)
 GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 CMAKE_FLAGS ?=
 
-.PHONY: deps build build-asan play test test-release test-asan format format-check bench clean \
-	demo-catalogue fuzz web web-deps serve-web test-web
+.PHONY: deps build build-asan play test test-release test-asan format format-check layer-check bench \
+	clean demo-catalogue fuzz test-tsan build-release web web-deps serve-web test-web
 
 deps:
 	@scripts/install-deps
@@ -30,13 +30,39 @@ test-release: build
 test-asan: build-asan
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
-test: format-check test-release test-asan test-web
+# The programs whose code runs on more than one thread (the web loader's worker), under
+# ThreadSanitizer; only these are built in that tree.
+TSAN_TESTS := test_engine_web test_services_moreapps
+
+build-tsan/CMakeCache.txt:
+	cmake -S . -B build-tsan $(GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGETAWAY_TSAN=ON -DGETAWAY_BENCH=OFF $(CMAKE_FLAGS)
+
+test-tsan: deps build-tsan/CMakeCache.txt
+	cmake --build build-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@for t in $(TSAN_TESTS); do \
+		echo "== $$t under ThreadSanitizer"; \
+		(SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null \
+			TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build-tsan/$$t --gtest_brief=1) || exit 1; \
+	done
+
+# A Release (-O3) tree, which sees warnings the other two do not; CI builds it with -Werror.
+build-release/CMakeCache.txt:
+	cmake -S . -B build-release $(GEN) -DCMAKE_BUILD_TYPE=Release -DGETAWAY_BENCH=OFF $(CMAKE_FLAGS)
+
+build-release: deps build-release/CMakeCache.txt
+	cmake --build build-release -j $(JOBS)
+
+test: format-check layer-check test-release test-asan test-tsan test-web
 
 format:
 	@scripts/check-format --fix
 
 format-check: deps
 	@scripts/check-format
+
+# Includes that cross the source layers the wrong way fail the tests.
+layer-check: deps
+	@scripts/check-layers
 
 # Every benchmark program in turn; a program that fails, crashes or runs past BENCH_TIMEOUT
 # seconds is named and makes the target fail, after the others have run.
@@ -48,7 +74,7 @@ bench: build
 	done; exit $$status
 
 clean:
-	rm -rf build build-asan build-fuzz
+	rm -rf build build-asan build-fuzz build-tsan build-release
 
 # --- the browser build: build-web/ with Debian's emscripten ------------------------------
 # The libraries' sources and builds stay in build-web/deps between builds (make clean keeps
@@ -106,6 +132,6 @@ fuzz: deps build-fuzz/CMakeCache.txt
 	@for t in $(FUZZ_TARGETS); do \
 		mkdir -p build-fuzz/corpus/$$t; \
 		echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
-		build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+		UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 build-fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
 			build-fuzz/corpus/$$t fuzz/corpus/$$t || exit 1; \
 	done

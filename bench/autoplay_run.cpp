@@ -1,9 +1,10 @@
 // The autoplay bot playing the game scene headless on one core: simulated seconds per
-// wall-clock second, heap allocations per frame after the start (the bot's own poll, and the
-// whole frame), and the resident memory of a 30-minute simulated run (VmHWM, and VmRSS after
-// the first minute and at the end, whose difference is the growth). The bot taps "Play" after
-// each game over, so the long run goes on through lost runs and scene reloads.
-// Under ctest (--benchmark_min_time given) the long run lasts 2 minutes instead of 30.
+// wall-clock second (of the frame loop alone, and of the whole headless command), heap allocations
+// per frame after the start (the bot's own poll, and the whole frame), and the resident memory of a
+// 30-minute simulated run (VmHWM, and VmRSS after the first minute and at the end, whose difference
+// is the growth). The bot taps "Play" after each game over, so the long run goes on through lost
+// runs and scene reloads. Under ctest (--benchmark_min_time given) the long run lasts 2 minutes
+// instead of 30.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -11,10 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "AllocationCounter.h"
 #include "app/AutoplayBot.h"
+#include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
 #include "app/registerComponents.h"
 #include "engine/loop/Engine.h"
@@ -116,6 +119,33 @@ void BM_AutoplaySpeed(benchmark::State& state) {
   state.counters["model_steps_per_frame"] = perFrame(g.bot.pilotCounters().modelSteps);
 }
 BENCHMARK(BM_AutoplaySpeed)->Arg(11)->Arg(14)->Unit(benchmark::kMicrosecond);
+
+// The whole command `getaway --headless --autoplay --seconds 600 --seed N`, start-up (scene and
+// templates read, pools filled) included: simulated seconds per wall-clock second on one core.
+void BM_HeadlessCommand(benchmark::State& state) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("getaway-bench-command-" + std::to_string(::getpid()));
+  const double seconds = 600.0;
+  const app::ParseResult parsed =
+      app::parseCommandLine({"--headless", "--autoplay", "--seconds", "600", "--seed",
+                             std::to_string(state.range(0)), "--data-dir", dir.string()});
+  if (!parsed.error.empty()) {
+    state.SkipWithError(parsed.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    if (app::runHeadless(parsed.options, out, err) != 0) {
+      state.SkipWithError(err.str().c_str());
+      break;
+    }
+  }
+  state.counters["sim_seconds_per_second"] = benchmark::Counter(
+      seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+}
+BENCHMARK(BM_HeadlessCommand)->Arg(3)->Arg(11)->Unit(benchmark::kMillisecond);
 
 // A long simulated run: memory at its peak, after the first minute and at its end.
 void BM_LongRunMemory(benchmark::State& state) {

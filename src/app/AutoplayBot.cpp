@@ -2,6 +2,8 @@
 // answers, each a plain input event delivered as a device would.
 #include "app/AutoplayBot.h"
 
+#include "engine/loop/Engine.h"
+
 #include <cmath>
 
 #include "engine/render/Camera.h"

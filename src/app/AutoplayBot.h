@@ -9,7 +9,8 @@
 #include <cstdint>
 
 #include "app/TrackPilot.h"
-#include "engine/loop/Engine.h"
+#include "engine/input/InputState.h"
+#include "engine/loop/EngineSystem.h"
 #include "engine/math/Vec3.h"
 
 namespace game {

@@ -11,6 +11,7 @@
 #include "services/MoreAppsConfig.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 namespace app {
@@ -34,8 +35,8 @@ const char* usageText() {
   return "usage: getaway [--width W] [--height H] [--fullscreen] [--vsync on|off]\n"
          "               [--scene FILE] [--record FILE] [--seed N] [--data-dir DIR]\n"
          "               [--catalogue-url URL] [--autoplay] [--show-fps]\n"
-         "               [--trace Node.Component.field[,...]]   (also with --headless)\n"
-         "               [--frame-times FILE]\n"
+         "               [--trace Node.Component.field[,...]]\n"
+         "               (all also with --headless) [--frame-times FILE]\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE]\n"
          "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n"
@@ -154,6 +155,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
   return r;
 }
 
+uint32_t clockSeed() {
+  const auto ticks =
+      static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count() ^
+                            std::chrono::steady_clock::now().time_since_epoch().count());
+  return static_cast<uint32_t>(ticks ^ (ticks >> 32));
+}
+
 void applyProcessOptions(const Options& o) {
   registerGameComponents();
   if (o.dataDir.empty())
@@ -162,6 +170,10 @@ void applyProcessOptions(const Options& o) {
     engine::DataPaths::setDataDir(o.dataDir);
   engine::SettingsStore::resetGlobal();
   engine::Random::setSeedOverride(o.seed);
+  // Without a fixed seed the generator starts from the clock: its fixed first state would
+  // otherwise give every first run the same start patches (the element generator reseeds only
+  // after the patches are drawn).
+  if (!o.seed) engine::Random::setSeed(clockSeed());
   if (!o.catalogueUrl.empty()) services::MoreAppsConfig::setCatalogueUrlOverride(o.catalogueUrl);
   game::SettingsMenu::setFrameRateForced(o.showFps);
 }

@@ -55,8 +55,11 @@ struct ParseResult {
 ParseResult parseCommandLine(const std::vector<std::string>& args);
 
 // What a run's options set for the whole process before a scene loads: the component types,
-// where files live (and the settings store reopened there), the fixed seed, the catalogue.
+// where files live (and the settings store reopened there), the seed (the fixed one, or one
+// from the clock), the catalogue.
 void applyProcessOptions(const Options& options);
+// A seed from the wall and the steady clock, different at every start.
+uint32_t clockSeed();
 const char* usageText();
 
 }  // namespace app

@@ -133,6 +133,9 @@ engine::ScreenRenderer& DesktopApp::screenRenderer() {
 engine::SdlInput& DesktopApp::sdlInput() {
   return *impl_->input;
 }
+AutoplayBot* DesktopApp::autoplayBot() {
+  return impl_->bot.get();
+}
 bool DesktopApp::quitRequested() const {
   return impl_->input->quitRequested();
 }

@@ -20,6 +20,8 @@ class Window;
 
 namespace app {
 
+class AutoplayBot;
+
 class DesktopApp {
  public:
   // Opens everything and loads the options' scene (the game's scene by default). Null with
@@ -43,6 +45,8 @@ class DesktopApp {
   engine::Renderer& renderer();
   engine::ScreenRenderer& screenRenderer();
   engine::SdlInput& sdlInput();
+  // The bot of --autoplay; null without it.
+  AutoplayBot* autoplayBot();
 
  private:
 #ifdef __EMSCRIPTEN__

@@ -183,6 +183,8 @@ int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunReco
 }  // namespace
 
 void HeadlessSystems::attachTo(engine::Engine& engine) {
+  // Nothing draws: the animated parts of the models need not be posed.
+  engine.renderSettings().posesShown = false;
   engine.setPhysics(&physics);
   engine.setAudio(&audio);
   engine.addSystem(&screenControls);

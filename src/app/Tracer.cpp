@@ -1,6 +1,8 @@
 // Trace lines: {"frame":12,"step":10,"time":0.2,"fields":{"Player.ControllerScript.x":0.6}}.
 #include "app/Tracer.h"
 
+#include "engine/loop/Engine.h"
+
 #include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/loop/Engine.h"
+#include "engine/loop/EngineSystem.h"
 #include "engine/scene/Reflection.h"
 
 namespace app {

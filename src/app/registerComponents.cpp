@@ -103,6 +103,9 @@ void registerGameComponents() {
   // Start and frame order: the run controller before the menus, which may launch a run at
   // start; the path geometry before the patch sequencer before the element generator.
   registry.setExecutionOrder("InGameScript", -100);
+  // The sound manager silences everything at its start: before the player controller and the
+  // menus start theirs (the menus' tap, a replay's footsteps), or it would silence those too.
+  registry.setExecutionOrder("SoundManager", -98);
   // The player controller starts before the menus too, since a pending replay launches the
   // run from the menus' start; the swipe recogniser runs before it in every frame, so that a
   // swipe is read before the release that ends it could count as a pause tap.

@@ -75,8 +75,9 @@ TEST_F(ComponentsAlone, TheShippedSceneRunsWithoutPartsOfItsHud) {
   };
   for (const Case& c : {Case{"HUDPauseCounter", true}, Case{"HUDPUMeter", true},
                         Case{"HUDGroup", false}, Case{"HUDCamera", false}}) {
-    // Plain names, not a structured binding: the browser build's clang 14 cannot capture one.
-    const char* missing = c.missing;
+    // Named copies: a lambda below reads the name, and structured bindings cannot be captured by
+    // every compiler the game builds with.
+    const std::string missing = c.missing;
     const bool runs = c.runs;
     SCOPED_TRACE(missing);
     nlohmann::json content = shipped;

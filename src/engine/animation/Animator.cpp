@@ -137,7 +137,7 @@ void Animator::advance(int& state, float& time, float animatorSeconds, bool foll
     // The clip's last pose first, for the nodes the next state leaves alone; the part of the
     // frame after the clip's end belongs to the next state, at its own speed.
     fading_ = false;
-    writeClipPose(state, length);
+    if (engine().renderSettings().posesShown) writeClipPose(state, length);
     animatorSeconds = (time - length) / s.speed;
     state = s.next;
     time = 0.0f;
@@ -155,7 +155,7 @@ void Animator::update() {
     if (fadeElapsed_ >= fadeDuration_) fading_ = false;
   }
   advance(current_, time_, seconds, true);
-  applyPose();
+  if (engine().renderSettings().posesShown) applyPose();
 }
 
 void Animator::resolveBindings() {

@@ -31,7 +31,11 @@ std::string formatNumber(float v) {
 }
 
 std::string inQuotes(std::string_view s) {
-  return "\"" + std::string(s) + "\"";
+  // Appended piece by piece: GCC 12 warns wrongly (-Wrestrict) about "..." + std::string.
+  std::string out(1, '"');
+  out += s;
+  out += '"';
+  return out;
 }
 
 // Walks one controller value, collecting every problem rather than stopping at the first.

@@ -3,6 +3,8 @@
 // settles without further allocation.
 #include "engine/audio/AudioDevice.h"
 
+#include "engine/loop/Engine.h"
+
 #include <algorithm>
 #include <atomic>
 

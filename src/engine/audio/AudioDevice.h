@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/loop/Engine.h"
+#include "engine/loop/EngineSystem.h"
 
 namespace engine {
 

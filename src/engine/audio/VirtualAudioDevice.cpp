@@ -1,5 +1,6 @@
 // Game-time playback bookkeeping: no samples are mixed, only positions kept.
 #include "engine/audio/VirtualAudioDevice.h"
+#include "engine/loop/Engine.h"
 
 #include <cmath>
 

@@ -2,6 +2,8 @@
 // argument, or a number that does not parse is an error with its line number.
 #include "engine/input/ScriptedInput.h"
 
+#include "engine/loop/Engine.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -66,7 +68,12 @@ InputScript parseInputScript(std::istream& in, const std::string& name) {
     problems += escapedForLog(name) + ":" + std::to_string(lineNo) + ": " + what;
   };
   // Script words go into messages escaped: a NUL or a line break must not bend the message.
-  auto quoted = [](const std::string& word) { return "\"" + escapedForLog(word) + "\""; };
+  auto quoted = [](const std::string& word) {
+    std::string out(1, '"');
+    out += escapedForLog(word);
+    out += '"';
+    return out;
+  };
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -159,7 +166,10 @@ std::string formatInputEvent(uint64_t frame, const InputEvent& e) {
     out += s.name;
     if (s.keyArg) out += std::string(" ") + keyName(e.key);
     const float values[3] = {e.x, e.y, e.z};
-    for (int i = 0; i < s.numbers; ++i) out += " " + formatFloat(values[i]);
+    for (int i = 0; i < s.numbers; ++i) {
+      out += ' ';
+      out += formatFloat(values[i]);
+    }
     break;
   }
   return out;

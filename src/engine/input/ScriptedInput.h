@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/input/InputState.h"
-#include "engine/loop/Engine.h"
+#include "engine/loop/EngineSystem.h"
 #include "engine/platform/Random.h"
 
 namespace engine {

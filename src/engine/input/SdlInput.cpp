@@ -2,6 +2,8 @@
 // are turned into drawable pixels with y up; fingers come normalised to the window.
 #include "engine/input/SdlInput.h"
 
+#include "engine/loop/Engine.h"
+
 #include <SDL2/SDL.h>
 
 #include <optional>

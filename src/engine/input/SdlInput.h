@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/loop/Engine.h"
+#include "engine/input/InputState.h"
+#include "engine/loop/EngineSystem.h"
 
 namespace engine {
 

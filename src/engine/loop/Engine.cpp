@@ -63,6 +63,7 @@ void Engine::runFrame(double realSeconds) {
   scene_->forEachFrameHook([](Component& c) { guardHook(&c, "frame", [&c] { c.update(); }); });
   scheduler_.runDue(clock_.timeExact());
   for (EngineSystem* s : systems_) s->render(*this);
+  for (EngineSystem* s : systems_) s->afterFrame(*this);
   scheduler_.runEndOfFrame();
   scene_->runDeferredDestroys();
   if (scene_->reloadRequested()) reload();

@@ -10,6 +10,7 @@
 
 #include "engine/input/InputState.h"
 #include "engine/loop/Clock.h"
+#include "engine/loop/EngineSystem.h"
 #include "engine/loop/Scheduler.h"
 #include "engine/scene/Scene.h"
 
@@ -21,32 +22,13 @@ class Engine;
 class PhysicsWorld;
 struct LoadedScene;
 
-// A facility that takes part in the frame: collision detection after each physics step,
-// drawing, audio. Each hook is optional.
-class EngineSystem {
- public:
-  virtual ~EngineSystem() = default;
-  // Right after the frame's input arrived, before any hook sees it.
-  virtual void afterInput(Engine&) {}
-  // After every physics step's hooks: collision detection and contact-begin hooks.
-  virtual void afterPhysicsStep(Engine&) {}
-  // Once per frame, after the frame hooks and the due delayed calls.
-  virtual void render(Engine&) {}
-  // After each scene load, with the scene file's "settings" object (may be null).
-  virtual void onSceneLoaded(Engine&, const nlohmann::json& /*settings*/) {}
-};
-
-// Feeds the input state at the top of every frame.
-class InputDevice {
- public:
-  virtual ~InputDevice() = default;
-  virtual void poll(Engine& engine) = 0;
-};
-
 // State the renderer reads; the game sets it.
 struct RenderSettings {
   int targetFrameRate = -1;  // frames per second; -1 is the platform's default
   bool fog = false;
+  // False when nothing is ever drawn (a headless run): animators then keep their states and
+  // clocks but leave the animated nodes where they are.
+  bool posesShown = true;
 };
 
 class Engine {

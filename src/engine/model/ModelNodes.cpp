@@ -11,9 +11,10 @@ bool modelNeedsNodes(const ModelData& model) {
 }
 
 void buildModelNodes(SceneNode& owner, const ModelData& model, std::vector<SceneNode*>& out) {
-  out.assign(model.nodes.size(), nullptr);
+  out.clear();
   Scene* scene = owner.scene();
-  if (!scene) return;
+  if (!scene) return;  // a template's own nodes: its copies build theirs
+  out.assign(model.nodes.size(), nullptr);
   std::vector<int> stack(model.roots.rbegin(), model.roots.rend());
   while (!stack.empty()) {
     const int i = stack.back();

@@ -13,7 +13,8 @@ class SceneNode;
 
 // Only models that move inside need scene nodes: those with clips or skins.
 bool modelNeedsNodes(const ModelData& model);
-// Fills `out` with one scene node for each model node (by index), set to its rest transform.
+// Fills `out` with one scene node for each model node (by index), set to its rest transform;
+// leaves it empty for an owner in no scene (a template's own nodes never run).
 void buildModelNodes(SceneNode& owner, const ModelData& model, std::vector<SceneNode*>& out);
 
 }  // namespace engine

@@ -3,6 +3,8 @@
 // cast; contacts come from the narrowphase's contact points, never from bounding boxes alone.
 // Nothing here allocates once the scene runs, except when colliders come, go or change shape.
 #include "engine/physics/PhysicsWorld.h"
+
+#include "engine/loop/Engine.h"
 #include "engine/scene/HookGuard.h"
 
 #include <LinearMath/btAlignedAllocator.h>

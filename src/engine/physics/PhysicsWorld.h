@@ -9,7 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string_view>
 
-#include "engine/loop/Engine.h"
+#include "engine/loop/EngineSystem.h"
 #include "engine/math/Vec3.h"
 #include "engine/physics/RayHit.h"
 

@@ -321,7 +321,9 @@ bool SettingsStore::hasKey(std::string_view key) const {
 }
 
 void SettingsStore::setInt(std::string_view key, int value) {
-  const std::string what = "\"" + std::string(key) + "\"";
+  std::string what(1, '"');
+  what += key;
+  what += '"';
   runWrite(what,
            "INSERT INTO settings (key, value) VALUES (?1, ?2) "
            "ON CONFLICT(key) DO UPDATE SET value = excluded.value",
@@ -329,7 +331,9 @@ void SettingsStore::setInt(std::string_view key, int value) {
 }
 
 void SettingsStore::deleteKey(std::string_view key) {
-  const std::string what = "\"" + std::string(key) + "\" (delete)";
+  std::string what(1, '"');
+  what += key;
+  what += "\" (delete)";
   runWrite(what, "DELETE FROM settings WHERE key = ?1", &key, nullptr);
 }
 

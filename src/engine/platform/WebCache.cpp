@@ -60,10 +60,9 @@ WebCache::OpenResult WebCache::open() {
   if (rc != SQLITE_OK) {
     const bool damaged = isDamageCode(rc);
     if (isLockCode(rc))
-      Log::print("Web cache ", file_, " is locked by another program after waiting ",
-                 kBusyTimeoutMs / 1000,
-                 " s; running without a cache this session and leaving "
-                 "the file as it is");
+      Log::print("Web cache ", file_,
+                 " is locked by another program; running without a cache this session and "
+                 "leaving the file as it is");
     else if (!damaged)
       Log::print("Web cache ", file_,
                  " could not be opened: ", db ? sqlite3_errmsg(db) : "no memory",

@@ -6,6 +6,8 @@
 // frames and join the same result queue; limits, checks and cache rules are the same.
 #include "engine/platform/WebLoader.h"
 
+#include "engine/loop/Engine.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten/fetch.h>
 #else

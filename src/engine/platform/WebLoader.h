@@ -1,6 +1,6 @@
 // The web loader: text requests (POST with URL-encoded form fields) and picture downloads (GET)
 // run on a background worker; every result is handed back on the main thread, one at a time,
-// while the engine draws a frame (the loader is an EngineSystem) or when pump() is called.
+// at the end of every frame (the loader is an EngineSystem) or when pump() is called.
 // Answers are kept in a WebCache. The more-apps catalogue talks to it.
 //
 // What each operation guarantees:
@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/loop/Engine.h"
+#include "engine/loop/EngineSystem.h"
 #include "engine/render/Picture.h"
 
 namespace engine {
@@ -106,7 +106,7 @@ class WebLoader : public EngineSystem {
   bool waitForResult(std::chrono::milliseconds timeout);
 
   // Delivery during the frame.
-  void render(Engine&) override { pump(); }
+  void afterFrame(Engine&) override { pump(); }
   // Makes the loader one of the engine's systems (once, however often called). The loader must
   // outlive the engine or be detached first.
   void attach(Engine& engine);

@@ -3,6 +3,7 @@
 // camera's own frame to keep float precision near the far plane.
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -124,7 +125,8 @@ Mat4 Camera::viewMatrix() const {
 }
 
 float Camera::orthographicHalfHeight(float aspect) const {
-  if (orthographicHalfWidth_ > 0.0f && aspect > 0.0f) return orthographicHalfWidth_ / aspect;
+  if (orthographicHalfWidth_ > 0.0f && aspect > 0.0f)
+    return std::max(orthographicHalfWidth_ / aspect, orthographicSize_);
   return orthographicSize_;
 }
 

@@ -28,8 +28,10 @@ class Camera : public Component {
   // Half the vertical view height in world units, above 0; other values are refused.
   float orthographicSize() const { return orthographicSize_; }
   void setOrthographicSize(float halfHeight);
-  // When above 0, an orthographic camera keeps this half width in world units instead, and
-  // its half height follows the screen's shape (a HUD laid out for a fixed width).
+  // When above 0, an orthographic camera shows at least this half width in world units as
+  // well as the half height above: on a screen narrower than that area it keeps the width and
+  // shows more height, on a wider one (landscape) it keeps the height and shows more width, so
+  // a HUD laid out for the area stays whole and in proportion on any screen.
   float orthographicHalfWidth() const { return orthographicHalfWidth_; }
   void setOrthographicHalfWidth(float halfWidth) { orthographicHalfWidth_ = halfWidth; }
   // Half the view height an orthographic camera shows on a screen of that aspect (w / h).

@@ -5,6 +5,7 @@
 #include "engine/render/CullGroup.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ScreenTextLabel.h"
+#include "engine/render/ShadowCaster.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/ComponentRegistry.h"
 
@@ -17,6 +18,7 @@ void registerRenderComponents() {
   r.add<MeshRenderer>();
   r.add<ScreenTextLabel>();
   r.add<CullGroup>();
+  r.add<ShadowCaster>();
 }
 
 }  // namespace engine

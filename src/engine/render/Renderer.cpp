@@ -7,6 +7,8 @@
 // call each with their joint matrices. Work lists keep their capacity, so a running scene
 // allocates nothing here.
 #include "engine/render/Renderer.h"
+
+#include "engine/loop/Engine.h"
 #include "engine/render/ShaderProgram.h"
 
 #include "engine/render/GlApi.h"
@@ -26,6 +28,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelGpu.h"
 #include "engine/render/ScreenTextLabel.h"
+#include "engine/render/ShadowCaster.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Scene.h"
 
@@ -108,6 +111,46 @@ void main() {
   float f = clamp((vDistance - uFogRange.x) * uFogRange.y, 0.0, 1.0);
   vec3 color = uTextured != 0 ? vColor.rgb * texture(uTexture, vUv).rgb : vColor.rgb;
   fragColor = vec4(mix(color, uFogColor, f), vColor.a);
+}
+)";
+
+// Shadows: the mesh flattened along the light onto a plane just above the road, dark, fogged
+// like the rest. Drawn blended with the depth test strict and depth written, so where shadows
+// overlap the second one fails the test and the road darkens once.
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+uniform mat4 uView;
+uniform mat4 uProjection;
+uniform vec3 uLightDirection;  // where light travels, y below 0
+uniform float uPlane;
+uniform float uBend;
+out float vDistance;
+void main() {
+  vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+  // Points under the plane cast nothing: they stay on it.
+  float above = max(world.y - uPlane, 0.0);
+  world.xyz += uLightDirection * (above / -uLightDirection.y);
+  world.y = uPlane;
+  vec4 eye = uView * world;
+  vDistance = length(eye.xyz);
+  eye.y -= uBend * eye.z * eye.z;
+  gl_Position = uProjection * eye;
+}
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+in float vDistance;
+uniform vec3 uShadowColor;
+uniform float uShadowAlpha;
+uniform vec2 uFogRange;
+out vec4 fragColor;
+void main() {
+  float f = clamp((vDistance - uFogRange.x) * uFogRange.y, 0.0, 1.0);
+  fragColor = vec4(uShadowColor, uShadowAlpha * (1.0 - f));
 }
 )";
 
@@ -324,6 +367,7 @@ struct Renderer::Impl {
   };
   struct MeshItem {
     int layer;
+    bool casts;    // below a shadow caster
     uint64_t key;  // transparent bit, mesh, shininess step: see kDepthBits
     Vec3 center;   // bounding sphere, world space
     float radius;
@@ -356,6 +400,7 @@ struct Renderer::Impl {
     int mesh;
     float shininess;
     bool transparent;
+    bool shadow;       // the flattened copies of shadow casters
     uint32_t nearest;  // quantised distance of the nearest instance
     GLint firstInstance;
     GLsizei instances;
@@ -386,6 +431,9 @@ struct Renderer::Impl {
         uSunColor = -1, uSunDirection = -1, uSkylineColor = -1, uHazeLine = -1, uCameraRight = -1,
         uCameraForward = -1, uCameraBearing = -1;
   GLuint skyVao = 0;
+  GLuint shadowProgram = 0;
+  GLint uShadowView = -1, uShadowProjection = -1, uShadowLight = -1, uShadowPlane = -1,
+        uShadowBend = -1, uShadowColor = -1, uShadowAlpha = -1, uShadowFogRange = -1;
   GLint uTextViewProjection = -1, uAtlas = -1;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;  // bytes
@@ -427,6 +475,7 @@ struct Renderer::Impl {
     if (textVao) glDeleteVertexArrays(1, &textVao);
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (skyProgram) glDeleteProgram(skyProgram);
+    if (shadowProgram) glDeleteProgram(shadowProgram);
     if (atlasTexture) glDeleteTextures(1, &atlasTexture);
     if (meshProgram) glDeleteProgram(meshProgram);
     if (skinnedProgram) glDeleteProgram(skinnedProgram);
@@ -564,7 +613,7 @@ struct Renderer::Impl {
     const uint64_t shine =
         static_cast<uint64_t>(std::lround(std::clamp(r.shininess, 0.0f, 1.0f) * 255.0f));
     auto placeOf = [&](size_t n) {
-      return placed.empty() ? world * use.rest[n] : placed[n]->localToWorld();
+      return placed.empty() || !placed[n] ? world * use.rest[n] : placed[n]->localToWorld();
     };
     for (size_t n = 0; n < model.nodes.size(); ++n) {
       const ModelNode& mn = model.nodes[n];
@@ -613,10 +662,13 @@ struct Renderer::Impl {
     }
   }
 
-  void gather(const SceneNode& node, uint64_t parentStamp, uint64_t generation) {
+  void gather(const SceneNode& node, uint64_t parentStamp, uint64_t generation, bool casting) {
     if (!node.activeSelf()) return;
     uint64_t stamp = 0;
     const Mat4& world = node.localToWorldBelow(parentStamp, stamp);
+    // A caster anywhere on the node counts for all its meshes, whatever the components' order.
+    for (const auto& c : node.components())
+      casting = casting || (c->enabled() && &c->type() == &ShadowCaster::staticType());
     for (const auto& c : node.components()) {
       if (!c->enabled()) continue;
       const ComponentType* type = &c->type();
@@ -645,6 +697,7 @@ struct Renderer::Impl {
         if (alpha <= 0.0f) continue;
         MeshItem& item = items.emplace_back();
         item.layer = node.layer();
+        item.casts = casting;
         std::memcpy(item.instance, world.m, sizeof world.m);
         item.instance[16] = r.color.x;
         item.instance[17] = r.color.y;
@@ -669,7 +722,8 @@ struct Renderer::Impl {
         cameras.push_back({static_cast<const Camera*>(c.get()), cameras.size()});
       }
     }
-    for (size_t i = 0; i < node.childCount(); ++i) gather(*node.childAt(i), stamp, generation);
+    for (size_t i = 0; i < node.childCount(); ++i)
+      gather(*node.childAt(i), stamp, generation, casting);
   }
 
   // Normals go through the cofactors of the model's 3 × 3 part: its inverse transpose times the
@@ -758,7 +812,8 @@ struct Renderer::Impl {
   // The camera's visible items (its layers, inside its view, nearer than the fog's end when
   // fogged) as draws: opaque groups front to back by their nearest instance, so the depth test
   // turns away hidden pixels before they are shaded; then the blended ones.
-  void buildDraws(const Camera& cam, const Mat4& viewProjection, Vec3 eye, float farthest) {
+  void buildDraws(const Camera& cam, const Mat4& viewProjection, Vec3 eye, float farthest,
+                  bool shadows) {
     order.clear();
     View& view = nextViews.emplace_back();
     view.eye = eye;
@@ -784,6 +839,10 @@ struct Renderer::Impl {
       const bool transparent = (it.key >> (kDepthBits + 47)) != 0;
       const uint64_t depth = transparent ? 0 : static_cast<uint64_t>(near * depthScale);
       order.push_back({it.key | depth, i});
+      // A caster's shadow: a group of its own per mesh, between the opaque and blended ones.
+      if (shadows && it.casts && !transparent)
+        order.push_back(
+            {((1ull << 46) | (it.key >> kDepthBits & 0xFFFFFFFF00ull)) << kDepthBits, i});
     }
     std::sort(order.begin(), order.end());
     const size_t first = draws.size();
@@ -794,6 +853,7 @@ struct Renderer::Impl {
       d.mesh = static_cast<int>((group >> 8) & 0xFFFFFFFFull);
       d.shininess = static_cast<float>(group & 0xFF) / 255.0f;
       d.transparent = (group >> 47) != 0;
+      d.shadow = ((group >> 46) & 1) != 0;
       d.nearest = static_cast<uint32_t>(order[i].key & ((1u << kDepthBits) - 1));
       d.firstInstance = static_cast<GLint>(instanceData.size() / kInstanceFloats);
       d.instances = 0;
@@ -806,7 +866,7 @@ struct Renderer::Impl {
     }
     // Opaque draws sort before blended ones by key; order the opaque ones by distance.
     auto opaqueEnd = std::find_if(draws.begin() + static_cast<std::ptrdiff_t>(first), draws.end(),
-                                  [](const Draw& d) { return d.transparent; });
+                                  [](const Draw& d) { return d.transparent || d.shadow; });
     std::sort(draws.begin() + static_cast<std::ptrdiff_t>(first), opaqueEnd,
               [](const Draw& a, const Draw& b) {
                 return a.nearest != b.nearest ? a.nearest < b.nearest : a.mesh < b.mesh;
@@ -836,8 +896,10 @@ struct Renderer::Impl {
     for (GLuint a = 0; a < 3; ++a)
       glVertexAttribPointer(7 + a, 3, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(base + (20 + a * 3) * sizeof(float)));
-    glUniform1f(meshUniforms.shininess, draw.shininess);
-    useMaterial(meshUniforms, mesh);
+    if (!draw.shadow) {
+      glUniform1f(meshUniforms.shininess, draw.shininess);
+      useMaterial(meshUniforms, mesh);
+    }
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                             draw.instances);
     ++drawCalls;
@@ -879,6 +941,26 @@ struct Renderer::Impl {
     }
   }
 
+  void useShadowProgram(const Lighting& l, const Mat4& view, const Mat4& projection, Vec3 lightDir,
+                        bool fogged) {
+    glUseProgram(shadowProgram);
+    glUniformMatrix4fv(uShadowView, 1, GL_FALSE, view.m);
+    glUniformMatrix4fv(uShadowProjection, 1, GL_FALSE, projection.m);
+    // A light nearly level would throw shadows to the horizon; keep it at least this steep.
+    Vec3 d = lightDir;
+    d.y = std::min(d.y, -0.3f);
+    d = d.normalized();
+    glUniform3f(uShadowLight, d.x, d.y, d.z);
+    glUniform1f(uShadowPlane, l.shadowHeight);
+    glUniform1f(uShadowBend, fogged ? l.bend : 0.0f);
+    glUniform3f(uShadowColor, l.shadowColor.x, l.shadowColor.y, l.shadowColor.z);
+    glUniform1f(uShadowAlpha, std::clamp(l.shadowAlpha, 0.0f, 1.0f));
+    if (fogged)
+      glUniform2f(uShadowFogRange, l.fogStart, 1.0f / (l.fogEnd - l.fogStart));
+    else
+      glUniform2f(uShadowFogRange, 1e30f, 0.0f);
+  }
+
   void drawSky(const Lighting& l, const Mat4& viewProjection, Vec3 eye, Vec3 cameraForward,
                Vec3 lightDir) {
     glUseProgram(skyProgram);
@@ -914,8 +996,9 @@ struct Renderer::Impl {
     const Mat4 vp = pass.projection * pass.view;
     for (size_t d = pass.firstDraw; d < pass.firstDraw + pass.drawCount; ++d) {
       const Draw& draw = draws[d];
-      if (draw.transparent || (draw.mesh != static_cast<int>(MeshShape::Box) &&
-                               draw.mesh != static_cast<int>(MeshShape::Plane)))
+      if (draw.transparent || draw.shadow ||
+          (draw.mesh != static_cast<int>(MeshShape::Box) &&
+           draw.mesh != static_cast<int>(MeshShape::Plane)))
         continue;
       for (GLsizei i = 0; i < draw.instances; ++i) {
         Mat4 model;
@@ -1021,6 +1104,16 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
     u->joints = loc(program, "uJoints");
     u->tint = loc(program, "uTint");
   }
+  r.shadowProgram = buildShaderProgram(kShadowVertex, kShadowFragment, error);
+  if (!r.shadowProgram) return nullptr;
+  r.uShadowView = loc(r.shadowProgram, "uView");
+  r.uShadowProjection = loc(r.shadowProgram, "uProjection");
+  r.uShadowLight = loc(r.shadowProgram, "uLightDirection");
+  r.uShadowPlane = loc(r.shadowProgram, "uPlane");
+  r.uShadowBend = loc(r.shadowProgram, "uBend");
+  r.uShadowColor = loc(r.shadowProgram, "uShadowColor");
+  r.uShadowAlpha = loc(r.shadowProgram, "uShadowAlpha");
+  r.uShadowFogRange = loc(r.shadowProgram, "uFogRange");
   r.skyProgram = buildShaderProgram(kSkyVertex, kSkyFragment, error);
   if (!r.skyProgram) return nullptr;
   r.uSkyInverseViewProjection = loc(r.skyProgram, "uInverseViewProjection");
@@ -1142,6 +1235,15 @@ void Renderer::onSceneLoaded(Engine& engine, const nlohmann::json& settings) {
   readVec3(*it, "skylineColor", lighting_.skylineColor, where);
   readVec3(*it, "sunDirection", lighting_.sunDirection, where);
   readNumber(*it, "horizonBend", lighting_.bend, where);
+  if (auto shadows = it->find("shadows"); shadows != it->end()) {
+    if (shadows->is_boolean())
+      lighting_.shadows = shadows->get<bool>();
+    else
+      Log::print(where, ": settings.render.shadows must be true or false; kept the default");
+  }
+  readNumber(*it, "shadowHeight", lighting_.shadowHeight, where);
+  readVec3(*it, "shadowColor", lighting_.shadowColor, where);
+  readNumber(*it, "shadowAlpha", lighting_.shadowAlpha, where);
 }
 
 void Renderer::render(Engine& engine) {
@@ -1168,7 +1270,7 @@ void Renderer::render(Engine& engine) {
 
   Scene& scene = engine.scene();
   const uint64_t generation = scene.destroyGeneration();
-  for (size_t i = 0; i < scene.rootCount(); ++i) r.gather(*scene.rootAt(i), 0, generation);
+  for (size_t i = 0; i < scene.rootCount(); ++i) r.gather(*scene.rootAt(i), 0, generation, false);
   if (generation != r.lastGeneration) {
     r.dropUnseenUses();
     r.lastGeneration = generation;
@@ -1192,7 +1294,8 @@ void Renderer::render(Engine& engine) {
     // Overlay cameras (the HUD) draw close to the eye and are never fogged; a fogged camera sees
     // nothing past the fog's end.
     const float farthest = pass.fogged ? std::min(lighting_.fogEnd, cam.farClip()) : cam.farClip();
-    r.buildDraws(cam, pass.projection * pass.view, cam.node().position(), farthest);
+    r.buildDraws(cam, pass.projection * pass.view, cam.node().position(), farthest,
+                 lighting_.shadows && pass.fogged);
     pass.drawCount = r.draws.size() - pass.firstDraw;
     r.passes.push_back(pass);
   }
@@ -1286,27 +1389,32 @@ void Renderer::render(Engine& engine) {
     r.drawSkins(cam, useProgram);
     useProgram(r.meshProgram, r.meshUniforms);
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
-    bool blending = false;
+    // Opaque draws, the sky, the shadows, then the blended draws.
+    int phase = 0;
     const bool withSky = lighting_.sky && !skyDrawn && cam.clearColor() && !cam.clearDepthOnly();
     for (size_t d = pass.firstDraw; d < pass.firstDraw + pass.drawCount; ++d) {
       const Impl::Draw& draw = r.draws[d];
-      if (draw.transparent != blending) {
+      const int drawPhase = draw.transparent ? 2 : draw.shadow ? 1 : 0;
+      if (drawPhase != phase) {
         if (withSky && !skyDrawn) {
           r.drawSky(lighting_, projection * view, eye, cam.node().forward(), lightDir);
           skyDrawn = true;
-          glUseProgram(r.meshProgram);
         }
-        blending = draw.transparent;
-        if (blending) {
-          glEnable(GL_BLEND);
-          glDepthMask(GL_FALSE);
-        } else {
-          glDisable(GL_BLEND);
+        glEnable(GL_BLEND);
+        if (drawPhase == 1) {
+          r.useShadowProgram(lighting_, view, projection, lightDir, pass.fogged);
+          glDepthFunc(GL_LESS);
           glDepthMask(GL_TRUE);
+        } else {
+          glUseProgram(r.meshProgram);
+          glDepthFunc(GL_LEQUAL);
+          glDepthMask(GL_FALSE);
         }
+        phase = drawPhase;
       }
       r.drawMeshes(draw);
     }
+    glDepthFunc(GL_LEQUAL);
     if (withSky && !skyDrawn) {
       r.drawSky(lighting_, projection * view, eye, cam.node().forward(), lightDir);
       skyDrawn = true;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/loop/Engine.h"
+#include "engine/loop/EngineSystem.h"
 #include "engine/math/Vec3.h"
 
 namespace engine {
@@ -38,6 +38,12 @@ struct Lighting {
   Vec3 sunDirection{0, 0, 0};
   // How far the far ground drops out of sight, 1 / world units (0 flat; 0.002 a gentle bend).
   float bend = 0.0f;
+  // Shadows of the shadow casters' meshes, flattened along the light onto the plane at
+  // `shadowHeight` (just above the road and its markings), in `shadowColor` at `shadowAlpha`.
+  bool shadows = false;
+  float shadowHeight = 0.07f;
+  Vec3 shadowColor{0.1f, 0.1f, 0.16f};
+  float shadowAlpha = 0.35f;
 };
 
 class Renderer : public EngineSystem {
@@ -55,7 +61,8 @@ class Renderer : public EngineSystem {
   // Reads settings.render: {"lightDirection": [x,y,z], "lightColor": [r,g,b], "ambientColor":
   // [r,g,b], "groundAmbientColor": [r,g,b], "fogColor": [r,g,b], "fogStart": d, "fogEnd": d,
   // "sky": true|false, "skyTopColor", "skyHorizonColor", "sunColor", "skylineColor": [r,g,b],
-  // "sunDirection": [x,y,z], "horizonBend": b}; each optional. A bad value gives one log line
+  // "sunDirection": [x,y,z], "horizonBend": b, "shadows": true|false, "shadowHeight": h,
+  // "shadowColor": [r,g,b], "shadowAlpha": a}; each optional. A bad value gives one log line
   // naming the key and keeps the default.
   void onSceneLoaded(Engine& engine, const nlohmann::json& settings) override;
 

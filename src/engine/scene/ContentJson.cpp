@@ -3,6 +3,8 @@
 #include "engine/scene/ContentJson.h"
 
 #include <nlohmann/json.hpp>
+#include <set>
+#include <vector>
 
 namespace engine {
 
@@ -35,7 +37,8 @@ class PathAtError : public nlohmann::json_sax<json> {
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
     for (const Frame& f : frames_) {
       if (f.array) {
-        path += "/" + std::to_string(f.index);
+        path += '/';
+        path += std::to_string(f.index);
       } else if (f.keyed) {
         path += '/';
         for (char c : f.key) path += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
@@ -57,6 +60,64 @@ class PathAtError : public nlohmann::json_sax<json> {
   }
   bool open(bool array) {
     frames_.push_back(Frame{array, false, 0, {}});
+    return true;
+  }
+  bool close() {
+    frames_.pop_back();
+    return value();
+  }
+  std::vector<Frame> frames_;
+};
+
+// Finds the first key an object names twice. The reader keeps only the last of the two, so a
+// hand-edited or merged file could lose a node's components without a word.
+class RepeatedKey : public nlohmann::json_sax<json> {
+ public:
+  std::string path;  // JSON pointer of the second occurrence; empty while none was found
+
+  bool null() override { return value(); }
+  bool boolean(bool) override { return value(); }
+  bool number_integer(number_integer_t) override { return value(); }
+  bool number_unsigned(number_unsigned_t) override { return value(); }
+  bool number_float(number_float_t, const string_t&) override { return value(); }
+  bool string(string_t&) override { return value(); }
+  bool binary(binary_t&) override { return value(); }
+  bool start_object(std::size_t) override { return open(false); }
+  bool key(string_t& k) override {
+    Frame& f = frames_.back();
+    f.key = k;
+    if (!f.seen.insert(k).second) {
+      for (const Frame& each : frames_) {
+        path += '/';
+        if (each.array)
+          path += std::to_string(each.index);
+        else
+          for (char c : each.key) path += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+      }
+      return false;
+    }
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(true); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  struct Frame {
+    bool array = false;
+    size_t index = 0;
+    std::string key;
+    std::set<std::string> seen;
+  };
+  bool value() {
+    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+    return true;
+  }
+  bool open(bool array) {
+    frames_.push_back(Frame{array, 0, {}, {}});
     return true;
   }
   bool close() {
@@ -105,6 +166,12 @@ bool parseContentJson(std::string_view text, nlohmann::json& out, std::string& p
     PathAtError walk;
     json::sax_parse(text, &walk);
     problem = (walk.path.empty() ? std::string("/") : walk.path) + ": " + what;
+    return false;
+  }
+  RepeatedKey repeated;
+  json::sax_parse(text, &repeated);
+  if (!repeated.path.empty()) {
+    problem = repeated.path + ": the key appears twice in one object (only one can count)";
     return false;
   }
   return true;

@@ -3,6 +3,8 @@
 // handling runs before drawing and needs no GL. Dear ImGui's draw lists are drawn by a small GL
 // 3.3 / ES 3.0 routine here, through the same GL entry points as the 3D renderer.
 #include "engine/ui/ScreenRenderer.h"
+
+#include "engine/loop/Engine.h"
 #include "engine/render/ShaderProgram.h"
 
 #include <imgui.h>

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/loop/Engine.h"
+#include "engine/loop/EngineSystem.h"
 #include "engine/math/Vec3.h"
 
 namespace engine {

@@ -2,6 +2,9 @@
 // target that moves with the runner, starting each frame from where they are.
 #include "game/pickups/PowerupScript.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/loop/Engine.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Wiring.h"
@@ -13,6 +16,11 @@ namespace game {
 namespace {
 constexpr float kNearSquared = 40000.0f;     // 200 units
 constexpr float kPutAwaySquared = 90000.0f;  // 300 units
+constexpr float kNear = 200.0f;
+// More than the runner ever covers, units per second (walk speed at most 230, a jump's boost
+// a third on top, a lane change 80 across): a pickup further away than this covers in a frame
+// cannot come near in that frame.
+constexpr float kFastestRunner = 600.0f;
 const engine::Vec3 kMagnetTargetOffset{2.0f, 5.0f, 0.0f};
 }  // namespace
 
@@ -65,19 +73,34 @@ void PowerupScript::initPowerupScript() {
   node().setLocalScale({1, 1, 1});
   StartTime = 0.0f;
   v3DistanceVector = {};
+  done_ = false;
+  framesToSkip_ = 0;
   toggleMeshRender(true);
 }
 
 void PowerupScript::update() {
-  if (!wired_ || hInGameScript->isGamePaused()) return;
+  if (!wired_ || done_ || hInGameScript->isGamePaused()) return;
   const engine::Vec3 playerPosition = tPlayer->position();
 
   if (PUState == 0) {
+    if (framesToSkip_ > 0) {
+      --framesToSkip_;
+      return;
+    }
     v3DistanceVector = node().position() - playerPosition;
     const float d2 = v3DistanceVector.sqrMagnitude();
+    if (!bDestroyWhenFarFlag && d2 > kPutAwaySquared) {
+      // Far ahead: it is looked at again a frame before the runner could first come near.
+      const float reach = kFastestRunner * engine().clock().frameDuration();
+      const float frames = (std::sqrt(d2) - kNear) / reach - 1.0f;
+      framesToSkip_ =
+          reach > 0.0f && frames > 0.0f ? static_cast<int32_t>(std::min(frames, 1.0e6f)) : 0;
+    }
     if (d2 < kNearSquared) {
       bDestroyWhenFarFlag = true;
     } else if (bDestroyWhenFarFlag && d2 > kPutAwaySquared) {
+      // The runner has passed it for good: nothing changes for it until it is placed anew.
+      done_ = true;
       if (powerupType == PowerUps::Currency)
         toggleMeshRender(false);
       else
@@ -110,6 +133,10 @@ void PowerupScript::update() {
         toggleMeshRender(false);
       else
         node().setActive(false);
+      // A hidden coin that has come all the way to the runner would only follow him on, seen
+      // by nobody (pickups are never hit by rays and touch nothing): it stops there.
+      const float arrival = magnet ? 0.8f : 0.2f;
+      if (powerupType == PowerUps::Currency && e >= arrival) done_ = true;
     }
   }
 }

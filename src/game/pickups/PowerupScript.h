@@ -47,6 +47,10 @@ class PowerupScript : public engine::Component {
   // The children's mesh renderers listed for this kind: "Center", or "A_Crystal" and "Shadow".
   engine::MeshRenderer* meshes_[2] = {nullptr, nullptr};
   bool meshesFound_ = false;
+  // Put away, or caught and hidden: nothing changes for it until it is placed again.
+  bool done_ = false;
+  // Frames in which a pickup far ahead is not looked at (the runner cannot reach it in them).
+  int32_t framesToSkip_ = 0;
 
   // The runner and his run and power-up controllers were found in start.
   bool wired_ = false;

@@ -56,7 +56,7 @@ void WorldEffects::start() {
   coinText_ = &s.createNode("CoinText", &node());
   coinLabel_ = &coinText_->addComponent<engine::TextLabel>();
   coinLabel_->setText("+1");
-  coinLabel_->setCharacterSize(4.0f);
+  coinLabel_->setCharacterSize(3.0f);
   coinLabel_->setColor({1.0f, 0.86f, 0.2f});
   coinLabel_->setAnchor(engine::TextAnchor::MiddleCenter);
   coinLabel_->setVisible(false);
@@ -70,8 +70,8 @@ void WorldEffects::start() {
 
   glow_ = &s.createNode("SirenGlow", &node());
   glowMesh_ = &glow_->addComponent<engine::MeshRenderer>();
-  glowMesh_->shape = engine::MeshShape::Plane;
-  glowMesh_->alpha = 0.3f;
+  glowMesh_->shape = engine::MeshShape::Cylinder;  // a flat disc
+  glowMesh_->alpha = 0.18f;
   glowMesh_->visible = false;
 
   // The flash: a sheet over the HUD camera's whole view, blended, on the HUD's layer.
@@ -100,7 +100,7 @@ void WorldEffects::coinTaken(engine::Vec3 at) {
   b.grow = -1.4f;
   b.life = 0.45f;
   sparkles_->emit(b);
-  coinText_->setPosition(at + engine::Vec3{0, 4, 0});
+  coinText_->setPosition(at + engine::Vec3{4, 9, 0});
   coinLabel_->setVisible(true);
   coinTextAge_ = 0;
 }
@@ -188,7 +188,7 @@ void WorldEffects::update() {
     } else {
       coinText_->setPosition(coinText_->position() + engine::Vec3{0, 9.0f * dt, 0});
       if (camera_) coinText_->setRotation(camera_->rotation());
-      coinLabel_->setCharacterSize(4.0f * (1.0f - 0.5f * coinTextAge_ / kCoinTextSeconds));
+      coinLabel_->setCharacterSize(3.0f * (1.0f - 0.5f * coinTextAge_ / kCoinTextSeconds));
     }
   }
 
@@ -208,8 +208,8 @@ void WorldEffects::update() {
     glowMesh_->visible = enemy_->activeInHierarchy();
     glowMesh_->color = red ? engine::Vec3{1.0f, 0.15f, 0.1f} : engine::Vec3{0.15f, 0.35f, 1.0f};
     const engine::Vec3 car = enemy_->position();
-    glow_->setPosition({car.x - 10.0f, 0.12f, car.z});
-    glow_->setLocalScale({30, 1, 22});
+    glow_->setPosition({car.x - 10.0f, 0.1f, car.z});
+    glow_->setLocalScale({24, 0.05f, 20});
   }
 
   if (flashMesh_) {

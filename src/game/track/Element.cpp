@@ -19,13 +19,12 @@ using json = nlohmann::json;
 using TemplateVector = std::vector<const Template*>;
 
 bool frequencyInRange(int32_t frequency) {
-  return frequency >= 0 && frequency <= game::kMaxElementFrequency;
+  return frequency >= 0;
 }
 
 std::string frequencyProblem(const Template& t, const char* component, int32_t frequency) {
   return "template \"" + t.resourcePath() + "\": " + component + ".frequency is " +
-         std::to_string(frequency) + "; it must be 0 to " +
-         std::to_string(game::kMaxElementFrequency);
+         std::to_string(frequency) + "; it must be 0 or more";
 }
 
 // The problem with one obstacle template, or "" when it is fine.

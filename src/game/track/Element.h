@@ -16,9 +16,17 @@ class SceneNode;
 
 namespace game {
 
-// Highest template frequency content may give: pools are 7·frequency + 1 copies at most, all
-// made at start.
-inline constexpr int32_t kMaxElementFrequency = 100;
+// A frequency is any weight from 0 up. The pools made at start grow with it (up to
+// 7·frequency + 1 copies), but only up to this frequency: beyond it an element is chosen
+// nearly every time anyway, and the track never holds more copies of it than such a pool.
+inline constexpr int32_t kLargestPooledFrequency = 100;
+
+// The copies made at start for an element of `frequency`, `perFrequency` copies a unit.
+inline int32_t poolCopies(int32_t frequency, int32_t perFrequency) {
+  return perFrequency *
+             (frequency < kLargestPooledFrequency ? frequency : kLargestPooledFrequency) +
+         1;
+}
 
 struct Element {
   // The pool: copies of the template made at start, children of "PFHandlesGroup".
@@ -36,7 +44,7 @@ struct ElementTable : std::vector<Element> {
 };
 
 // Obstacle templates: at least one, each with an ObstacleScript of kind SingleLaneObstacle or
-// MultiLaneObstacle and a frequency of 0 to kMaxElementFrequency.
+// MultiLaneObstacle and a frequency of 0 or more.
 struct ObstacleTemplateList : std::vector<const engine::Template*> {
   using std::vector<const engine::Template*>::vector;
   ObstacleTemplateList() = default;
@@ -44,8 +52,7 @@ struct ObstacleTemplateList : std::vector<const engine::Template*> {
       : std::vector<const engine::Template*>(std::move(templates)) {}
 };
 
-// Power-up templates: any number, each with a PowerupScript whose frequency is 0 to
-// kMaxElementFrequency.
+// Power-up templates: any number, each with a PowerupScript whose frequency is 0 or more.
 struct PickupTemplateList : std::vector<const engine::Template*> {
   using std::vector<const engine::Template*>::vector;
   PickupTemplateList() = default;

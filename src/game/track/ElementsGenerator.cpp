@@ -273,7 +273,7 @@ void ElementsGenerator::setPrefabHandlers() {
   };
   // Content is checked when it loads; these catch tables built in code.
   auto frequencyOf = [&](const char* what, const engine::Template* t, int32_t f) {
-    if (f >= 0 && f <= kMaxElementFrequency) return f;
+    if (f >= 0) return f;
     report(what, t, "has a frequency out of range; 0 used");
     return int32_t{0};
   };
@@ -295,7 +295,7 @@ void ElementsGenerator::setPrefabHandlers() {
                "has a kind other than SingleLaneObstacle or "
                "MultiLaneObstacle");
     }
-    makePool(e, t, 4 * e.iFrequency + 1);
+    makePool(e, t, poolCopies(e.iFrequency, 4));
   }
   auto pickupEntry = [&](const engine::Template* t, ElementType kind, int32_t perFrequency) {
     Element& e = elements.emplace_back();
@@ -307,7 +307,7 @@ void ElementsGenerator::setPrefabHandlers() {
       report("pickup template", t, "has no PowerupScript; it is never chosen");
     else
       e.iFrequency = frequencyOf("pickup template", t, script->frequency);
-    makePool(e, t, perFrequency * e.iFrequency + 1);
+    makePool(e, t, poolCopies(e.iFrequency, perFrequency));
   };
   for (const engine::Template* t : powerupPrefabs) pickupEntry(t, ElementType::Powerup, 1);
   pickupEntry(currencyPrefab.value, ElementType::Currency, 7);

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioComponents.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/VirtualAudioDevice.h"
+#include "engine/loop/Engine.h"
 #include "engine/scene/ContentLibrary.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/OpenAlAudioDevice.h"
 #include "engine/audio/VirtualAudioDevice.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Log.h"
 #include "support/BrowserBuild.h"
 

@@ -6,6 +6,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/VirtualAudioDevice.h"
+#include "engine/loop/Engine.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/ContentLibrary.h"
 
@@ -110,7 +111,7 @@ TEST(VirtualAudio, VoicesFollowTheirSourcesAndRunOut) {
   auto clip = halfSecondClip();
   std::vector<engine::SceneNode*> nodes;
   for (int i = 0; i < 3; ++i) {
-    auto& node = engine.scene().createNode("S" + std::to_string(i));
+    auto& node = engine.scene().createNode(std::string("S").append(std::to_string(i)));
     node.addComponent<AudioSource>().setClip(clip);
     nodes.push_back(&node);
   }

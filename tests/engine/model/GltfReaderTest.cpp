@@ -178,7 +178,8 @@ ModelData withManyJoints() {
   ModelData m = twoJointModel();
   std::vector<int> joints;
   for (int i = 0; i <= kMaxModelJoints; ++i) {
-    m.nodes.push_back({"J" + std::to_string(i), -1, {}, {}, {}, {1, 1, 1}, -1, -1});
+    m.nodes.push_back(
+        {std::string("J").append(std::to_string(i)), -1, {}, {}, {}, {1, 1, 1}, -1, -1});
     m.roots.push_back(static_cast<int>(m.nodes.size()) - 1);
     joints.push_back(static_cast<int>(m.nodes.size()) - 1);
   }

@@ -310,6 +310,24 @@ TEST_F(CameraTest, DefaultsDrawEverythingWithASixtyDegreeLens) {
   EXPECT_FALSE(cam.clearDepthOnly());
 }
 
+TEST_F(CameraTest, AHudCameraKeepsItsWholeAreaOnEveryScreenShape) {
+  Camera& cam = makeCamera({0, 0, 0}, {0, 0, 0}, true);
+  cam.setOrthographicSize(76);
+  cam.setOrthographicHalfWidth(43);
+  struct Screen {
+    float aspect;      // width / height
+    float halfHeight;  // what the camera shows
+  };
+  for (const Screen& s : {Screen{9.0f / 16.0f, 43.0f * 16.0f / 9.0f},  // the layout's own shape
+                          Screen{9.0f / 19.5f, 43.0f * 19.5f / 9.0f},  // a taller phone: the width
+                          Screen{16.0f / 9.0f, 76.0f},                 // landscape: the height
+                          Screen{1.0f, 76.0f}}) {
+    SCOPED_TRACE(s.aspect);
+    EXPECT_NEAR(cam.orthographicHalfHeight(s.aspect), s.halfHeight, 1e-3);
+    EXPECT_GE(cam.orthographicHalfHeight(s.aspect) * s.aspect, 43.0f - 1e-3) << "width cut";
+  }
+}
+
 TEST_F(CameraTest, BadLensValuesAreRefusedWithALogLine) {
   Camera& cam = makeCamera({0, 0, 0}, {0, 0, 0});
   CaptureLog log;

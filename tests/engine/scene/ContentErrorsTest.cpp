@@ -41,6 +41,9 @@ TEST_P(ContentErrors, AreReportedWithFileAndJsonPathAndLoadNothing) {
             R"({"name": "Broken", "components": [{"type": "Probe", "value": "x"}]})");
   dir.write("templates/Far.json", R"({"name": "Far", "position": [0, -1e999, 0]})");
   dir.write("templates/Deep.json", nested("{\"name\": \"D\", \"children\": [", "]}", 5000));
+  dir.write(
+      "templates/Twice.json",
+      R"({"name": "Twice", "position": [0, 0, 0], "scale": [1, 1, 1], "position": [1, 0, 0]})");
   dir.write("templates/Loop.json",
             R"({"name": "Loop", "components": [{"type": "Probe", "prefab": "Loop"}]})");
   const BadContent& c = GetParam();
@@ -107,6 +110,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadContent{"TemplateNestedTooDeep",
                    R"({"nodes": [{"template": "Deep"}]})",
                    {"template \"Deep\"", "Deep.json: nested deeper than 256 levels"}},
+        BadContent{
+            "RepeatedKey",
+            R"({"nodes": [{"name": "A", "components": [{"type": "Probe"}], "components": []}]})",
+            {"/nodes/0/components: the key appears twice"}},
+        BadContent{"RepeatedKeyInATemplate",
+                   R"({"nodes": [{"template": "Twice"}]})",
+                   {"template \"Twice\"", "Twice.json: /position: the key appears twice"}},
         BadContent{"BadLayer",
                    R"({"nodes": [{"name": "A", "layer": 32}]})",
                    {"/nodes/0/layer: expected an integer layer from 0 to 31"}},

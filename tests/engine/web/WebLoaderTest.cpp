@@ -1,6 +1,7 @@
 // The web loader against a local server: the form it sends, delivery during a frame on the main
 // thread, the cache's guarantees for text and pictures (with an injected clock for ages), the
 // transfer limits, and the cache file itself.
+#include "engine/loop/Engine.h"
 #include "engine/platform/WebLoader.h"
 
 #include <gtest/gtest.h>

@@ -53,6 +53,15 @@ TEST(WebPictureTest, DecodesPngAndJpegToRgbaRowsFromTheTop) {
   EXPECT_LT(p.pixels[0], 60);
 }
 
+// A real PNG whose first data chunk says it is 2 GB long: the decoder would reserve that much.
+std::string hugeChunkPng() {
+  std::string png = testing_web::solidPng(2, 2, 1, 2, 3);
+  const size_t idat = png.find("IDAT") - 4;
+  png[idat] = '\x7f';
+  png[idat + 1] = png[idat + 2] = png[idat + 3] = '\xff';
+  return png;
+}
+
 TEST(WebPictureTest, RefusesOtherFormatsAndOversizedPicturesWithAReason) {
   // A 16-bit binary PNM: once read past the end of the decoder's own buffer.
   std::string pnm16 = "P6\n3 3\n65535\n";
@@ -81,6 +90,11 @@ TEST(WebPictureTest, RefusesOtherFormatsAndOversizedPicturesWithAReason) {
       {"PNG signature only", std::string("\x89PNG\r\n\x1a\n", 8), "not a picture"},
       {"cut-off PNG", testing_web::solidPng(4, 4, 1, 2, 3).substr(0, 40), "not a picture"},
       {"JPEG signature only", "\xff\xd8\xff", "not a picture"},
+      {"PNG claiming a 2 GB chunk", hugeChunkPng(), "claims more bytes than the file has"},
+      {"JPEG with an overfull Huffman table",
+       std::string("\xff\xd8\xff\xc4\x00\x44\x00", 7) + std::string(16, '\x20') +
+           std::string(60, '\x01'),
+       "more than 256 codes"},
       {"PNG over the cap", testing_web::solidPng(20, 1, 0, 0, 0), "larger than 16"},
       {"JPEG over the cap", jpegOf(1, 17, 0, 0, 0), "larger than 16"},
   };

@@ -161,6 +161,26 @@ TEST_F(PlayerMenus, EscapePausesARunAndResumesItFromThePauseMenu) {
   EXPECT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 4));
 }
 
+// A swipe begun in the run and let go over "Play again" once the game-over menu is up starts
+// nothing: the press did not begin on the button.
+TEST_F(PlayerMenus, ASwipeFromTheRunEndingOnPlayAgainDoesNotRestart) {
+  start();
+  press(Key::Down);
+  press(Key::Enter);
+  ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
+  frames(30);
+  run()->collidedWithObstacle();
+  frames(10);
+  input.at(frame(), {InputEvent::Type::PointerDown, kWidth / 2.0f, 300});
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 2; }, 8));
+  const engine::Vec2 play = pixelOf("MenuGroup/GameOver/Buttons/Button_Play");
+  input.at(frame(), {InputEvent::Type::PointerMove, play.x, play.y});
+  input.at(frame() + 2, {InputEvent::Type::PointerUp, play.x, play.y});
+  frames(10);
+  EXPECT_EQ(menus()->CurrentMenu, 2);
+  EXPECT_EQ(engine::SettingsStore::global().getInt("Replay"), 0);
+}
+
 struct RunEnd {
   const char* label;
   std::optional<int> storedBest;

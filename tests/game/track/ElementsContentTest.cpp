@@ -66,7 +66,7 @@ TEST_F(LoadCheck, BadTemplatesStopTheSceneWithAMessageNamingThem) {
   writeTemplate("o/bare", obstacleTemplate(nullptr));
   writeTemplate("o/coinkind", obstacleTemplate({{"obstacleAreaType", 3}, {"frequency", 3}}));
   writeTemplate("o/negative", obstacleTemplate({{"obstacleAreaType", 0}, {"frequency", -1}}));
-  writeTemplate("o/huge", obstacleTemplate({{"obstacleAreaType", 0}, {"frequency", 101}}));
+  writeTemplate("o/huge", obstacleTemplate({{"obstacleAreaType", 0}, {"frequency", 2000000000}}));
   writeTemplate("p/good", pickupTemplate({{"powerupType", 1}, {"frequency", 100}}));
   writeTemplate("p/bare", pickupTemplate(nullptr));
   writeTemplate("p/negative", pickupTemplate({{"powerupType", 0}, {"frequency", -2}}));
@@ -77,6 +77,9 @@ TEST_F(LoadCheck, BadTemplatesStopTheSceneWithAMessageNamingThem) {
   EXPECT_TRUE(problems(good).empty());
   EXPECT_TRUE(problems({{"obstaclePrefabs", {"o/good"}}, {"currencyPrefab", "p/good"}}).empty())
       << "power-ups are optional";
+  EXPECT_TRUE(
+      problems({{"obstaclePrefabs", {"o/good", "o/huge"}}, {"currencyPrefab", "p/good"}}).empty())
+      << "a frequency has no upper bound";
 
   struct Case {
     const char* field;
@@ -87,7 +90,6 @@ TEST_F(LoadCheck, BadTemplatesStopTheSceneWithAMessageNamingThem) {
       {"obstaclePrefabs", {"o/good", "o/bare"}, "\"o/bare\" has no ObstacleScript"},
       {"obstaclePrefabs", {"o/coinkind"}, "obstacleAreaType is 3"},
       {"obstaclePrefabs", {"o/negative"}, "frequency is -1"},
-      {"obstaclePrefabs", {"o/huge"}, "frequency is 101"},
       {"obstaclePrefabs", nlohmann::json::array(), "obstaclePrefabs is empty"},
       {"obstaclePrefabs", {nullptr}, "entry 0 names no template"},
       {"obstaclePrefabs", {"o/missing"}, "not found"},

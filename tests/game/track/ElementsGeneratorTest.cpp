@@ -52,6 +52,15 @@ TEST_F(Generator, TheTableHoldsObstaclesThenPowerupsThenCurrencyWithPoolsWaiting
   EXPECT_TRUE(elements_test::ElementsFixture::waiting(pool(kMagnet)[0]));
 }
 
+TEST_F(Generator, FrequenciesBeyondAHundredWeighMoreButGetTheHundredsPools) {
+  load({.single = 100, .multi = 1000000, .magnet = 150, .coin = 2000000000}, flatPatch(),
+       [&] { generator->holdFills = true; });
+  const int sizes[] = {401, 401, 101, 701};
+  for (int e = 0; e < 4; ++e) EXPECT_EQ(static_cast<int>(pool(e).size()), sizes[e]) << e;
+  EXPECT_EQ(generator->elements[kMulti].iFrequency, 1000000);
+  EXPECT_EQ(generator->elements[kCoin].iFrequency, 2000000000);
+}
+
 TEST_F(Generator, TheStartPatchIsFreeBeforeTwoTenthsAndGetsNoPowerup) {
   for (int second : {7, 21, 33, 48, 59}) {
     SCOPED_TRACE(second);

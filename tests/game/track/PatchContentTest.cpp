@@ -58,7 +58,10 @@ TEST(PatchContent, EveryShippedTemplatePassesTheBakeCheck) {
   const auto files = shippedPatches();
   ASSERT_GE(files.size(), 6u);
   std::string arguments = "--check";
-  for (const auto& f : files) arguments += " " + quoted(f);
+  for (const auto& f : files) {
+    arguments += ' ';
+    arguments += quoted(f);
+  }
   const ToolRun r = run(arguments);
   EXPECT_EQ(r.code, 0) << r.output;
 }

@@ -292,6 +292,15 @@ void onGameOver(ServiceViews& t) {
   ASSERT_TRUE(t.runUntil([&] { return t.menus()->CurrentMenu == 2; }, 2));
   t.frames(2);
 }
+bool exitPopupUp(ServiceViews& t) {
+  engine::SceneNode* popup = t.scene().find("ExitPopup");
+  return popup && popup->activeInHierarchy();
+}
+void onQuitQuestion(ServiceViews& t) {
+  t.tap("MenuGroup/MainMenu/Buttons/Button_Quit");
+  t.frames(5);
+  ASSERT_TRUE(exitPopupUp(t));
+}
 bool signedIn(ServiceViews&) {
   auto* local = services::ServicePlatform::localGameServices();
   return local && local->playerState() == services::PlayerState::SignedIn;
@@ -337,6 +346,16 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ServiceViews& t) {
                       return t.menus()->CurrentMenu == -1 && !t.run()->isGamePaused();
                     }},
+        OneFrameTap{"MainMenuSettings", onMainMenu, "MenuGroup/MainMenu/Buttons/Button_Settings",
+                    false, [](ServiceViews& t) { return t.menus()->CurrentMenu == 4; }},
+        OneFrameTap{"PauseSettings", onPauseMenu, "MenuGroup/PauseMenu/Buttons/Button_Settings",
+                    false, [](ServiceViews& t) { return t.menus()->CurrentMenu == 4; }},
+        OneFrameTap{"Quit", onMainMenu, "MenuGroup/MainMenu/Buttons/Button_Quit", false,
+                    exitPopupUp},
+        OneFrameTap{"QuitQuestionCancel", onQuitQuestion, "ExitPopup/Panel/ButtonCancel", true,
+                    [](ServiceViews& t) { return !exitPopupUp(t); }},
+        OneFrameTap{"HudPause", inARun, "HUDMainGroup/HUDGroup/HUDPause", false,
+                    [](ServiceViews& t) { return t.menus()->CurrentMenu == 1; }},
         OneFrameTap{"Leaderboard", onMainMenu, kLeaderboardButton, true, signedIn},
         OneFrameTap{"Achievements", onMainMenu, kAchievementsButton, true, signedIn}),
     [](const auto& info) { return std::string(info.param.label); });

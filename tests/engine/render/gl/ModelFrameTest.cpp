@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "engine/EngineComponents.h"
 #include "engine/animation/Animator.h"
 #include "engine/loop/Engine.h"
+#include "engine/model/GltfWriter.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
@@ -176,6 +178,55 @@ TEST_F(ModelFrame, ThePoliceCarFlashesRedThenBlue) {
   EXPECT_GT(blue.count(blueGlow), 150);
   EXPECT_GT(red.count(redGlow), 3 * red.count(blueGlow) + 20);
   EXPECT_GT(blue.count(blueGlow), 3 * blue.count(redGlow) + 20);
+}
+
+// A model's texture is sampled across its primitive: a quad facing the camera whose picture is
+// red on the left half and blue on the right.
+TEST_F(ModelFrame, ATexturedModelShowsItsPicture) {
+  ModelData m;
+  m.textures.push_back({2, 1, {230, 20, 20, 255, 20, 20, 230, 255}});
+  m.materials.push_back({"picture", {1, 1, 1, 1}, {}, 0});
+  ModelPrimitive p;
+  p.material = 0;
+  p.hasUv = true;
+  const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (const Vec2 c : corners) {
+    ModelVertex v;
+    v.position = {c.x * 3, c.y * 3, 0};
+    v.normal = {0, 0, -1};
+    v.uv = {c.x < 0 ? 0.0f : 1.0f, c.y < 0 ? 1.0f : 0.0f};
+    p.vertices.push_back(v);
+  }
+  p.indices = {0, 2, 1, 0, 3, 2};
+  m.meshes.push_back({"quad", {p}});
+  m.nodes.push_back({"Quad", -1, {}, {}, {}, {1, 1, 1}, 0, -1});
+  m.roots = {0};
+  const std::filesystem::path dir = std::filesystem::path(GETAWAY_BUILD_DIR) / "model-frame-assets";
+  std::filesystem::create_directories(dir / "models");
+  std::string error;
+  std::ofstream(dir / "models" / "picture.glb", std::ios::binary) << writeGlb(m, error);
+  std::ofstream(dir / "picture.json") << R"({"nodes": [
+    {"name": "Main Camera", "position": [0, 0, -10],
+     "components": [{"type": "Camera", "fieldOfView": 40, "clearColor": [0, 0, 0]}]},
+    {"name": "Quad", "components": [{"type": "MeshRenderer", "shape": 5,
+     "model": "models/picture.glb", "color": [1, 1, 1]}]}]})";
+  engine_->content().setAssetsDir(dir);
+  engine_->loadScene(dir / "picture.json");
+  frames(1);
+  Frame f(w_, h_);
+  f.save("textured_model.png");
+  const Vec3 left = engine_->scene()
+                        .find("Main Camera")
+                        ->getComponent<Camera>()
+                        ->worldToScreenPoint({-1.5f, 0, 0}, w_, h_);
+  const Vec3 right = engine_->scene()
+                         .find("Main Camera")
+                         ->getComponent<Camera>()
+                         ->worldToScreenPoint({1.5f, 0, 0}, w_, h_);
+  const Rgb l = f.at(static_cast<int>(left.x), static_cast<int>(left.y));
+  const Rgb r = f.at(static_cast<int>(right.x), static_cast<int>(right.y));
+  EXPECT_GT(l.r, l.b + 60) << "left " << l.r << " " << l.g << " " << l.b;
+  EXPECT_GT(r.b, r.r + 60) << "right " << r.r << " " << r.g << " " << r.b;
 }
 
 bool gold(Rgb c) {

@@ -18,6 +18,7 @@
 #include "engine/render/CullGroup.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShadowCaster.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/ui/ScreenButton.h"
 #include "engine/ui/ScreenImage.h"
@@ -340,6 +341,43 @@ TEST_F(RenderFrameTest, ACullGroupOutOfEveryViewIsPassedOverWhole) {
   EXPECT_EQ(renderer_->instancesDrawn(), 2);
   draw("cull_group.png");
   EXPECT_EQ(renderer_->instancesDrawn(), 1);
+}
+
+TEST_F(RenderFrameTest, ShadowCastersDarkenTheGroundWhereTheLightThrowsThem) {
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  camNode.setLocalPosition({0, 30, -20});
+  camNode.setLocalEulerAngles({55, 0, 0});
+  camNode.addComponent<Camera>().setClearColor(Vec3{0.2f, 0.4f, 0.8f});
+  SceneNode& ground = engine_->scene().createNode("Ground");
+  ground.setLocalScale({200, 1, 200});
+  ground.addComponent<MeshRenderer>().shape = MeshShape::Plane;
+  // Light falls along +x as well as down: a shadow lies beside its caster, towards +x.
+  renderer_->lighting().direction = {1, -1, 0};
+  renderer_->lighting().shadows = true;
+  engine_->renderSettings().fog = true;  // shadows belong to the fogged world camera
+  renderer_->lighting().fogStart = 500;
+  renderer_->lighting().fogEnd = 600;
+  struct Caster {
+    float x;
+    bool casts;
+  };
+  for (const Caster& c : {Caster{-8, true}, Caster{8, false}}) {
+    SceneNode& box = engine_->scene().createNode("Box");
+    box.setLocalPosition({c.x, 4, 0});
+    box.setLocalScale({2, 2, 2});
+    box.addComponent<MeshRenderer>();
+    if (c.casts) box.addComponent<ShadowCaster>();
+  }
+  Frame f = draw("shadows.png");
+  auto level = [&](Vec3 world) {
+    const Vec3 p = screenPoint("Cam", world);
+    const Rgb c = f.at(static_cast<int>(p.x), static_cast<int>(p.y));
+    return c.r + c.g + c.b;
+  };
+  const int open = level({0, 0, 8});
+  // 4 above the ground, so the shadow's middle lies 4 along +x from the box.
+  EXPECT_LT(level({-4, 0, 0}), open - 60) << "no shadow beside the caster";
+  EXPECT_NEAR(level({12, 0, 0}), open, 12) << "a box that casts nothing darkened the ground";
 }
 
 TEST_F(RenderFrameTest, AnOpaquePanelOverTheWholeScreenHidesTheSceneBehindIt) {
