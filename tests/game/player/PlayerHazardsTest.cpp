@@ -72,7 +72,7 @@ TEST_F(Hazards, AStumbleSendsTheRunnerBackAndASecondOneWithTheChaserCloseIsACras
   EXPECT_TRUE(front->isFrontColliderActive());
   EXPECT_TRUE(sides->isSidesColliderActive());
   EXPECT_EQ(run->getCurrentEnergy(), 100);
-  EXPECT_TRUE(animator->isInState("run"));
+  EXPECT_TRUE(animator->isInState("stumble"));
   frames(20);
   EXPECT_FLOAT_EQ(player->fCurrentStrafePosition, 0.0f);
 
@@ -84,6 +84,23 @@ TEST_F(Hazards, AStumbleSendsTheRunnerBackAndASecondOneWithTheChaserCloseIsACras
   EXPECT_TRUE(run->isEnergyZero());
   EXPECT_EQ(camera->shakes, (std::vector<int>{1, 1, 5}));
   EXPECT_FALSE(front->isFrontColliderActive());
+}
+
+TEST_F(Hazards, AStumblePlaysItsClipOnceAndRunsOn) {
+  trainOnTheRight();
+  key(Key::D);
+  int n = 0;
+  while (chaser->stumbles == 0 && n++ < 40) frame();
+  ASSERT_EQ(chaser->stumbles, 1);
+  ASSERT_TRUE(animator->isInState("stumble"));
+  EXPECT_LT(animator->normalizedTime(), 0.2f);  // from its beginning
+  n = 0;
+  while (animator->isInState("stumble") && n++ < 300) frame();
+  EXPECT_TRUE(animator->isInState("run"));
+  frames(30);
+  EXPECT_TRUE(animator->isInState("run"));  // once: no second stumble without a contact
+  EXPECT_EQ(chaser->stumbles, 1);
+  EXPECT_FALSE(player->isInAir());
 }
 
 TEST_F(Hazards, ASideContactWithNoEnergyLeftDoesNothing) {
