@@ -17,6 +17,7 @@
 #include "game/player/SwipeControls.h"
 #include "game/presentation/BackPress.h"
 #include "game/presentation/HUDController.h"
+#include "game/presentation/MenuIdlePose.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/PauseKeys.h"
 #include "game/presentation/ScoreBoard.h"
@@ -63,6 +64,7 @@ void registerGameComponents() {
   registry.add<game::framespersecond>();
   registry.add<game::HUDController>();
   registry.add<game::WorldEffects>();
+  registry.add<game::MenuIdlePose>();
   registry.add<game::BackPress>();
   registry.add<game::PauseKeys>();
   registry.add<game::ControllerScript>();

@@ -67,7 +67,11 @@ char* format(char* first, char* last, T value) {
 
   std::string scientific = negative ? "-" : "";
   scientific += digits[0];
-  if (n > 1) scientific += "." + digits.substr(1);
+  // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) on a literal + string here.
+  if (n > 1) {
+    scientific += '.';
+    scientific.append(digits, 1, std::string::npos);
+  }
   char exp[16];
   std::snprintf(exp, sizeof exp, "e%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
   scientific += exp;
@@ -80,10 +84,13 @@ char* format(char* first, char* last, T value) {
     std::snprintf(whole, sizeof whole, "%.0f", std::fabs(static_cast<double>(value)));
     fixed += whole;
   } else if (exponent >= 0) {
-    fixed += digits.substr(0, static_cast<size_t>(exponent + 1)) + "." +
-             digits.substr(static_cast<size_t>(exponent + 1));
+    fixed.append(digits, 0, static_cast<size_t>(exponent + 1));
+    fixed += '.';
+    fixed.append(digits, static_cast<size_t>(exponent + 1), std::string::npos);
   } else {
-    fixed += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
+    fixed += "0.";
+    fixed.append(static_cast<size_t>(-exponent - 1), '0');
+    fixed += digits;
   }
   const std::string& best = fixed.size() <= scientific.size() ? fixed : scientific;
   return copyOut(first, last, best.data(), best.size());

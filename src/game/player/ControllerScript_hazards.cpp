@@ -48,7 +48,8 @@ void ControllerScript::processStumble() {
   if (hEnemyController->processStumble()) {
     hInGameScript->collidedWithObstacle();
   } else {
-    aPlayer->play("run");
+    // The stumble clip runs on into the run by itself.
+    aPlayer->play("stumble");
     hPlayerFrontColliderScript->activateFrontCollider();
     hPlayerSidesColliderScript->activateSidesCollider();
   }

@@ -202,6 +202,33 @@ void pushKey(SDL_Scancode code) {
   }
 }
 
+TEST_F(GameFrame, ThePrisonerIdlesOnTheMainMenu) {
+  frames(30);
+  // The menu panel and the buttons under it cover him; out of the way, he shows whole.
+  eng().scene().findPath("MenuGroup/MainMenu")->setActive(false);
+  if (engine::SceneNode* n = eng().scene().find("MainMenuServiceButtons")) n->setActive(false);
+  frames(1);
+  Pixels first(eng().input().screenWidth(), eng().input().screenHeight());
+  first.save("menu_idle_prisoner.png");
+  frames(40);
+  Pixels later(eng().input().screenWidth(), eng().input().screenHeight());
+
+  // Around the prisoner the picture changes: the idle plays, the pose is not held.
+  engine::Vec3 mesh = eng().scene().findPath("Player/PlayerRotation/PlayerMesh")->position();
+  engine::Vec3 feet = onScreen("Main Camera", mesh);
+  engine::Vec3 head = onScreen("Main Camera", mesh + engine::Vec3{0, 12, 0});
+  const int half = static_cast<int>(std::abs(head.y - feet.y) * 0.6f);
+  int changed = 0;
+  for (int y = static_cast<int>(feet.y); y <= static_cast<int>(head.y); ++y)
+    for (int x = static_cast<int>(feet.x) - half; x <= static_cast<int>(feet.x) + half; ++x) {
+      const uint8_t* a = first.at(x, y);
+      const uint8_t* b = later.at(x, y);
+      if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30) ++changed;
+    }
+  EXPECT_GT(changed, 20);
+  EXPECT_GT(first.notSky(static_cast<int>(feet.x), static_cast<int>((feet.y + head.y) / 2), 6), 20);
+}
+
 TEST_F(GameFrame, FocusSettingsAndAGameOverWithANewBestLookRight) {
   engine::SettingsStore::global().setInt("BestScore", 3);
   frames(5);

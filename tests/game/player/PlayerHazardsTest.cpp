@@ -26,6 +26,10 @@ struct Hazards : PlayerScene {
     const float x = runnerPosition().x + ahead;
     return obstacle({x, 0, -6}, {x + 4, 30, 6});
   }
+  // Frames until the chaser has heard of `count` stumbles, or 40 frames.
+  void frameUntilStumbles(int count) {
+    for (int n = 0; chaser->stumbles < count && n < 40; ++n) frame();
+  }
   // A long tall box filling the right lane beside the runner.
   engine::SceneNode& trainOnTheRight() {
     const float x = runnerPosition().x;
@@ -64,26 +68,40 @@ TEST_F(Hazards, AHeadOnCrashEmptiesTheEnergyAndEndsTheRunTwoToThreeSecondsLater)
 TEST_F(Hazards, AStumbleSendsTheRunnerBackAndASecondOneWithTheChaserCloseIsACrash) {
   trainOnTheRight();
   key(Key::D);
-  int n = 0;
-  while (chaser->stumbles == 0 && n++ < 40) frame();
+  frameUntilStumbles(1);
   ASSERT_EQ(chaser->stumbles, 1);
   EXPECT_EQ(camera->shakes, std::vector<int>{1});
   EXPECT_EQ(player->iLanePosition, 0);
   EXPECT_TRUE(front->isFrontColliderActive());
   EXPECT_TRUE(sides->isSidesColliderActive());
   EXPECT_EQ(run->getCurrentEnergy(), 100);
-  EXPECT_TRUE(animator->isInState("run"));
+  EXPECT_TRUE(animator->isInState("stumble"));
   frames(20);
   EXPECT_FLOAT_EQ(player->fCurrentStrafePosition, 0.0f);
 
   chaser->close = true;
   key(Key::D);
-  n = 0;
-  while (chaser->stumbles == 1 && n++ < 40) frame();
+  frameUntilStumbles(2);
   ASSERT_EQ(chaser->stumbles, 2);
   EXPECT_TRUE(run->isEnergyZero());
   EXPECT_EQ(camera->shakes, (std::vector<int>{1, 1, 5}));
   EXPECT_FALSE(front->isFrontColliderActive());
+}
+
+TEST_F(Hazards, AStumblePlaysItsClipOnceAndRunsOn) {
+  trainOnTheRight();
+  key(Key::D);
+  frameUntilStumbles(1);
+  ASSERT_EQ(chaser->stumbles, 1);
+  ASSERT_TRUE(animator->isInState("stumble"));
+  EXPECT_LT(animator->normalizedTime(), 0.2f);  // from its beginning
+  int n = 0;
+  while (animator->isInState("stumble") && n++ < 300) frame();
+  EXPECT_TRUE(animator->isInState("run"));
+  frames(30);
+  EXPECT_TRUE(animator->isInState("run"));  // once: no second stumble without a contact
+  EXPECT_EQ(chaser->stumbles, 1);
+  EXPECT_FALSE(player->isInAir());
 }
 
 TEST_F(Hazards, ASideContactWithNoEnergyLeftDoesNothing) {

@@ -17,7 +17,9 @@ TEST_F(Motion, StandsStillUntilLaunchThenEasesTowardTheWalkSpeed) {
   const Vec3 before = runnerPosition();
   frames(10);
   EXPECT_EQ(runnerPosition(), before);
-  EXPECT_FALSE(animator->enabled());
+  // On the menus he only idles on the spot.
+  EXPECT_TRUE(animator->enabled());
+  EXPECT_TRUE(animator->isInState("idle"));
 
   launch();
   EXPECT_EQ(chaser->launches, 1);
