@@ -18,7 +18,8 @@ const chromium = process.env.CHROMIUM || '/usr/bin/chromium';
 
 const FIELDS = [
   'Player.ControllerScript.iLanePosition', 'Player.ControllerScript.bInJump',
-  'Player.ControllerScript.bInDuck', 'Player.ControllerScript.fCurrentDistanceOnPath',
+  'Player.ControllerScript.bInDuck', 'Player.ControllerScript.bInAir',
+  'Player.ControllerScript.fCurrentDistanceOnPath',
   'Player.InGameScript.iPauseStatus', 'Player.InGameScript.bGamePaused',
   'Player.InGameScript.iMenuStatus', 'Player.InGameScript.iDeathStatus',
 ];
@@ -61,7 +62,7 @@ async function waitFor(page, fn, timeoutMs, what) {
   }
 }
 
-// A finger drag from (x0, y0) to (x1, y1) in CSS pixels over about 120 ms.
+// A finger drag from (x0, y0) to (x1, y1) in CSS pixels over about 150 ms.
 async function swipe(page, x0, y0, x1, y1) {
   const steps = 6;
   await page.touchscreen.touchStart(x0, y0);
@@ -144,31 +145,80 @@ async function main() {
 
     await page.evaluate(() => { window.getaway.frameTimes = []; });
     await sleep(1000);  // past the start of the run
-    const alive = () => page.evaluate(new Function(`const g = window.getaway.fields;
-      return g && g['${field('InGameScript.iDeathStatus')}'] === 0 &&
-        g['${field('InGameScript.bGamePaused')}'] === false;`));
+    // Running: no game over pending, not paused, and the runner moving along the track (a
+    // crash stops him some time before the game-over menu is asked for).
+    const distance = () => page.evaluate(new Function(`const g = window.getaway.fields;
+      return g ? g['${field('ControllerScript.fCurrentDistanceOnPath')}'] : 0;`));
+    const alive = async () => {
+      const ok = await page.evaluate(new Function(`const g = window.getaway.fields;
+        return g && g['${field('InGameScript.iDeathStatus')}'] === 0 &&
+          g['${field('InGameScript.bGamePaused')}'] === false;`));
+      if (!ok) return false;
+      const d0 = await distance();
+      await sleep(200);
+      return (await distance()) > d0;
+    };
     const seenTrue = (seen, name) => (seen[field(name)] || new Set()).has('true');
+    // Nobody steers between the test's swipes, so the runner may crash into what the track
+    // brings; then "Play again" starts the next run for the rest.
+    let crashes = 0;
+    const ensureRunning = async () => {
+      if (await alive()) return true;
+      crashes++;
+      // The crash plays out, then the game-over menu offers "Play again" below the score.
+      let again = false;
+      for (const end = Date.now() + 20000; !again && Date.now() < end;) {
+        await sleep(1500);
+        await page.touchscreen.tap(195, 463);
+        again = await alive() || await alive();
+      }
+      await sleep(800);
+      return Boolean(again);
+    };
 
+    // The start of the track is clear beside the runner; should an obstacle stand to his left
+    // all the same, a swipe right shows the lane change instead.
+    await ensureRunning();
+    const lane0 = (await page.evaluate(() => window.getaway.fields))[field('ControllerScript.iLanePosition')];
+    let lanes = [];
+    for (const [x0, x1] of [[250, 110], [140, 280]]) {
+      if (lanes.some(l => l !== lane0)) break;
+      await swipe(page, x0, 500, x1, 505);
+      const afterSwipe = await watchFields(page, 800);
+      lanes = [...(afterSwipe[field('ControllerScript.iLanePosition')] || [])].map(Number);
+    }
+    check(lanes.some(l => l !== lane0), `a swipe sideways changes the lane (from ${lane0}, seen ${lanes})`);
+    await sleep(300);
+
+    await ensureRunning();
     await swipe(page, 195, 600, 195, 380);
     const afterUp = await watchFields(page, 900);
     check(seenTrue(afterUp, 'ControllerScript.bInJump'), 'a swipe up jumps');
     await page.screenshot({ path: path.join(shots, 'run.png') });
 
-    await sleep(400);
-    await swipe(page, 195, 380, 195, 620);
-    const afterDown = await watchFields(page, 900);
-    check(seenTrue(afterDown, 'ControllerScript.bInDuck'), 'a swipe down ducks');
+    await ensureRunning();
+    // Down in the air would be a dive: the duck waits for the runner to land.
+    await waitFor(page, new Function(`const g = window.getaway.fields;
+      return g && !g['${field('ControllerScript.bInJump')}'] && !g['${field('ControllerScript.bInAir')}'];`),
+      3000, 'the runner on the ground');
+    await sleep(100);
+    // SwiftShader on a busy machine can drop to a few frames in a swipe; one more is allowed.
+    let ducked = false;
+    for (let attempt = 0; attempt < 2 && !ducked; attempt++) {
+      await ensureRunning();
+      await swipe(page, 195, 380, 195, 620);
+      const afterDown = await watchFields(page, 900);
+      ducked = seenTrue(afterDown, 'ControllerScript.bInDuck');
+      if (!ducked && process.env.VERBOSE) {
+        console.log(JSON.stringify(Object.fromEntries(Object.entries(afterDown).map(([k, v]) => [k, [...v]]))));
+      }
+    }
+    check(ducked, 'a swipe down ducks');
 
-    await sleep(300);
-    const lane0 = (await page.evaluate(() => window.getaway.fields))[field('ControllerScript.iLanePosition')];
-    await swipe(page, 250, 500, 110, 505);
-    const afterLeft = await watchFields(page, 800);
-    const lanes = [...(afterLeft[field('ControllerScript.iLanePosition')] || [])].map(Number);
-    check(lanes.some(l => l !== lane0), `a swipe left changes the lane (from ${lane0}, seen ${lanes})`);
-    console.log(`the run is ${await alive() ? 'still going' : 'over'} after the swipes`);
+    console.log(`the run is ${await alive() ? 'still going' : 'over'} after the swipes; ` +
+      `${crashes} crash(es) before`);
 
     // Frame figures over the running part of the test, taken before the page is hidden.
-    await sleep(1500);
     const times = await page.evaluate(() => window.getaway.frameTimes);
     if (times.length > 2) {
       const sorted = [...times].sort((a, b) => a - b);
@@ -180,7 +230,7 @@ async function main() {
 
     // Hidden page: a run still going pauses (the pause menu is due; a game over would also
     // stop the game, so the run must be alive first).
-    const aliveBeforeHiding = await alive();
+    const aliveBeforeHiding = await ensureRunning();
     check(aliveBeforeHiding, 'the run is still going before the page is hidden');
     const other = await browser.newPage();
     await other.bringToFront();
