@@ -13,11 +13,6 @@
 
 namespace app {
 
-namespace {
-constexpr int kMainMenu = 0;
-constexpr int kGameOverMenu = 2;
-}  // namespace
-
 AutoplayBot::AutoplayBot(engine::InputDevice* player) : AutoplayBot(player, Settings{}) {}
 
 AutoplayBot::AutoplayBot(engine::InputDevice* player, Settings settings)
@@ -151,11 +146,12 @@ void AutoplayBot::poll(engine::Engine& engine) {
   }
   const bool menuReady = now - menuShownAt_ >= settings_.menuDelaySeconds;
   if (gesture_ == Gesture::None && menuReady) {
-    if (menu == kMainMenu && settings_.startRuns && run_->isGamePaused()) {
+    if (menus_->isMenuShown(game::MenuIDs::MainMenu) && settings_.startRuns &&
+        run_->isGamePaused()) {
       tapNode(engine, "MenuGroup/MainMenu/Buttons/Button_TapToPlay");
       return;
     }
-    if (menu == kGameOverMenu && settings_.replayAfterGameOver) {
+    if (menus_->isMenuShown(game::MenuIDs::GameOverMenu) && settings_.replayAfterGameOver) {
       tapNode(engine, "MenuGroup/GameOver/Buttons/Button_Play");
       return;
     }

@@ -35,8 +35,6 @@ namespace app {
 
 namespace {
 
-constexpr int kGameOverMenu = 2;
-
 // Follows a run from the outside: when it was launched and lost, and whether the game-over
 // menu is up.
 class RunWatch {
@@ -56,7 +54,7 @@ class RunWatch {
     if (launchedAt_ >= 0 && lostAt_ < 0 && run_->isEnergyZero()) lostAt_ = t;
     if (track_) patches_ = track_->PatchNumber > 1 ? track_->PatchNumber - 1 : 0;
   }
-  bool gameOver() const { return menus_ && menus_->CurrentMenu == kGameOverMenu; }
+  bool gameOver() const { return menus_ && menus_->isMenuShown(game::MenuIDs::GameOverMenu); }
   RunRecord record(engine::Engine& e, uint32_t seed) const {
     RunSummary s = readRunSummary(e);
     RunRecord r;

@@ -1,5 +1,5 @@
 // Watches the run controller's death request from outside, so the menus need no change: the
-// value 2 ("power-ups off, game-over menu due") turns to 0 exactly when it calls
+// value GameOverMenuDue ("power-ups off, game-over menu due") turns to 0 exactly when it calls
 // displayGameOverMenu, whichever of the two components runs first in the frame.
 #include "services/GameOverScoreSubmitter.h"
 
@@ -24,13 +24,16 @@ void GameOverScoreSubmitter::start() {
   if (!hInGameScript)
     engine::Log::print("GameOverScoreSubmitter on '", node().path(),
                        "': no InGameScript on \"Player\"; scores are not submitted");
-  lastDeathStatus_ = hInGameScript ? hInGameScript->iDeathStatus : 0;
+  lastDeathStatus_ =
+      hInGameScript ? hInGameScript->iDeathStatus : game::DeathStatus::NothingPending;
 }
 
 void GameOverScoreSubmitter::update() {
   if (!hInGameScript) return;
-  int32_t status = hInGameScript->iDeathStatus;
-  if (lastDeathStatus_ == 2 && status != 2) submitRunScore();
+  const game::DeathStatus status = hInGameScript->iDeathStatus;
+  if (lastDeathStatus_ == game::DeathStatus::GameOverMenuDue &&
+      status != game::DeathStatus::GameOverMenuDue)
+    submitRunScore();
   lastDeathStatus_ = status;
 }
 

@@ -1,6 +1,6 @@
 // Scene content for the game-over screen: when the run controller asks the menus for the
-// game-over menu (its iDeathStatus leaves 2), submits the run's level score to the board
-// "Leaderboard ID" through the GameServiceManager singleton. Put it on any node; it finds the
+// game-over menu (its iDeathStatus leaves GameOverMenuDue), submits the run's level score to the
+// board "Leaderboard ID" through the GameServiceManager singleton. Put it on any node; it finds the
 // run controller on "Player" at start unless content sets hInGameScript.
 #pragma once
 
@@ -11,7 +11,8 @@
 
 namespace game {
 class InGameScript;
-}
+enum class DeathStatus : int32_t;
+}  // namespace game
 
 namespace services {
 
@@ -30,8 +31,8 @@ class GameOverScoreSubmitter : public engine::Component {
   virtual void submitRunScore();
 
  private:
-  // iDeathStatus seen in the last frame: 2 means the game-over menu is due next.
-  int32_t lastDeathStatus_ = 0;
+  // iDeathStatus seen in the last frame; zero is NothingPending.
+  game::DeathStatus lastDeathStatus_{};
 };
 
 }  // namespace services

@@ -38,7 +38,7 @@ void MainMenuServiceButtons::start() {
 }
 
 void MainMenuServiceButtons::update() {
-  const bool up = hMenuScript && hMenuScript->CurrentMenu == 0;
+  const bool up = hMenuScript && hMenuScript->isMenuShown(game::MenuIDs::MainMenu);
   if (up != up_ || !known_) show(up);
 }
 

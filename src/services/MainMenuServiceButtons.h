@@ -1,6 +1,6 @@
 // Scene content for the desktop main menu: screen buttons "Leaderboard" and "Achievements"
 // (calling showLeaderboardsFromMenu / showAchievementsFromMenu) shown only while the menus'
-// CurrentMenu is the main menu (0). The more-apps button follows the same rule on top of its
+// CurrentMenu is the main menu. The more-apps button follows the same rule on top of its
 // own (MoreApps keeps it inactive until the catalogue is in). Finds the menus on "MenuGroup"
 // at start unless content sets hMenuScript.
 #pragma once

@@ -32,7 +32,8 @@ TEST_F(WholeRun, FromTapToPlayToGameOverAndTheReplay) {
   EXPECT_NE(lost.ended, "running");
   EXPECT_GT(lost.score, 0);
   const double died = engine->clock().timeExact();
-  ASSERT_TRUE(runUntil([&] { return run()->iDeathStatus == 1; }, 5));
+  ASSERT_TRUE(
+      runUntil([&] { return run()->iDeathStatus == game::DeathStatus::DeathMenuRequested; }, 5));
   const double deathMenu = engine->clock().timeExact();
   EXPECT_GE(deathMenu - died, 1.5);  // the death scene plays first
   ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 2; }, 2));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
@@ -109,7 +110,13 @@ struct FieldCodecFor<E> {
     static const FieldCodec codec{"integer (enumeration value)",
                                   [](const nlohmann::json& v, void* f, FieldReadContext&) {
                                     long long n = 0;
-                                    if (!detail::readEnumValue(v, n)) return false;
+                                    // Refused outside the stored integer's range, as a plain
+                                    // integer field of that width would be.
+                                    using U = std::underlying_type_t<E>;
+                                    if (!detail::readEnumValue(v, n) ||
+                                        n < static_cast<long long>(std::numeric_limits<U>::min()) ||
+                                        n > static_cast<long long>(std::numeric_limits<U>::max()))
+                                      return false;
                                     *static_cast<E*>(f) = static_cast<E>(n);
                                     return true;
                                   },

@@ -56,13 +56,14 @@ void CameraController::start() {
   const engine::Vec3 e = tCamera->localEulerAngles();
   fCameraRotationX = e.x;
   fCameraRotationZ = e.z;
-  iCameraState = 0;
+  iCameraState = CameraState::BeforeLaunch;
   fCamShakeImpulse = 0.0f;
 }
 
 void CameraController::update() {
   if (!sceneComplete_) return;
-  if (!hInGameScript->isGamePaused() && hInGameScript->isEnergyZero()) iCameraState = 2;
+  if (!hInGameScript->isGamePaused() && hInGameScript->isEnergyZero())
+    iCameraState = CameraState::RunLost;
 }
 
 void CameraController::fixedUpdate() {
@@ -70,7 +71,7 @@ void CameraController::fixedUpdate() {
 }
 
 void CameraController::launchGame() {
-  iCameraState = 1;
+  iCameraState = CameraState::Running;
 }
 
 void CameraController::setCameraShakeImpulseValue(int iShakeValue) {
@@ -88,14 +89,14 @@ void CameraController::CameraMain() {
       rotateAlongY({-1.0f, 0.0f, 0.0f}, -hControllerScript->getCurrentPlayerRotation());
 
   const engine::Vec3 mesh = tPlayerMesh->position();
-  if (iCameraState == 1) {
+  if (iCameraState == CameraState::Running) {
     fCameraLerpValue = 35.0f;
     engine::Vec3 p = tCamera->position();
     p.x = mesh.x + v3CamDirection.x * fCameraDistance + fCameraPositionX;
     p.z = engine::lerp(p.z, mesh.z + v3CamDirection.z * fCameraDistance, dt * 50.0f);
     p.y = engine::lerp(p.y, mesh.y + fCameraPositionY, dt * 70.0f);
     tCamera->setPosition(p);
-  } else if (iCameraState == 2) {
+  } else if (iCameraState == CameraState::RunLost) {
     fCameraLerpValue = 60.0f;
     engine::Vec3 p = mesh + v3CamDirection * fCameraDistance;
     p.y += 30.0f;

@@ -14,6 +14,9 @@ namespace game {
 class ControllerScript;
 class InGameScript;
 
+// Stored and traced as these integers.
+enum class CameraState : int32_t { BeforeLaunch = 0, Running = 1, RunLost = 2 };
+
 class CameraController : public engine::Component {
   ENGINE_COMPONENT(CameraController)
 
@@ -38,8 +41,7 @@ class CameraController : public engine::Component {
   float fCameraPositionY = 35.0f;
   // Extra world-x offset while running, world units.
   float fCameraPositionX = -10.0f;
-  // 0 before launch, 1 running, 2 run lost.
-  int32_t iCameraState = 0;
+  CameraState iCameraState = CameraState::BeforeLaunch;
   // Current shake amplitude, world units; 0 is no shake.
   float fCamShakeImpulse = 0.0f;
   // Share of each shake offset that reaches the camera, 0 to 1: 1 for full shake, less for the

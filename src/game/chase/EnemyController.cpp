@@ -52,7 +52,7 @@ void EnemyController::start() {
     engine::Log::print("EnemyController on ", node().path(),
                        ": no animator set on anim; the catch plays without its animation");
   }
-  iEnemyState = 0;
+  iEnemyState = EnemyState::HangingBack;
   fCosLerp = 0.0f;
   fEnemyPosition = 0.0f;
   fStumbleStartTime = 0.0f;
@@ -68,7 +68,7 @@ void EnemyController::fixedUpdate() {
   if (!hControllerScript->isInAir()) p.y = engine::lerp(p.y, player.y, dt * 8.0f);
   tEnemy->setPosition(p);
 
-  if (iEnemyState >= 0 && iEnemyState <= 3)
+  if (iEnemyState >= EnemyState::HangingBack && iEnemyState <= EnemyState::Chasing)
     followRunner(dt);
   else
     catchRunner(dt);
@@ -82,26 +82,26 @@ void EnemyController::followRunner(float dt) {
   tEnemy->setLocalEulerAngles({e.x, -hControllerScript->getCurrentPlayerRotation(), e.z});
 
   switch (iEnemyState) {
-    case 3:
+    case EnemyState::Chasing:
       // fmod keeps the sign of the elapsed time; paused time counts too.
       if (std::fmod(engine().clock().time() - fStumbleStartTime, 60.0f) >= fChaseTime)
-        iEnemyState = 1;
+        iEnemyState = EnemyState::FallingBack;
       break;
-    case 2:
+    case EnemyState::ClosingIn:
       hSoundManager->playSound(EnemySounds::Siren);
       fCosLerp += dt * 0.25f;
       fEnemyPosition = engine::lerp(fEnemyPosition, fEnemyPositionX, std::cos(fCosLerp));
       if (fCosLerp >= 1.5f) {
-        iEnemyState = 3;
+        iEnemyState = EnemyState::Chasing;
         fCosLerp = 0.0f;
       }
       break;
-    case 1:
+    case EnemyState::FallingBack:
       fCosLerp += dt / 10.0f;
       fEnemyPosition =
           engine::lerp(fEnemyPosition, fEnemyPositionX + 45.0f, std::cos(fCosLerp) / 1000.0f);
       if (fCosLerp >= 0.7f) {
-        iEnemyState = 0;
+        iEnemyState = EnemyState::HangingBack;
         fCosLerp = 0.0f;
         hSoundManager->stopSound(EnemySounds::Siren);
       }
@@ -112,49 +112,49 @@ void EnemyController::followRunner(float dt) {
 }
 
 void EnemyController::catchRunner(float dt) {
-  if (iEnemyState == 4) {
+  if (iEnemyState == EnemyState::CatchOrdered) {
     const engine::Vec3 e = tEnemy->localEulerAngles();
     tEnemy->setLocalEulerAngles({e.x, 350.0f, e.z});
     hSoundManager->playSound(EnemySounds::TiresSqueal);
-    iEnemyState = 5;
+    iEnemyState = EnemyState::CatchMove;
     if (anim) anim->setTrigger("attack");
-  } else if (iEnemyState == 5) {
+  } else if (iEnemyState == EnemyState::CatchMove) {
     fEnemyPosition = engine::lerp(fEnemyPosition, fEnemyPositionX + 20.0f, dt * 50.0f);
     engine::Vec3 p = tEnemy->position();
     p.z = engine::lerp(p.z, tPlayer->position().z + 10.0f, dt * 10.0f);
     tEnemy->setPosition(p);
     tEnemy->setLocalEulerAngles(
         engine::Vec3::lerp(tEnemy->localEulerAngles(), {0.0f, 260.0f, 0.0f}, dt * 10.0f));
-    if (tEnemy->localEulerAngles().y <= 261.0f) iEnemyState = 6;
-  } else if (iEnemyState == 6) {
+    if (tEnemy->localEulerAngles().y <= 261.0f) iEnemyState = EnemyState::Caught;
+  } else if (iEnemyState == EnemyState::Caught) {
     hSoundManager->stopSound(EnemySounds::Siren);
   }
 }
 
 void EnemyController::launchEnemy() {
-  iEnemyState = 2;
+  iEnemyState = EnemyState::ClosingIn;
 }
 
 bool EnemyController::processStumble() {
   if (isEnemyActive()) {
-    iEnemyState = 0;
+    iEnemyState = EnemyState::HangingBack;
     return true;
   }
   fStumbleStartTime = engine().clock().time();
-  iEnemyState = 2;
+  iEnemyState = EnemyState::ClosingIn;
   return false;
 }
 
 void EnemyController::playDeathAnimation() {
-  iEnemyState = 4;
+  iEnemyState = EnemyState::CatchOrdered;
 }
 
 void EnemyController::hideEnemy() {
-  iEnemyState = 1;
+  iEnemyState = EnemyState::FallingBack;
 }
 
 bool EnemyController::isEnemyActive() const {
-  return iEnemyState == 2 || iEnemyState == 3;
+  return iEnemyState == EnemyState::ClosingIn || iEnemyState == EnemyState::Chasing;
 }
 
 }  // namespace game

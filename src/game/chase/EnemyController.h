@@ -18,6 +18,18 @@ class ControllerScript;
 class InGameScript;
 class SoundManager;
 
+// The chase; stored and traced as these integers. The first four follow the runner, the last
+// three make the catch.
+enum class EnemyState : int32_t {
+  HangingBack = 0,  // follows the runner at the current offset
+  FallingBack = 1,  // the offset slowly grows
+  ClosingIn = 2,    // siren on, the offset eased to the close-chase one
+  Chasing = 3,      // waits for the chase time to run out
+  CatchOrdered = 4,
+  CatchMove = 5,  // swerves beside the runner and turns
+  Caught = 6      // at rest, siren kept silent
+};
+
 class EnemyController : public engine::Component {
   ENGINE_COMPONENT(EnemyController)
 
@@ -26,9 +38,7 @@ class EnemyController : public engine::Component {
   engine::Animator* anim = nullptr;
   engine::SceneNode* tEnemy = nullptr;
   engine::SceneNode* tPlayer = nullptr;
-  // 0 hanging back, 1 falling back, 2 closing in, 3 chasing, 4 catch ordered, 5 catch move,
-  // 6 caught.
-  int32_t iEnemyState = 0;
+  EnemyState iEnemyState = EnemyState::HangingBack;
   // Running parameter of the closing-in (0 to 1.5) and falling-back (0 to 0.7) easing, radians.
   float fCosLerp = 0.0f;
   InGameScript* hInGameScript = nullptr;

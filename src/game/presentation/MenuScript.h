@@ -14,6 +14,7 @@
 
 #include "engine/physics/RayHit.h"
 #include "engine/scene/Component.h"
+#include "game/run/MenuEvents.h"
 
 namespace engine {
 class Camera;
@@ -85,6 +86,8 @@ class MenuScript : public engine::Component {
   void update() override;
   // Shows the menu of that MenuIDs value.
   virtual void ShowMenu(int index);
+  // Whether CurrentMenu is that menu.
+  bool isMenuShown(MenuIDs id) const { return CurrentMenu == static_cast<int32_t>(id); }
   virtual void hideHUDElements();
   virtual void showHUDElements();
   // True switches tap handling and the resume countdown on, false off.

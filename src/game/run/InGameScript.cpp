@@ -51,45 +51,45 @@ void InGameScript::start() {
   findCollaborators(need);
 
   CurrentEnergy = 100;
-  iPauseStatus = 0;
-  iMenuStatus = 1;
+  iPauseStatus = PauseStatus::NoPause;
+  iMenuStatus = MenuStatus::MenuRequested;
   bGamePaused = true;
 }
 
 void InGameScript::update() {
   if (!wired_) return;
-  if (iMenuStatus == 1) {
+  if (iMenuStatus == MenuStatus::MenuRequested) {
     hMenuScript->setMenuScriptStatus(true);
     setChaserAnimation(false);
-    iMenuStatus = 2;
+    iMenuStatus = MenuStatus::MenuInForce;
     bGamePaused = true;
   }
 
-  if (iPauseStatus == 3) {
+  if (iPauseStatus == PauseStatus::ResumeRequested) {
     bGamePaused = false;
     hMenuScript->setMenuScriptStatus(false);
     setChaserAnimation(true);
-    iPauseStatus = 0;
-  } else if (iPauseStatus == 1) {
+    iPauseStatus = PauseStatus::NoPause;
+  } else if (iPauseStatus == PauseStatus::PauseRequested) {
     hMenuScript->setMenuScriptStatus(true);
     hMenuScript->displayPauseMenu();
-    iPauseStatus = 2;
+    iPauseStatus = PauseStatus::Paused;
   }
 
-  if (iDeathStatus == 2) {
+  if (iDeathStatus == DeathStatus::GameOverMenuDue) {
     hMenuScript->setMenuScriptStatus(true);
     hMenuScript->displayGameOverMenu();
-    iDeathStatus = 0;
-  } else if (iDeathStatus == 1) {
+    iDeathStatus = DeathStatus::NothingPending;
+  } else if (iDeathStatus == DeathStatus::DeathMenuRequested) {
     hPowerupsMainController->deactivateAllPowerups();
-    iDeathStatus = 2;
+    iDeathStatus = DeathStatus::GameOverMenuDue;
   }
 }
 
 void InGameScript::pauseGame() {
   if (!wired_) return;
   hControllerScript->togglePlayerAnimation(false);
-  iPauseStatus = 1;
+  iPauseStatus = PauseStatus::PauseRequested;
   bGamePaused = true;
   setChaserAnimation(false);
   hSoundManager->stopAllSounds();
@@ -99,14 +99,14 @@ void InGameScript::launchGame() {
   if (!wired_) return;
   setChaserAnimation(true);
   bGamePaused = false;
-  iMenuStatus = 0;
+  iMenuStatus = MenuStatus::RunLaunched;
   hMenuScript->showHUDElements();
   hControllerScript->launchGame();
   hCameraController->launchGame();
 }
 
 void InGameScript::setupDeathMenu() {
-  iDeathStatus = 1;
+  iDeathStatus = DeathStatus::DeathMenuRequested;
   bGamePaused = true;
 }
 
@@ -115,12 +115,12 @@ void InGameScript::processClicksPauseMenu(PauseMenuEvents index) {
   if (index == PauseMenuEvents::Resume) {
     hMenuScript->showHUDElements();
     hControllerScript->togglePlayerAnimation(true);
-    iPauseStatus = 3;
+    iPauseStatus = PauseStatus::ResumeRequested;
   } else if (index == PauseMenuEvents::MainMenu) {
     // The reload happens after this frame; the calls below still reach the current scene.
     scene().requestReload();
     hMenuScript->ShowMenu(static_cast<int>(MenuIDs::MainMenu));
-    iMenuStatus = 1;
+    iMenuStatus = MenuStatus::MenuRequested;
   }
 }
 
@@ -129,7 +129,7 @@ void InGameScript::procesClicksDeathMenu(GameOverMenuEvents index) {
   if (index == GameOverMenuEvents::Back) {
     scene().requestReload();
     hMenuScript->ShowMenu(static_cast<int>(MenuIDs::MainMenu));
-    iMenuStatus = 1;
+    iMenuStatus = MenuStatus::MenuRequested;
   } else if (index == GameOverMenuEvents::Play) {
     hMenuScript->showHUDElements();
     scene().requestReload();

@@ -25,6 +25,22 @@ class MenuScript;
 class PowerupsMainController;
 class SoundManager;
 
+// The pause request and its progress; stored and traced as these integers.
+enum class PauseStatus : int32_t {
+  NoPause = 0,
+  PauseRequested = 1,
+  Paused = 2,  // the pause menu is up
+  ResumeRequested = 3
+};
+// The death menu's progress: requested, then power-ups off with the game-over menu due.
+enum class DeathStatus : int32_t {
+  NothingPending = 0,
+  DeathMenuRequested = 1,
+  GameOverMenuDue = 2
+};
+// Whether the game sits in the menu state or a run was launched.
+enum class MenuStatus : int32_t { RunLaunched = 0, MenuRequested = 1, MenuInForce = 2 };
+
 class InGameScript : public engine::Component {
   ENGINE_COMPONENT(InGameScript)
 
@@ -37,12 +53,9 @@ class InGameScript : public engine::Component {
   SoundManager* hSoundManager = nullptr;
   PowerupsMainController* hPowerupsMainController = nullptr;
   CameraController* hCameraController = nullptr;
-  // 0 no pause, 1 pause requested, 2 paused (pause menu up), 3 resume requested.
-  int32_t iPauseStatus = 0;
-  // 0 nothing pending, 1 death menu requested, 2 power-ups off and the game-over menu due.
-  int32_t iDeathStatus = 0;
-  // 0 a run was launched, 1 the menu state is requested, 2 the menu state is in force.
-  int32_t iMenuStatus = 1;
+  PauseStatus iPauseStatus = PauseStatus::NoPause;
+  DeathStatus iDeathStatus = DeathStatus::NothingPending;
+  MenuStatus iMenuStatus = MenuStatus::MenuRequested;
   bool bGamePaused = true;
   // The chaser model's animator, switched off while the game is paused.
   engine::Animator* Enemyenimator = nullptr;

@@ -97,10 +97,10 @@ TEST_F(Camera, TheRunIsLostOnlyInTheFirstUnpausedFrameWithNoEnergy) {
   run->bGamePaused = true;
   run->CurrentEnergy = 0;
   step(20);
-  EXPECT_EQ(camera->iCameraState, 1);
+  EXPECT_EQ(camera->iCameraState, game::CameraState::Running);
   run->bGamePaused = false;
   step();
-  EXPECT_EQ(camera->iCameraState, 2);
+  EXPECT_EQ(camera->iCameraState, game::CameraState::RunLost);
 }
 
 TEST_F(Camera, TheLostViewDropsTheOffsetsAndRisesThirtyAboveAlongTheHeading) {
@@ -119,7 +119,7 @@ TEST_F(Camera, TheLostViewDropsTheOffsetsAndRisesThirtyAboveAlongTheHeading) {
   step(400);
   EXPECT_NEAR(camera->fCameraDistance, 60.0f, 0.05f);
   EXPECT_NEAR(cameraNode->localEulerAngles().x, 31.0f, 1e-3f);  // no build-up over the steps
-  EXPECT_EQ(camera->iCameraState, 2);
+  EXPECT_EQ(camera->iCameraState, game::CameraState::RunLost);
 }
 
 TEST_F(Camera, BeforeLaunchItStaysPutButKeepsEasingItsDistanceAndHeadingWhilePaused) {

@@ -140,8 +140,9 @@ TEST_F(GameScene, AReplayedRunShowsTheChaserClosingInThenFallingBackAndTheCamera
   load(true);
   frames(1);
   ASSERT_FALSE(run->isGamePaused());
-  EXPECT_EQ(enemy->iEnemyState, 2);  // launched from the menus' start, not undone by ours
-  EXPECT_EQ(camera->iCameraState, 1);
+  EXPECT_EQ(enemy->iEnemyState,
+            game::EnemyState::ClosingIn);  // launched from the menus' start, not undone by ours
+  EXPECT_EQ(camera->iCameraState, game::CameraState::Running);
   frames(59);
   EXPECT_TRUE(sound->isPlaying(game::EnemySounds::Siren));
   EXPECT_GT(camera->fCameraDistance, 32.0f);
@@ -162,10 +163,12 @@ TEST_F(GameScene, AReplayedRunShowsTheChaserClosingInThenFallingBackAndTheCamera
   for (float lane : {-16.0f, 0.0f, 16.0f})
     EXPECT_TRUE(visible(onScreen({runner.x + 80.0f, 0.0f, lane}))) << "lane " << lane;
 
-  while (enemy->iEnemyState == 2 && engine->clock().time() < 10.0f) frames(1);
+  while (enemy->iEnemyState == game::EnemyState::ClosingIn && engine->clock().time() < 10.0f)
+    frames(1);
   EXPECT_NEAR(engine->clock().time(), 6.0f, 0.05f);
   frames(60);
-  ASSERT_EQ(enemy->iEnemyState, 1) << "a stumble on this track would end the chase early";
+  ASSERT_EQ(enemy->iEnemyState, game::EnemyState::FallingBack)
+      << "a stumble on this track would end the chase early";
   EXPECT_GT(enemy->fEnemyPosition, -4.0f);  // falling back
   EXPECT_NEAR(camera->fCameraDistance, 35.0f, 0.01f);
 }

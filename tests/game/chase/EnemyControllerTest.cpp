@@ -5,7 +5,9 @@
 #include "ChaseScene.h"
 #include "engine/math/Quat.h"
 #include "engine/platform/Log.h"
+#include "game/chase/CameraController.h"
 #include "game/chase/SirenRotate.h"
+#include "support/ReflectedField.h"
 
 namespace chase_test {
 namespace {
@@ -26,23 +28,23 @@ TEST_F(Chaser, PausedStepsChangeNothing) {
   step(100);
   EXPECT_EQ(enemyNode->position(), at);
   EXPECT_EQ(enemyNode->localEulerAngles(), euler);
-  EXPECT_EQ(enemy->iEnemyState, 2);
+  EXPECT_EQ(enemy->iEnemyState, game::EnemyState::ClosingIn);
   EXPECT_EQ(enemy->fCosLerp, cosLerp);
   EXPECT_EQ(enemy->fEnemyPosition, offset);
   EXPECT_TRUE(sound->requests.empty());
 }
 
 TEST_F(Chaser, TheChaseTimeCountsPausedTime) {
-  enemy->iEnemyState = 3;
+  enemy->iEnemyState = game::EnemyState::Chasing;
   enemy->fStumbleStartTime = now();
   step(200);  // 4 s of the 5 s chase
-  EXPECT_EQ(enemy->iEnemyState, 3);
+  EXPECT_EQ(enemy->iEnemyState, game::EnemyState::Chasing);
   run->bGamePaused = true;
   step(60);
-  EXPECT_EQ(enemy->iEnemyState, 3);
+  EXPECT_EQ(enemy->iEnemyState, game::EnemyState::Chasing);
   run->bGamePaused = false;
   step();
-  EXPECT_EQ(enemy->iEnemyState, 1);
+  EXPECT_EQ(enemy->iEnemyState, game::EnemyState::FallingBack);
 }
 
 TEST_F(Chaser, FollowsTheRunnerAtItsOffsetAndHoldsItsHeightWhileHeIsInTheAir) {
@@ -70,14 +72,15 @@ TEST_F(Chaser, FollowsTheRunnerAtItsOffsetAndHoldsItsHeightWhileHeIsInTheAir) {
 class StumbleByState : public ChaseScene, public ::testing::WithParamInterface<int> {};
 
 TEST_P(StumbleByState, IsACatchOnlyWhileClosingInOrChasing) {
-  const int state = GetParam();
-  const bool close = state == 2 || state == 3;
+  const auto state = static_cast<game::EnemyState>(GetParam());
+  const bool close = state == game::EnemyState::ClosingIn || state == game::EnemyState::Chasing;
   step(5);
   enemy->iEnemyState = state;
   enemy->fCosLerp = 0.3f;
   enemy->fStumbleStartTime = 0.0f;
   EXPECT_EQ(enemy->processStumble(), close);
-  EXPECT_EQ(enemy->iEnemyState, close ? 0 : 2);
+  EXPECT_EQ(enemy->iEnemyState,
+            close ? game::EnemyState::HangingBack : game::EnemyState::ClosingIn);
   EXPECT_FLOAT_EQ(enemy->fStumbleStartTime, close ? 0.0f : now());
   EXPECT_FLOAT_EQ(enemy->fCosLerp, 0.3f);  // not reset
   EXPECT_EQ(enemy->isEnemyActive(), !close);
@@ -90,17 +93,17 @@ TEST_F(Chaser, ClosingInFromRestJumpsCloseHoldsForSixSecondsThenChasesOneStep) {
   step();
   EXPECT_NEAR(enemy->fEnemyPosition, -5.0f, 1e-3f);  // cos of a small angle: nearly all the way
   int steps = 1;
-  while (enemy->iEnemyState == 2 && steps < 1000) {
+  while (enemy->iEnemyState == game::EnemyState::ClosingIn && steps < 1000) {
     step();
     ++steps;
   }
   EXPECT_NEAR(steps * 0.02, 6.0, 0.021);
-  EXPECT_EQ(enemy->iEnemyState, 3);
+  EXPECT_EQ(enemy->iEnemyState, game::EnemyState::Chasing);
   EXPECT_EQ(enemy->fCosLerp, 0.0f);
   EXPECT_EQ(sound->count("play siren"), steps);
   // Launched with no stumble recorded: the chase time has long run out.
   step();
-  EXPECT_EQ(enemy->iEnemyState, 1);
+  EXPECT_EQ(enemy->iEnemyState, game::EnemyState::FallingBack);
 }
 
 TEST_F(Chaser, AStumbleWhileFallingBackClosesInForTheRestOfTheEasingOnly) {
@@ -109,7 +112,7 @@ TEST_F(Chaser, AStumbleWhileFallingBackClosesInForTheRestOfTheEasingOnly) {
   step(100);  // fCosLerp 0.2
   EXPECT_FALSE(enemy->processStumble());
   int steps = 0;
-  while (enemy->iEnemyState == 2 && steps < 1000) {
+  while (enemy->iEnemyState == game::EnemyState::ClosingIn && steps < 1000) {
     step();
     ++steps;
   }
@@ -124,7 +127,7 @@ TEST_F(Chaser, FallingBackCreepsForSevenSecondsThenSettlesAndStopsTheSiren) {
   int steps = 1;
   float last = enemy->fEnemyPosition;
   bool growing = true;
-  while (enemy->iEnemyState == 1 && steps < 1000) {
+  while (enemy->iEnemyState == game::EnemyState::FallingBack && steps < 1000) {
     step();
     ++steps;
     growing = growing && enemy->fEnemyPosition > last;
@@ -136,7 +139,7 @@ TEST_F(Chaser, FallingBackCreepsForSevenSecondsThenSettlesAndStopsTheSiren) {
   EXPECT_LT(last, 10.0f);  // ...but nowhere near 40
   EXPECT_EQ(sound->requests, std::vector<std::string>{"stop siren"});
   step(50);
-  EXPECT_EQ(enemy->iEnemyState, 0);
+  EXPECT_EQ(enemy->iEnemyState, game::EnemyState::HangingBack);
   EXPECT_EQ(enemy->fEnemyPosition, last);
 }
 
@@ -145,10 +148,10 @@ TEST_F(Chaser, TheCatchSwervesBesideTheRunnerTurnsAndRestsAtAYawOf261OrLess) {
   step(20);
   const float z = enemyNode->position().z;
   enemy->playDeathAnimation();
-  EXPECT_EQ(enemy->iEnemyState, 4);
+  EXPECT_EQ(enemy->iEnemyState, game::EnemyState::CatchOrdered);
   sound->requests.clear();
   step();
-  EXPECT_EQ(enemy->iEnemyState, 5);
+  EXPECT_EQ(enemy->iEnemyState, game::EnemyState::CatchMove);
   EXPECT_NEAR(enemyNode->localEulerAngles().y, 350.0f, 1e-3f);
   EXPECT_EQ(enemyNode->position().z, z);
   EXPECT_EQ(sound->requests, std::vector<std::string>{"play tyres"});
@@ -157,12 +160,12 @@ TEST_F(Chaser, TheCatchSwervesBesideTheRunnerTurnsAndRestsAtAYawOf261OrLess) {
   runner->heading = 45.0f;  // no longer copied
   float before = enemyNode->localEulerAngles().y;
   int steps = 0;
-  while (enemy->iEnemyState == 5 && steps < 500) {
+  while (enemy->iEnemyState == game::EnemyState::CatchMove && steps < 500) {
     before = enemyNode->localEulerAngles().y;
     step();
     ++steps;
   }
-  ASSERT_EQ(enemy->iEnemyState, 6);
+  ASSERT_EQ(enemy->iEnemyState, game::EnemyState::Caught);
   EXPECT_LE(enemyNode->localEulerAngles().y, 261.0f);
   EXPECT_GT(before, 261.0f);
   EXPECT_NEAR(enemy->fEnemyPosition, 15.0f, 1e-4f);
@@ -210,8 +213,69 @@ TEST(ChaserContent, AMissingPlayerIsReportedAndTheChaserStaysPut) {
   chaser.launchEnemy();
   for (int i = 0; i < 10; ++i) e.runFrame(0.02);
   EXPECT_EQ(node.position(), Vec3(5.0f, 1.0f, 2.0f));
-  EXPECT_EQ(chaser.iEnemyState, 2);
+  EXPECT_EQ(chaser.iEnemyState, game::EnemyState::ClosingIn);
 }
+
+// Content and traces see the chaser's and the camera's states as the integers they always were.
+struct StoredChaseState {
+  const char* field;
+  int32_t stored;
+  // Makes a component holding the state.
+  std::unique_ptr<engine::Component> (*make)();
+};
+
+template <class C, auto Member, auto State>
+std::unique_ptr<engine::Component> holding() {
+  auto c = std::make_unique<C>();
+  (*c).*Member = State;
+  return c;
+}
+
+class ChaseStatesAsIntegers : public ::testing::TestWithParam<StoredChaseState> {};
+
+TEST_P(ChaseStatesAsIntegers, AreWrittenAndReadAsTheSameInteger) {
+  const StoredChaseState& c = GetParam();
+  auto written = c.make();
+  EXPECT_EQ(testing_support::writeReflectedField(*written, c.field), nlohmann::json(c.stored));
+  // Read over a different state, so the read is what sets it.
+  auto read = c.make();
+  ASSERT_TRUE(testing_support::readReflectedField(*read, c.field, c.stored == 0 ? 1 : 0));
+  ASSERT_TRUE(testing_support::readReflectedField(*read, c.field, c.stored));
+  EXPECT_EQ(testing_support::writeReflectedField(*read, c.field), nlohmann::json(c.stored));
+  EXPECT_FALSE(testing_support::readReflectedField(*read, c.field, 4294967296LL));
+  EXPECT_FALSE(testing_support::readReflectedField(*read, c.field, "Chasing"));
+}
+
+using game::CameraController;
+using game::CameraState;
+using game::EnemyController;
+using game::EnemyState;
+constexpr auto kEnemy = &EnemyController::iEnemyState;
+constexpr auto kCamera = &CameraController::iCameraState;
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChaseStatesAsIntegers,
+    ::testing::Values(
+        StoredChaseState{"iEnemyState", 0,
+                         &holding<EnemyController, kEnemy, EnemyState::HangingBack>},
+        StoredChaseState{"iEnemyState", 1,
+                         &holding<EnemyController, kEnemy, EnemyState::FallingBack>},
+        StoredChaseState{"iEnemyState", 2,
+                         &holding<EnemyController, kEnemy, EnemyState::ClosingIn>},
+        StoredChaseState{"iEnemyState", 3, &holding<EnemyController, kEnemy, EnemyState::Chasing>},
+        StoredChaseState{"iEnemyState", 4,
+                         &holding<EnemyController, kEnemy, EnemyState::CatchOrdered>},
+        StoredChaseState{"iEnemyState", 5,
+                         &holding<EnemyController, kEnemy, EnemyState::CatchMove>},
+        StoredChaseState{"iEnemyState", 6, &holding<EnemyController, kEnemy, EnemyState::Caught>},
+        StoredChaseState{"iCameraState", 0,
+                         &holding<CameraController, kCamera, CameraState::BeforeLaunch>},
+        StoredChaseState{"iCameraState", 1,
+                         &holding<CameraController, kCamera, CameraState::Running>},
+        StoredChaseState{"iCameraState", 2,
+                         &holding<CameraController, kCamera, CameraState::RunLost>}),
+    [](const auto& info) {
+      return std::string(info.param.field) + std::to_string(info.param.stored);
+    });
 
 }  // namespace
 }  // namespace chase_test

@@ -225,7 +225,7 @@ TEST_F(PauseButton, ATapOnItPausesTheRun) {
   frame();
   pointer(engine::InputEvent::Type::PointerUp, b.x, b.y);
   frame();
-  EXPECT_EQ(run->iPauseStatus, 1);
+  EXPECT_EQ(run->iPauseStatus, game::PauseStatus::PauseRequested);
   EXPECT_TRUE(run->isGamePaused());
 }
 
@@ -236,7 +236,7 @@ TEST_F(PauseButton, ATapBesideItDoesNothing) {
   frame();
   pointer(engine::InputEvent::Type::PointerUp, b.x - side, b.y);
   frame();
-  EXPECT_EQ(run->iPauseStatus, 0);
+  EXPECT_EQ(run->iPauseStatus, game::PauseStatus::NoPause);
 }
 
 TEST_F(PauseButton, ASwipeEndingOnItNeverPressesIt) {
@@ -250,7 +250,7 @@ TEST_F(PauseButton, ASwipeEndingOnItNeverPressesIt) {
     if (!sameFrame) frame();
     pointer(engine::InputEvent::Type::PointerUp, b.x, b.y);
     frame();
-    EXPECT_EQ(run->iPauseStatus, 0) << sameFrame;
+    EXPECT_EQ(run->iPauseStatus, game::PauseStatus::NoPause) << sameFrame;
     EXPECT_FALSE(run->isGamePaused());
     EXPECT_TRUE(player->bJumpFlag || player->bInAir);
     int n = 0;

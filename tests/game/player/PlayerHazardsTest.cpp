@@ -56,9 +56,9 @@ TEST_F(Hazards, AHeadOnCrashEmptiesTheEnergyAndEndsTheRunTwoToThreeSecondsLater)
   EXPECT_TRUE(animator->isInState("death"));
   EXPECT_EQ(player->iDeathAnimStartTime, static_cast<int>(engine->clock().time()));
   n = 0;
-  while (run->iDeathStatus == 0 && n++ < 400) frame();
+  while (run->iDeathStatus == game::DeathStatus::NothingPending && n++ < 400) frame();
   const double lasted = engine->clock().timeExact() - crashed;
-  EXPECT_EQ(run->iDeathStatus, 1);  // setupDeathMenu
+  EXPECT_EQ(run->iDeathStatus, game::DeathStatus::DeathMenuRequested);  // setupDeathMenu
   EXPECT_TRUE(run->isGamePaused());
   EXPECT_GE(lasted, 2.0);
   EXPECT_LE(lasted, 3.05);
@@ -172,7 +172,7 @@ struct Gap : PlayerScene {
   double untilDeathMenu(double seconds, int limit) {
     const double from = engine->clock().timeExact();
     int n = 0;
-    while (run->iDeathStatus == 0 && n++ < limit) frame(seconds);
+    while (run->iDeathStatus == game::DeathStatus::NothingPending && n++ < limit) frame(seconds);
     return engine->clock().timeExact() - from;
   }
 };

@@ -345,8 +345,9 @@ TEST_F(Menus, PlayOnTheGameOverMenuWritesReplayAndTheReloadLaunches) {
   auto* fresh = scene().find("Player")->getComponent<QuietController>();
   EXPECT_EQ(fresh->launches, 1);
   auto* r = scene().find("Player")->getComponent<game::InGameScript>();
-  EXPECT_FALSE(r->isGamePaused()) << r->iMenuStatus << " " << r->iPauseStatus << " "
-                                  << r->iDeathStatus;
+  EXPECT_FALSE(r->isGamePaused()) << static_cast<int>(r->iMenuStatus) << " "
+                                  << static_cast<int>(r->iPauseStatus) << " "
+                                  << static_cast<int>(r->iDeathStatus);
 }
 
 }  // namespace

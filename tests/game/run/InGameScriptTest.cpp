@@ -12,6 +12,7 @@
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "support/EngineFixture.h"
+#include "support/ReflectedField.h"
 
 using game::GameOverMenuEvents;
 using game::InGameScript;
@@ -94,7 +95,7 @@ struct RunController : testing_support::EngineFixture {
 
 TEST_F(RunController, StartsInTheMenuStateWithTheGamePaused) {
   EXPECT_EQ(frame(), V{"menus on"});
-  EXPECT_EQ(run->iMenuStatus, 2);
+  EXPECT_EQ(run->iMenuStatus, game::MenuStatus::MenuInForce);
   EXPECT_TRUE(run->isGamePaused());
   EXPECT_FALSE(chaser->enabled());
   EXPECT_EQ(run->getCurrentEnergy(), 100);
@@ -121,7 +122,7 @@ TEST_F(RunController, ALaunchAfterStartRunsAtOnceOneBeforeStartIsUndone) {
   early.launchGame();
   frame();
   EXPECT_TRUE(early.isGamePaused());
-  EXPECT_EQ(early.iMenuStatus, 2);
+  EXPECT_EQ(early.iMenuStatus, game::MenuStatus::MenuInForce);
 }
 
 TEST_F(RunController, PauseRequestShowsThePauseMenuNextFrameAndResumeClearsIt) {
@@ -134,7 +135,7 @@ TEST_F(RunController, PauseRequestShowsThePauseMenuNextFrameAndResumeClearsIt) {
   EXPECT_TRUE(run->isGamePaused());
   EXPECT_FALSE(chaser->enabled());
   EXPECT_EQ(frame(), (V{"menus on", "pause menu"}));
-  EXPECT_EQ(run->iPauseStatus, 2);
+  EXPECT_EQ(run->iPauseStatus, game::PauseStatus::Paused);
 
   calls().clear();
   run->processClicksPauseMenu(PauseMenuEvents::Resume);
@@ -143,7 +144,7 @@ TEST_F(RunController, PauseRequestShowsThePauseMenuNextFrameAndResumeClearsIt) {
   EXPECT_EQ(frame(), V{"menus off"});
   EXPECT_FALSE(run->isGamePaused());
   EXPECT_TRUE(chaser->enabled());
-  EXPECT_EQ(run->iPauseStatus, 0);
+  EXPECT_EQ(run->iPauseStatus, game::PauseStatus::NoPause);
 }
 
 TEST_F(RunController, PauseAndResumeInTheSameFrameActOnTheLastRequestOnly) {
@@ -164,7 +165,7 @@ TEST_F(RunController, PauseAndResumeInTheSameFrameActOnTheLastRequestOnly) {
 TEST_F(RunController, ResumeWithoutAPendingPauseStillUnpausesNextFrame) {
   frame();
   run->processClicksPauseMenu(PauseMenuEvents::Resume);
-  EXPECT_EQ(run->iPauseStatus, 3);
+  EXPECT_EQ(run->iPauseStatus, game::PauseStatus::ResumeRequested);
   frame();
   EXPECT_FALSE(run->isGamePaused());
 }
@@ -176,9 +177,9 @@ TEST_F(RunController, TheDeathMenuTakesTwoFrames) {
   run->setupDeathMenu();
   EXPECT_TRUE(run->isGamePaused());
   EXPECT_EQ(frame(), V{"powerups off"});
-  EXPECT_EQ(run->iDeathStatus, 2);
+  EXPECT_EQ(run->iDeathStatus, game::DeathStatus::GameOverMenuDue);
   EXPECT_EQ(frame(), (V{"menus on", "game-over menu"}));
-  EXPECT_EQ(run->iDeathStatus, 0);
+  EXPECT_EQ(run->iDeathStatus, game::DeathStatus::NothingPending);
   EXPECT_EQ(frame(), V{});
 }
 
@@ -188,7 +189,7 @@ TEST_F(RunController, MenuButtonsReloadTheSceneAfterTheFrame) {
   run->procesClicksDeathMenu(GameOverMenuEvents::Back);
   EXPECT_EQ(calls(), V{"show menu 0"});
   EXPECT_TRUE(scene().reloadRequested());
-  EXPECT_EQ(run->iMenuStatus, 1);
+  EXPECT_EQ(run->iMenuStatus, game::MenuStatus::MenuRequested);
 
   calls().clear();
   run->procesClicksDeathMenu(GameOverMenuEvents::Play);
@@ -244,7 +245,7 @@ TEST_P(ApplicationPause, OnlyComingBackToARunningGamePausesIt) {
   engine::Application::setEditorForTesting(false);
   EXPECT_TRUE(
       log.contains(c.comingBack ? "Application Paused : False" : "Application Paused : True"));
-  EXPECT_EQ(run->iPauseStatus == 1, c.pausesTheGame);
+  EXPECT_EQ(run->iPauseStatus == game::PauseStatus::PauseRequested, c.pausesTheGame);
   if (c.pausesTheGame) {
     EXPECT_EQ(frame(), (V{"menus on", "pause menu"}));
   }
@@ -258,5 +259,64 @@ INSTANTIATE_TEST_SUITE_P(
                       AppPauseCase{"BackToThePauseMenu", true, true, true, false, false},
                       AppPauseCase{"BackToARunInTheEditor", true, false, true, true, false}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Content and traces see the three states as the integers they always were.
+struct StoredState {
+  const char* field;
+  int32_t stored;
+  void (*set)(InGameScript&);
+};
+
+class RunStatesAsIntegers : public ::testing::TestWithParam<StoredState> {};
+
+TEST_P(RunStatesAsIntegers, AreWrittenAndReadAsTheSameInteger) {
+  const StoredState& c = GetParam();
+  InGameScript written;
+  c.set(written);
+  EXPECT_EQ(testing_support::writeReflectedField(written, c.field), nlohmann::json(c.stored));
+
+  InGameScript read;
+  ASSERT_TRUE(testing_support::readReflectedField(read, c.field, c.stored));
+  EXPECT_EQ(testing_support::writeReflectedField(read, c.field), nlohmann::json(c.stored));
+}
+
+TEST(RunStatesAsIntegers, RefuseWhatAPlainIntegerFieldRefuses) {
+  InGameScript run;
+  for (const char* field : {"iPauseStatus", "iDeathStatus", "iMenuStatus"})
+    for (const nlohmann::json& bad : {nlohmann::json(1.5), nlohmann::json("Paused"),
+                                      nlohmann::json(4294967298LL), nlohmann::json(-2147483649LL)})
+      EXPECT_FALSE(testing_support::readReflectedField(run, field, bad)) << field << " " << bad;
+  EXPECT_TRUE(testing_support::readReflectedField(run, "iPauseStatus", -1));
+}
+
+using game::DeathStatus;
+using game::MenuStatus;
+using game::PauseStatus;
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunStatesAsIntegers,
+    ::testing::Values(
+        StoredState{"iPauseStatus", 0,
+                    [](InGameScript& r) { r.iPauseStatus = PauseStatus::NoPause; }},
+        StoredState{"iPauseStatus", 1,
+                    [](InGameScript& r) { r.iPauseStatus = PauseStatus::PauseRequested; }},
+        StoredState{"iPauseStatus", 2,
+                    [](InGameScript& r) { r.iPauseStatus = PauseStatus::Paused; }},
+        StoredState{"iPauseStatus", 3,
+                    [](InGameScript& r) { r.iPauseStatus = PauseStatus::ResumeRequested; }},
+        StoredState{"iDeathStatus", 0,
+                    [](InGameScript& r) { r.iDeathStatus = DeathStatus::NothingPending; }},
+        StoredState{"iDeathStatus", 1,
+                    [](InGameScript& r) { r.iDeathStatus = DeathStatus::DeathMenuRequested; }},
+        StoredState{"iDeathStatus", 2,
+                    [](InGameScript& r) { r.iDeathStatus = DeathStatus::GameOverMenuDue; }},
+        StoredState{"iMenuStatus", 0,
+                    [](InGameScript& r) { r.iMenuStatus = MenuStatus::RunLaunched; }},
+        StoredState{"iMenuStatus", 1,
+                    [](InGameScript& r) { r.iMenuStatus = MenuStatus::MenuRequested; }},
+        StoredState{"iMenuStatus", 2,
+                    [](InGameScript& r) { r.iMenuStatus = MenuStatus::MenuInForce; }}),
+    [](const auto& info) {
+      return std::string(info.param.field) + std::to_string(info.param.stored);
+    });
 
 }  // namespace
