@@ -7,12 +7,6 @@
 
 namespace game {
 
-namespace {
-// Values of InGameScript::iMenuStatus this component looks at.
-constexpr int32_t kRunLaunched = 0;
-constexpr int32_t kMenuInForce = 2;
-}  // namespace
-
 ENGINE_DEFINE_COMPONENT(MenuIdlePose)
 
 void MenuIdlePose::describe(engine::TypeBuilder<MenuIdlePose>&) {}
@@ -26,11 +20,11 @@ void MenuIdlePose::start() {
 
 void MenuIdlePose::update() {
   // A launch already switched the run animation on; the menus are behind us.
-  if (run_->iMenuStatus == kRunLaunched) {
+  if (run_->iMenuStatus == MenuStatus::RunLaunched) {
     setEnabled(false);
     return;
   }
-  if (run_->iMenuStatus != kMenuInForce) return;
+  if (run_->iMenuStatus != MenuStatus::MenuInForce) return;
   animator_->setEnabled(true);
   animator_->play("idle");
   idleStarted_ = true;

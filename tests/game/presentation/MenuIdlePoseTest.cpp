@@ -31,7 +31,7 @@ struct PrisonerOnMenus : testing_support::GameHarness {
 TEST_F(PrisonerOnMenus, IdlesBeforeTheRunRunsAfterTheLaunchAndFreezesOnPause) {
   startGame();
   frames(3);
-  ASSERT_EQ(run()->iMenuStatus, 2);
+  ASSERT_EQ(run()->iMenuStatus, game::MenuStatus::MenuInForce);
   EXPECT_TRUE(prisoner()->enabled());
   EXPECT_TRUE(prisoner()->isInState("idle"));
   EXPECT_TRUE(playing());
@@ -52,7 +52,7 @@ TEST_F(PrisonerOnMenus, IdlesBeforeTheRunRunsAfterTheLaunchAndFreezesOnPause) {
   // From the pause menu back to the main menu: a fresh scene, idling again.
   run()->processClicksPauseMenu(game::PauseMenuEvents::MainMenu);
   frames(4);
-  ASSERT_EQ(run()->iMenuStatus, 2);
+  ASSERT_EQ(run()->iMenuStatus, game::MenuStatus::MenuInForce);
   EXPECT_TRUE(prisoner()->isInState("idle"));
   EXPECT_TRUE(playing());
 }
@@ -62,7 +62,7 @@ TEST_F(PrisonerOnMenus, AReplayGoesStraightIntoTheRunWithoutAnIdle) {
   engine::SettingsStore::global().setInt("Replay", 1);
   startGame();
   frames(3);
-  ASSERT_EQ(run()->iMenuStatus, 0);
+  ASSERT_EQ(run()->iMenuStatus, game::MenuStatus::RunLaunched);
   EXPECT_TRUE(prisoner()->enabled());
   EXPECT_TRUE(prisoner()->isInState("run"));
   auto* pose = scene()
