@@ -16,6 +16,7 @@
 #include "services/ServicePlatform.h"
 #include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -258,14 +259,10 @@ TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
 
 TEST(GameBinary, BadOptionsPrintUsageAndExitTwo) {
   SKIP_IN_BROWSER_BUILD("other programs to start");
-  std::string cmd = std::string(GETAWAY_BUILD_DIR) + "/getaway --headless --bogus 2>&1";
-  FILE* pipe = popen(cmd.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string text;
-  char buf[256];
-  while (fgets(buf, sizeof buf, pipe)) text += buf;
-  int status = pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const testing_support::ToolRun r =
+      testing_support::runTool(std::string(GETAWAY_BUILD_DIR) + "/getaway", "--headless --bogus");
+  const std::string& text = r.output;
+  EXPECT_EQ(r.code, 2);
   EXPECT_NE(text.find("unknown option \"--bogus\""), std::string::npos);
   EXPECT_NE(text.find("usage: getaway"), std::string::npos);
 }

@@ -12,6 +12,7 @@
 
 #include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -20,20 +21,10 @@ namespace fs = std::filesystem;
 const fs::path kSource = GETAWAY_SOURCE_DIR;
 const std::string kTool = std::string(GETAWAY_BUILD_DIR) + "/model-builder";
 
-struct ToolRun {
-  int code;
-  std::string output;
-};
+using testing_support::ToolRun;
 
 ToolRun run(const std::string& arguments) {
-  const std::string command = kTool + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, "cannot start " + command};
-  std::string output;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe)) output.append(buf, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  return testing_support::runTool(kTool, arguments);
 }
 
 std::string bytes(const fs::path& p) {

@@ -16,6 +16,7 @@
 #include "game/track/PatchTemplateList.h"
 #include "game/track/TrackFixtures.h"
 #include "support/BrowserBuild.h"
+#include "support/ToolRun.h"
 
 namespace {
 
@@ -33,20 +34,10 @@ std::vector<fs::path> shippedPatches() {
   return files;
 }
 
-struct ToolRun {
-  int code;
-  std::string output;
-};
+using testing_support::ToolRun;
 
 ToolRun run(const std::string& arguments) {
-  const std::string command = kBake + " " + arguments + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {-1, "cannot start " + command};
-  std::string output;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, pipe)) output.append(buf, n);
-  const int status = pclose(pipe);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+  return testing_support::runTool(kBake, arguments);
 }
 
 std::string quoted(const fs::path& p) {
