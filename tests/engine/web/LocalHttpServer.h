@@ -44,10 +44,16 @@ class LocalHttpServer {
     auto serve = [this](const httplib::Request& in, httplib::Response& out) { answer(in, out); };
     server_.Get(".*", serve);
     server_.Post(".*", serve);
+    // One request a connection: a kept-alive connection holds a worker that stop() must wait for.
+    server_.set_keep_alive_max_count(1);
     port_ = server_.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) return;
     // Bound and listening already: connections wait in the queue until the loop accepts.
     listener_ = std::thread([this] { server_.listen_after_bind(); });
+    // The server's stop() does nothing until its loop has marked itself running, and a test
+    // that never connects would then leave the loop in accept() for ever: wait for the mark.
+    for (int i = 0; i < 5000 && !server_.is_running(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ~LocalHttpServer() { stop(); }
   LocalHttpServer(const LocalHttpServer&) = delete;
