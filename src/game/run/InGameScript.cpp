@@ -119,7 +119,7 @@ void InGameScript::processClicksPauseMenu(PauseMenuEvents index) {
   } else if (index == PauseMenuEvents::MainMenu) {
     // The reload happens after this frame; the calls below still reach the current scene.
     scene().requestReload();
-    hMenuScript->ShowMenu(static_cast<int>(MenuIDs::MainMenu));
+    hMenuScript->ShowMenu(MenuIDs::MainMenu);
     iMenuStatus = MenuStatus::MenuRequested;
   }
 }
@@ -128,7 +128,7 @@ void InGameScript::procesClicksDeathMenu(GameOverMenuEvents index) {
   if (!wired_) return;
   if (index == GameOverMenuEvents::Back) {
     scene().requestReload();
-    hMenuScript->ShowMenu(static_cast<int>(MenuIDs::MainMenu));
+    hMenuScript->ShowMenu(MenuIDs::MainMenu);
     iMenuStatus = MenuStatus::MenuRequested;
   } else if (index == GameOverMenuEvents::Play) {
     hMenuScript->showHUDElements();
