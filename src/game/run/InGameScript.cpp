@@ -80,6 +80,7 @@ void InGameScript::update() {
     hMenuScript->setMenuScriptStatus(true);
     hMenuScript->displayGameOverMenu();
     iDeathStatus = DeathStatus::NothingPending;
+    onGameOver.raise();
   } else if (iDeathStatus == DeathStatus::DeathMenuRequested) {
     hPowerupsMainController->deactivateAllPowerups();
     iDeathStatus = DeathStatus::GameOverMenuDue;
