@@ -16,13 +16,12 @@
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Wiring.h"
 #include "game/pickups/PowerupsMainController.h"
+#include "game/presentation/MenuServices.h"
 #include "game/presentation/ScoreBoard.h"
 #include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "game/run/MenuEvents.h"
-#include "services/MenuAdsStartup.h"
-#include "services/Nox_Popup.h"
 
 namespace game {
 
@@ -198,7 +197,7 @@ void MenuScript::start() {
     setMenuScriptStatus(false);
   }
   // Advertising starts at every scene start; nothing here waits for it.
-  services::initAdsFromMenus(scene());
+  if (MenuServices::installed().menusStarted) MenuServices::installed().menusStarted(scene());
 }
 
 void MenuScript::displayPauseMenu() {
@@ -391,14 +390,10 @@ void MenuScript::handlerSettingsMenu(engine::SceneNode* node) {
 }
 
 void MenuScript::askToQuit() {
-  services::Nox_Popup* popup = services::Nox_Popup::Instance(scene());
-  if (!popup) {
-    engine::Log::print("Nox_Popup unavailable: quitting without asking");
-    engine::Application::quit();
-    return;
-  }
-  popup->ShowExitpopup(
-      "Do you want to quit?", [] {}, [] {}, [] {});
+  const MenuServices& services = MenuServices::installed();
+  if (services.askToQuit && services.askToQuit(scene(), "Do you want to quit?")) return;
+  engine::Log::print("Nox_Popup unavailable: quitting without asking");
+  engine::Application::quit();
 }
 
 void MenuScript::listenerKeys() {

@@ -10,6 +10,7 @@
 #include "engine/EngineComponents.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -18,6 +19,7 @@
 #include "game/chase/CameraController.h"
 #include "game/player/ControllerScript.h"
 #include "game/presentation/MenuScript.h"
+#include "game/presentation/MenuServices.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "support/EngineFixture.h"
@@ -117,6 +119,64 @@ TEST_F(Menus, StartShowsTheMainMenuHidesTheHudAndPlaysTheTapOnce) {
                    ->visible());
   EXPECT_TRUE(run->isGamePaused());
 }
+
+// What the menus asked of the services, through calls a test installs in place of the app's.
+struct ServiceCalls {
+  static inline std::vector<std::string> heard;
+  static inline bool popupShown = true;  // what askToQuit answers
+  static void menusStarted(engine::Scene& scene) {
+    heard.push_back(std::string("started ") + (scene.find("MenuGroup") ? "menus scene" : "?"));
+  }
+  static bool askToQuit(engine::Scene&, const std::string& question) {
+    heard.push_back("ask " + question);
+    return popupShown;
+  }
+};
+
+class MenuServiceCalls : public Menus, public ::testing::WithParamInterface<int> {
+ protected:
+  game::MenuServices before = game::MenuServices::installed();
+  void TearDown() override {
+    game::MenuServices::install(before);
+    engine::Application::resetQuit();
+    engine::Application::resetPlatform();
+    Menus::TearDown();
+  }
+};
+
+// 0: the services show the question; 1: they cannot; 2: no services are installed at all.
+TEST_P(MenuServiceCalls, TheMenusStartAdvertisingAndAskBeforeQuittingThroughTheServicesOnly) {
+  const int setup = GetParam();
+  ServiceCalls::heard.clear();
+  ServiceCalls::popupShown = setup == 0;
+  game::MenuServices calls;
+  if (setup != 2) {
+    calls.menusStarted = ServiceCalls::menusStarted;
+    calls.askToQuit = ServiceCalls::askToQuit;
+  }
+  game::MenuServices::install(calls);
+  engine::Application::setPlatformForTesting(engine::RuntimePlatform::LinuxPlayer);
+  engine::Application::resetQuit();
+  engine::CaptureLog log;
+  start("5 keydown Escape\n6 keyup Escape\n");
+  frames(10);
+  using V = std::vector<std::string>;
+  if (setup == 2) {
+    EXPECT_EQ(ServiceCalls::heard, V{});
+  } else {
+    EXPECT_EQ(ServiceCalls::heard, (V{"started menus scene", "ask Do you want to quit?"}));
+  }
+  // Without a question on screen the desktop game quits at once, and says why.
+  EXPECT_EQ(engine::Application::quitRequested(), setup != 0);
+  EXPECT_EQ(log.contains("Nox_Popup unavailable: quitting without asking"), setup != 0);
+  EXPECT_EQ(menus->CurrentMenu, game::MenuIDs::MainMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuServiceCalls, ::testing::Values(0, 1, 2), [](const auto& info) {
+  return std::string(info.param == 0   ? "QuestionShown"
+                     : info.param == 1 ? "NoPopup"
+                                       : "NoServices");
+});
 
 TEST_F(Menus, TapToPlayLaunchesTheRunAndSwitchesTheMenusOff) {
   start();
