@@ -169,9 +169,10 @@ void Animator::settle() const {
 void Animator::update() {
   if (!controller_ || current_ < 0) return;
   if (!resolved_) resolveBindings();
-  const float seconds = engine().clock().deltaTime() * speed_;
+  Engine& e = engine();
+  const float seconds = e.clock().deltaTime() * speed_;
   const std::vector<AnimatorState>& states = controller_->states();
-  const bool shown = engine().renderSettings().posesShown;
+  const bool shown = e.renderSettings().posesShown;
   if (!shown && !fading_ && states[current_].loop) {
     // Nothing is drawn and the state cannot end: most animators (the pickups' spins) are never
     // asked where they stand, so their frames are only counted.
