@@ -257,7 +257,7 @@ void main() {
 }
 )";
 
-// The skinned vertex shaders: the instanced ones with the model matrix summed from the
+// The skinned vertex shaders: the instanced ones with the model matrix taken from the
 // vertex's joints (and, for the lit one, the tint from a uniform), so that skinned and
 // instanced meshes light and cast shadows alike. Empty when a source has changed shape and the
 // derivation no longer applies.
@@ -279,28 +279,38 @@ class ShaderEdit {
   bool ok_ = true;
 };
 
-ShaderEdit skinned(const char* source, const char* modelFromInstance) {
+// The model matrix of a skinned vertex: its joints' matrices by their weights.
+constexpr const char* kBlendedJoints =
+    "(aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] + "
+    "aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)])";
+// Its heaviest joint's matrix alone: one matrix read instead of four.
+constexpr const char* kHeaviestJoint =
+    "uJoints[int(aWeights.x >= max(aWeights.y, max(aWeights.z, aWeights.w)) ? aJoints.x "
+    ": aWeights.y >= max(aWeights.z, aWeights.w) ? aJoints.y "
+    ": aWeights.z >= aWeights.w ? aJoints.z : aJoints.w)]";
+
+ShaderEdit skinned(const char* source, const char* model) {
   const std::string joints = std::to_string(kMaxModelJoints);
   return ShaderEdit(source)
       .swap("\n",
             "\nlayout(location = 12) in vec4 aJoints;\nlayout(location = 13) in vec4 aWeights;\n"
             "uniform mat4 uJoints[" +
                 joints + "];\n")
-      .swap(modelFromInstance,
-            "(aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] + "
-            "aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)])");
+      .swap("mat4(aModel0, aModel1, aModel2, aModel3)", model);
 }
 
 std::string skinnedVertexSource() {
-  return skinned(kMeshVertex, "mat4(aModel0, aModel1, aModel2, aModel3)")
+  return skinned(kMeshVertex, kBlendedJoints)
       .swap("mat3(aNormal0, aNormal1, aNormal2) * aNormal", "mat3(model) * aNormal")
       .swap("\nout vec4 vColor;", "\nuniform vec4 uTint;\nout vec4 vColor;")
       .swap("aColor * aVertexColor", "uTint * aVertexColor")
       .result();
 }
 
+// A flattened shadow shows no blend at the joints, so each vertex follows only its heaviest
+// joint, where the vertex work runs on one thread of a software rasteriser.
 std::string skinnedShadowVertexSource() {
-  return skinned(kShadowVertex, "mat4(aModel0, aModel1, aModel2, aModel3)").result();
+  return skinned(kShadowVertex, kHeaviestJoint).result();
 }
 
 // Content hash of a triangle mesh, so that copies of one template share a GPU mesh.
@@ -1506,6 +1516,10 @@ void Renderer::render(Engine& engine) {
           glEnable(GL_STENCIL_TEST);
           glStencilFunc(GL_EQUAL, 0, 0xFF);
           glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+          // A closed mesh flattened covers its shadow twice, once with the faces towards the
+          // light and once with those away from it, wound the other way: one half is enough.
+          glEnable(GL_CULL_FACE);
+          glCullFace(GL_BACK);
           glDepthFunc(GL_LESS);
           glDepthMask(GL_TRUE);
           r.drawSkinShadows(cam, lighting_, view, projection, lightDir, pass.fogged);
@@ -1516,6 +1530,7 @@ void Renderer::render(Engine& engine) {
       }
       if (phase < 2 && next >= 2) {
         glDisable(GL_STENCIL_TEST);
+        glDisable(GL_CULL_FACE);
         glUseProgram(r.meshProgram);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
