@@ -95,7 +95,8 @@ TEST_P(WorldEffectsLostView, TheGameOverViewLooksDownOnTheStreet) {
   const float street =
       scene().find("Player")->getComponent<game::ControllerScript>()->fContactPointY;
   auto* menus = scene().find("MenuGroup")->getComponent<game::MenuScript>();
-  ASSERT_TRUE(runUntil([&] { return menus->CurrentMenu == 2; }, 120)) << "no game over";
+  ASSERT_TRUE(runUntil([&] { return menus->CurrentMenu == game::MenuIDs::GameOverMenu; }, 120))
+      << "no game over";
   EXPECT_EQ(app::readRunSummary(*engine).ended, GetParam().ended);
   const float camera = scene().find("Main Camera")->position().y;
   const float runner = scene().findPath("Player/PlayerRotation/PlayerMesh")->position().y;
