@@ -400,7 +400,7 @@ struct Renderer::Impl {
   struct MeshItem {
     int layer;
     bool casts;    // below a shadow caster
-    uint64_t key;  // transparent, shadow and closed bits, mesh, shininess step: see kDepthBits
+    uint64_t key;  // transparent bit, mesh, shininess step: see kDepthBits
     Vec3 center;   // bounding sphere, world space
     float radius;
     float instance[kInstanceFloats];
@@ -433,7 +433,6 @@ struct Renderer::Impl {
     float shininess;
     bool transparent;
     bool shadow;       // the flattened copies of shadow casters
-    bool closed;       // a closed mesh, not mirrored: the faces turned away are left out
     uint32_t nearest;  // quantised distance of the nearest instance
     GLint firstInstance;
     GLsizei instances;
@@ -698,11 +697,7 @@ struct Renderer::Impl {
         writeNormalMatrix(nodeWorld, item.instance + 20);
         item.center = nodeWorld.transformPoint(g.center);
         item.radius = g.radius * largestScale(nodeWorld);
-        // Model meshes are closed; the faces turned away are left out unless a mirroring
-        // scale turns them round.
-        const bool closed = determinant(nodeWorld) > 0.0f;
-        item.key = ((tint[3] < 1.0f ? 1ull << 47 : 0) | (closed ? 1ull << 45 : 0) |
-                    (static_cast<uint64_t>(gpu) << 8) | shine)
+        item.key = ((tint[3] < 1.0f ? 1ull << 47 : 0) | (static_cast<uint64_t>(gpu) << 8) | shine)
                    << kDepthBits;
       }
     }
@@ -815,11 +810,6 @@ struct Renderer::Impl {
     }
     const float v[9] = {n0.x, n0.y, n0.z, n1.x, n1.y, n1.z, n2.x, n2.y, n2.z};
     std::memcpy(out, v, sizeof v);
-  }
-
-  static float determinant(const Mat4& w) {
-    const Vec3 c0{w.m[0], w.m[1], w.m[2]}, c1{w.m[4], w.m[5], w.m[6]}, c2{w.m[8], w.m[9], w.m[10]};
-    return Vec3::dot(c0, Vec3::cross(c1, c2));
   }
 
   static float largestScale(const Mat4& w) {
@@ -936,7 +926,6 @@ struct Renderer::Impl {
       d.shininess = static_cast<float>(group & 0xFF) / 255.0f;
       d.transparent = (group >> 47) != 0;
       d.shadow = ((group >> 46) & 1) != 0;
-      d.closed = ((group >> 45) & 1) != 0;
       d.nearest = static_cast<uint32_t>(order[i].key & ((1u << kDepthBits) - 1));
       d.firstInstance = static_cast<GLint>(instanceData.size() / kInstanceFloats);
       d.instances = 0;
@@ -1009,8 +998,8 @@ struct Renderer::Impl {
       if (!cam.seesLayer(skin.layer)) continue;
       if (!inUse) {
         use(skinnedProgram, skinnedUniforms);
-        // Skinned figures are closed: the faces turned away are never seen, and leaving them
-        // out halves the triangles set up.
+        // Skinned figures are closed: the faces turned away from the eye are never seen, and
+        // leaving them out halves the triangles set up.
         glEnable(GL_CULL_FACE);
         inUse = true;
       }
@@ -1517,15 +1506,6 @@ void Renderer::render(Engine& engine) {
     const bool withSky = lighting_.sky && !skyDrawn && cam.clearColor() && !cam.clearDepthOnly();
     const bool shadowed = lighting_.shadows && pass.fogged;
     int phase = 0;
-    bool culling = false;
-    auto cullFaces = [&culling](bool on) {
-      if (on == culling) return;
-      if (on)
-        glEnable(GL_CULL_FACE);
-      else
-        glDisable(GL_CULL_FACE);
-      culling = on;
-    };
     auto enterPhase = [&](int next) {
       if (phase == 0) {
         if (withSky) {
@@ -1543,7 +1523,7 @@ void Renderer::render(Engine& engine) {
           glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
           // A closed mesh flattened covers its shadow twice, once with the faces towards the
           // light and once with those away from it, wound the other way: one half is enough.
-          cullFaces(true);
+          glEnable(GL_CULL_FACE);
           glDepthFunc(GL_LESS);
           glDepthMask(GL_TRUE);
           r.drawSkinShadows(cam, lighting_, view, projection, lightDir, pass.fogged);
@@ -1554,7 +1534,7 @@ void Renderer::render(Engine& engine) {
       }
       if (phase < 2 && next >= 2) {
         glDisable(GL_STENCIL_TEST);
-        cullFaces(false);
+        glDisable(GL_CULL_FACE);
         glUseProgram(r.meshProgram);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
@@ -1565,11 +1545,9 @@ void Renderer::render(Engine& engine) {
       const Impl::Draw& draw = r.draws[d];
       const int drawPhase = draw.transparent ? 2 : draw.shadow ? 1 : 0;
       if (drawPhase != phase) enterPhase(drawPhase);
-      if (drawPhase != 1) cullFaces(draw.closed);
       r.drawMeshes(draw);
     }
     if (phase < 2) enterPhase(2);
-    cullFaces(false);
 
     // Text of the layers this camera sees, over its meshes, blended, not writing depth.
     if (!r.labelRanges.empty()) {
