@@ -167,6 +167,7 @@ struct TrackPilot::Impl {
   int blockerCount = 0;
   float widestBlocker = 0;  // largest x extent of a kept box
   float scannedTo = 0;      // u up to which the lanes were cast along
+  float probedMin = 0;      // u up to which every lane's ground was probed
   float groundY = 0;
   std::array<engine::SceneNode*, kMaxPickups> pickups{};
   int pickupCount = 0;
@@ -223,6 +224,7 @@ struct TrackPilot::Impl {
     for (LaneGround& g : ground) g = LaneGround{};
     blockerCount = 0;
     scannedTo = 0;
+    probedMin = 0;
     pickupCount = 0;
     pickupParentChildren = ~size_t{0};
     wantedLane = 2;
@@ -356,6 +358,8 @@ struct TrackPilot::Impl {
         g.probedTo = u;
       }
     }
+    // Every model step asks for it; it moves only here.
+    probedMin = std::min({ground[0].probedTo, ground[1].probedTo, ground[2].probedTo});
   }
 
   bool holeAt(float u, float strafe) const {
@@ -638,7 +642,7 @@ struct TrackPilot::Impl {
     bool moveAcross(game::RunnerState& m) {
       float px, pz, c, s;
       const float u = r.u();
-      if (!pilot.pathAt(u, px, pz, c, s) || u + 12.0f > pilot.scannedTo || u > pilot.minProbed()) {
+      if (!pilot.pathAt(u, px, pz, c, s) || u + 12.0f > pilot.scannedTo || u > pilot.probedMin) {
         known = false;
         return false;
       }
@@ -703,10 +707,6 @@ struct TrackPilot::Impl {
       r.halvedSteps = game::minimumDuckSteps(dt);
     }
     return true;
-  }
-
-  float minProbed() const {
-    return std::min({ground[0].probedTo, ground[1].probedTo, ground[2].probedTo});
   }
 
   // Runs the model from baseline[k0] with `a` given first (at k0) and `b` at kb (if any);

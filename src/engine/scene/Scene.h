@@ -171,9 +171,10 @@ void Scene::forEachRunnable(const std::vector<Component*>& list, RunnableCache& 
     cache.activity = activity;
     cache.enabled = enabled;
   }
-  auto switched = [&] {
-    return counters_.activityEpoch != activity || counters_.enabledEpoch != enabled;
-  };
+  // Both epochs only ever grow, so their sum moves exactly when either does: one compare
+  // per hook run instead of two.
+  const uint64_t both = activity + enabled;
+  auto switched = [&] { return counters_.activityEpoch + counters_.enabledEpoch != both; };
   size_t next = 0;  // place in `list` after the last one run
   for (uint32_t place : cache.places) {
     if (switched()) break;
