@@ -124,6 +124,10 @@ void ControllerScript::start() {
   sceneComplete_ = need.complete();
   if (!sceneComplete_) return;
 
+  states_ = {aPlayer->stateId("run"),   aPlayer->stateId("jump"),   aPlayer->stateId("glide"),
+             aPlayer->stateId("left"),  aPlayer->stateId("right"),  aPlayer->stateId("slide"),
+             aPlayer->stateId("death"), aPlayer->stateId("stumble")};
+
   v3BNCDefaultScale = tFrontCollider->localScale();
   v3BFCDefaultScale = tPlayerSidesCollider->localScale();
 
@@ -155,7 +159,7 @@ void ControllerScript::launchGame() {
   hEnemyController->launchEnemy();
   togglePlayerAnimation(true);
   aPlayer->setSpeed(animationSpeed());
-  aPlayer->play("run");
+  aPlayer->play(states_.run);
   hSoundManager->playSound(CharacterSounds::Footsteps);
 }
 
@@ -175,13 +179,13 @@ void ControllerScript::fixedUpdate() {
 void ControllerScript::animateFlight() {
   if (bInAir) {
     if (JumpAnimationFirstTime && bInJump) {
-      aPlayer->play("jump");
+      aPlayer->play(states_.jump);
       bInDuck = false;
       JumpAnimationFirstTime = false;
-      aPlayer->crossFade("jump", 0.1f);
+      aPlayer->crossFade(states_.jump, 0.1f);
     }
   } else if (bExecuteLand) {
-    hSoundManager->playSound(CharacterSounds::JumpLand);
+    events_.raise(RunnerEvent::Landed);
     JumpAnimationFirstTime = true;
     bExecuteLand = false;
   }

@@ -6,10 +6,13 @@
 
 #include <cstdint>
 
+#include "engine/animation/AnimatorStateId.h"
 #include "engine/math/Vec3.h"
 #include "engine/physics/RayHit.h"
 #include "engine/scene/Component.h"
 #include "game/player/PlayerEnums.h"
+#include "game/player/RunnerEvents.h"
+#include "game/player/RunnerInput.h"
 #include "game/player/RunnerMotion.h"
 
 namespace engine {
@@ -129,28 +132,32 @@ class ControllerScript : public engine::Component {
   static void describe(engine::TypeBuilder<ControllerScript>& t);
 
   void start() override;
+  // Virtual so that scene tests can stand in a runner that only counts launches.
   virtual void launchGame();
   void update() override;
   void fixedUpdate() override;
   // Plays the death scene; true once it is over.
-  virtual bool DeathScene();
-  virtual void processStumble();
-  virtual void SwipeMovementControl();
-  virtual void duckPlayer();
-  virtual bool isPlayingDuck();
-  virtual void finishduck();
-  virtual void strafePlayer(StrafeDirection strafeDirection);
-  virtual float getCurrentMileage() const;
-  virtual float getCurrentForwardSpeed() const;
-  virtual int32_t getCurrentLane() const;
-  virtual float getCurrentPlayerRotation() const;
-  virtual float getCurrentWalkSpeed() const;
-  virtual bool isInAir() const;
-  virtual void setCurrentDistanceOnPath(float iValue);
-  virtual void setPitFallLerpValue(float iValue);
-  virtual void setPitFallForwardSpeed(float iValue);
+  bool DeathScene();
+  void processStumble();
+  void SwipeMovementControl();
+  void duckPlayer();
+  bool isPlayingDuck();
+  void finishduck();
+  void strafePlayer(StrafeDirection strafeDirection);
+  float getCurrentMileage() const;
+  float getCurrentForwardSpeed() const;
+  int32_t getCurrentLane() const;
+  float getCurrentPlayerRotation() const;
+  float getCurrentWalkSpeed() const;
+  bool isInAir() const;
+  void setCurrentDistanceOnPath(float iValue);
+  void setPitFallLerpValue(float iValue);
+  void setPitFallForwardSpeed(float iValue);
   // Switches the runner's animator off (false) or on (true).
   virtual void togglePlayerAnimation(bool bValue);
+
+  // Ducks, landings, the death scene and pit falls, for the HUD and the sound to follow.
+  RunnerEvents& events() { return events_; }
 
   // The motion rules from the content fields, and the motion's part of the fields as the
   // shared motion step sees them (RunnerMotion.h); storeMotion writes such a state back.
@@ -161,7 +168,14 @@ class ControllerScript : public engine::Component {
  private:
   struct MotionWorld;
 
+  // The runner's animation states, looked up once at start.
+  struct AnimationStates {
+    engine::AnimatorStateId run, jump, glide, left, right, slide, death, stumble;
+  };
+
   void getClicks();
+  // Carries out a swipe's or a key's action; lane changes only when `lanesAllowed`.
+  void act(SwipeDirection action, bool lanesAllowed);
   // One physics step of the runner's motion on the real track.
   void stepMotion();
   void setShadow();
@@ -183,6 +197,8 @@ class ControllerScript : public engine::Component {
 
   // Every node the start-up looks for was there; otherwise the runner does nothing.
   bool sceneComplete_ = false;
+  AnimationStates states_;
+  RunnerEvents events_;
 };
 
 }  // namespace game

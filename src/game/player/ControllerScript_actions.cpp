@@ -1,5 +1,5 @@
-// What the player does to the runner: the pause-button tap, swipes, keys and the one-slot
-// queue, lane changes and their animation, ducks, and the flight of jumps and dives.
+// What the player does to the runner: the pause-button tap, swipes and keys (mapped to actions
+// by RunnerInput), the one-slot queue, lane changes and their animation, and ducks.
 #include "engine/animation/Animator.h"
 #include "engine/input/InputState.h"
 #include "engine/loop/Engine.h"
@@ -8,19 +8,12 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneNode.h"
 #include "game/player/ControllerScript.h"
+#include "game/player/RunnerInput.h"
 #include "game/player/RunnerMotion.h"
 #include "game/player/SwipeControls.h"
-#include "game/presentation/MenuScript.h"
-#include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
-
-namespace {
-const char* strafeStateName(StrafeDirection d) {
-  return d == StrafeDirection::left ? "left" : "right";
-}
-}  // namespace
 
 void ControllerScript::getClicks() {
   const engine::InputState& in = engine().input();
@@ -49,6 +42,35 @@ void ControllerScript::changeLane(int step) {
   strafePlayer(step > 0 ? StrafeDirection::right : StrafeDirection::left);
 }
 
+void ControllerScript::act(SwipeDirection action, bool lanesAllowed) {
+  switch (action) {
+    case SwipeDirection::Right:
+      if (lanesAllowed) changeLane(1);
+      return;
+    case SwipeDirection::Left:
+      if (lanesAllowed) changeLane(-1);
+      return;
+    default:
+      break;
+  }
+  switch (respondTo(action, bInAir, bInDuck)) {
+    case ActionResponse::TakeOff:
+      bJumpFlag = true;
+      break;
+    case ActionResponse::Queue:
+      queueAction(action);
+      break;
+    case ActionResponse::Duck:
+      duckPlayer();
+      break;
+    case ActionResponse::Dive:
+      bDiveFlag = true;
+      break;
+    case ActionResponse::None:
+      break;
+  }
+}
+
 void ControllerScript::SwipeMovementControl() {
   if (bDirectionQueueFlag) {
     if (!bInAir && directionQueue == SwipeDirection::Jump) {
@@ -63,37 +85,14 @@ void ControllerScript::SwipeMovementControl() {
   const SwipeDirection d = swipeLogic->getSwipeDirection();
   if (d != SwipeDirection::Null) {
     bMouseReleased = false;
-    switch (d) {
-      case SwipeDirection::Duck:
-        if (bInDuck)
-          queueAction(SwipeDirection::Duck);
-        else if (!bInAir)
-          duckPlayer();
-        else
-          bDiveFlag = true;
-        break;
-      case SwipeDirection::Jump:
-        if (!bInAir)
-          bJumpFlag = true;
-        else
-          queueAction(SwipeDirection::Jump);
-        break;
-      case SwipeDirection::Right:
-        if (swipeControlsEnabled) changeLane(1);
-        break;
-      case SwipeDirection::Left:
-        if (swipeControlsEnabled) changeLane(-1);
-        break;
-      case SwipeDirection::Null:
-        break;
-    }
+    act(d, swipeControlsEnabled);
   }
 
   const engine::InputState& in = engine().input();
   if (in.pointerReleased()) bMouseReleased = true;
 
   if (!isPlayingDuck() && bInDuck && fduck) {
-    hSoundManager->playSound(CharacterSounds::Footsteps);
+    events_.raise(RunnerEvent::StoodUp);
     engine::Vec3 e = tPlayerRotation->localEulerAngles();
     tPlayerRotation->setLocalEulerAngles({e.x, e.y, 0.0f});
     engine::Vec3 sp = tBlobShadowPlane->localPosition();
@@ -104,40 +103,25 @@ void ControllerScript::SwipeMovementControl() {
     engine::Log::print("Restore Front Collider Scale:::");
   }
 
-  using engine::Key;
-  // A game controller's d-pad and stick arrive as the arrows; its A jumps and its B ducks.
-  if (in.keyPressed(Key::W) || in.keyPressed(Key::Up) || in.keyPressed(Key::PadA)) {
-    if (bInAir)
-      queueAction(SwipeDirection::Jump);
-    else
-      bJumpFlag = true;
-  } else if (in.keyPressed(Key::D) || in.keyPressed(Key::Right)) {
-    changeLane(1);
-  } else if (in.keyPressed(Key::A) || in.keyPressed(Key::Left)) {
-    changeLane(-1);
-  } else if (in.keyPressed(Key::S) || in.keyPressed(Key::Down) || in.keyPressed(Key::PadB)) {
-    if (bInDuck)
-      queueAction(SwipeDirection::Duck);
-    else if (!bInAir)
-      duckPlayer();
-    else
-      bDiveFlag = true;
-  }
+  // Keys change lanes whatever the steering.
+  act(keyAction(in), true);
 }
 
 void ControllerScript::strafePlayer(StrafeDirection strafeDirection) {
+  const engine::AnimatorStateId side =
+      strafeDirection == StrafeDirection::left ? states_.left : states_.right;
   if (isInAir()) {
     aPlayer->setSpeed(2.0f);
-    aPlayer->play(strafeStateName(strafeDirection));
-    aPlayer->crossFade("glide", 0.5f);
+    aPlayer->play(side);
+    aPlayer->crossFade(states_.glide, 0.5f);
   } else {
     aPlayer->setSpeed(1.75f);
-    aPlayer->crossFade(strafeStateName(strafeDirection), 0.01f);
+    aPlayer->crossFade(side, 0.01f);
   }
 }
 
 void ControllerScript::switchStrafeToSprint() {
-  if (!hInGameScript->isEnergyZero() && !isInAir()) aPlayer->crossFade("run", 0.1f);
+  if (!hInGameScript->isEnergyZero() && !isInAir()) aPlayer->crossFade(states_.run, 0.1f);
 }
 
 float ControllerScript::getLeftRightInput() {
@@ -163,9 +147,9 @@ void ControllerScript::restoreSensors() {
 
 void ControllerScript::duckPlayer() {
   bInDuck = true;
-  hSoundManager->stopSound(CharacterSounds::Footsteps);
+  events_.raise(RunnerEvent::Ducked);
   aPlayer->setSpeed(1.4f);
-  aPlayer->crossFade("slide", 0.1f);
+  aPlayer->crossFade(states_.slide, 0.1f);
   halveSensors();
   engine::Log::print(":::Small Collider scale:");
   fduck = false;
@@ -175,7 +159,7 @@ void ControllerScript::duckPlayer() {
 
 bool ControllerScript::isPlayingDuck() {
   if (hInGameScript->isEnergyZero()) return false;
-  return aPlayer->isInState("slide");
+  return aPlayer->isInState(states_.slide);
 }
 
 void ControllerScript::finishduck() {

@@ -11,8 +11,6 @@
 #include "game/player/ControllerScript.h"
 #include "game/player/PlayerFrontColliderScript.h"
 #include "game/player/PlayerSidesColliderScript.h"
-#include "game/presentation/MenuScript.h"
-#include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
@@ -26,11 +24,10 @@ bool ControllerScript::DeathScene() {
   bInAir = false;
   tPlayerRotation->setLocalEulerAngles({0.0f, 0.0f, 0.0f});
   if (iDeathAnimStartTime == 0) {
-    hSoundManager->stopSound(CharacterSounds::Footsteps);
     bControlsEnabled = false;
-    aPlayer->crossFade("death", 0.1f);
+    aPlayer->crossFade(states_.death, 0.1f);
     hEnemyController->playDeathAnimation();
-    hMenuScript->hideHUDElements();
+    events_.raise(RunnerEvent::DeathBegan);
     iDeathAnimStartTime = static_cast<int32_t>(engine().clock().time());
     return false;
   }
@@ -49,7 +46,7 @@ void ControllerScript::processStumble() {
     hInGameScript->collidedWithObstacle();
   } else {
     // The stumble clip runs on into the run by itself.
-    aPlayer->play("stumble");
+    aPlayer->play(states_.stumble);
     hPlayerFrontColliderScript->activateFrontCollider();
     hPlayerSidesColliderScript->activateSidesCollider();
   }

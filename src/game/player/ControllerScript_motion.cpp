@@ -10,7 +10,6 @@
 #include "game/player/ControllerScript.h"
 #include "game/player/PitsMainController.h"
 #include "game/player/RunnerMotion.h"
-#include "game/presentation/MenuScript.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/PatchesRandomizer.h"
@@ -160,7 +159,7 @@ struct ControllerScript::MotionWorld {
 
   bool sinkInPit(RunnerState& s) {
     if (!falling()) return false;
-    outward(s, [&] { cs.hMenuScript->hideHUDElements(); });
+    outward(s, [&] { cs.events_.raise(RunnerEvent::PitSinking); });
     return true;
   }
 
@@ -169,7 +168,7 @@ struct ControllerScript::MotionWorld {
       if (fromDive)
         cs.duckPlayer();
       else if (!cs.bDiveFlag && !cs.hInGameScript->isEnergyZero())
-        cs.aPlayer->crossFade("run", 0.1f);
+        cs.aPlayer->crossFade(cs.states_.run, 0.1f);
     });
   }
 

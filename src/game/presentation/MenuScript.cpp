@@ -16,6 +16,7 @@
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Wiring.h"
 #include "game/pickups/PowerupsMainController.h"
+#include "game/player/ControllerScript.h"
 #include "game/presentation/ScoreBoard.h"
 #include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
@@ -132,6 +133,8 @@ void MenuScript::start() {
       (*tables[m])[static_cast<size_t>(b)] = need.below(menu, kMenus[m].buttons[b]);
   }
   wired_ = need.complete();
+  if (hInGameScript) runner_ = hInGameScript->node().getComponent<ControllerScript>();
+  if (runner_) runner_->events().subscribe<&MenuScript::hearRunner>(this);
   if (wired_) {
     // The settings menu and the buttons that lead there or quit are optional content.
     engine::SceneNode* settings = tMenuGroup->find(kMenus[kSettings].node);
@@ -509,6 +512,14 @@ void MenuScript::CloseMenu(int index) {
   CurrentMenu = -1;
   iFocusedButton = -1;
   placeFocusFrame();
+}
+
+void MenuScript::onDestroy() {
+  if (runner_) runner_->events().unsubscribe(this);
+}
+
+void MenuScript::hearRunner(const RunnerEvent& event) {
+  if (event == RunnerEvent::DeathBegan || event == RunnerEvent::PitSinking) hideHUDElements();
 }
 
 void MenuScript::hideHUDElements() {

@@ -38,7 +38,29 @@ void SoundManager::start() {
   hControllerScript = need.on<ControllerScript>(player, "Player");
   hInGameScript = need.on<InGameScript>(player, "Player");
   wired_ = need.complete();
+  if (hControllerScript) hControllerScript->events().subscribe<&SoundManager::hearRunner>(this);
   stopAllSounds();
+}
+
+void SoundManager::onDestroy() {
+  if (hControllerScript) hControllerScript->events().unsubscribe(this);
+}
+
+void SoundManager::hearRunner(const RunnerEvent& event) {
+  switch (event) {
+    case RunnerEvent::Ducked:
+    case RunnerEvent::DeathBegan:
+      stopSound(CharacterSounds::Footsteps);
+      break;
+    case RunnerEvent::StoodUp:
+      playSound(CharacterSounds::Footsteps);
+      break;
+    case RunnerEvent::Landed:
+      playSound(CharacterSounds::JumpLand);
+      break;
+    case RunnerEvent::PitSinking:
+      break;
+  }
 }
 
 void SoundManager::update() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "game/player/RunnerEvents.h"
 #include "game/presentation/SoundEnums.h"
 
 namespace engine {
@@ -38,6 +39,7 @@ class SoundManager : public engine::Component {
   static void describe(engine::TypeBuilder<SoundManager>& t);
   void start() override;
   void update() override;
+  void onDestroy() override;
 
   virtual bool isSoundEnabled() const;
   virtual void toggleSoundEnabled(bool flag);
@@ -58,6 +60,9 @@ class SoundManager : public engine::Component {
 
  private:
   void toggleFootStepsSound();
+  // The footsteps stop for a duck and the death scene and resume after a duck; the landing
+  // sound follows a landing.
+  void hearRunner(const RunnerEvent& event);
 
   // The runner and the run controller were found in start.
   bool wired_ = false;
