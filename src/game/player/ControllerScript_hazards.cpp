@@ -11,14 +11,10 @@
 #include "game/player/ControllerScript.h"
 #include "game/player/PlayerFrontColliderScript.h"
 #include "game/player/PlayerSidesColliderScript.h"
+#include "game/run/CollisionLayers.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
-
-namespace {
-// The pit confirmation probe sees layer 9 only.
-constexpr uint32_t kPitGroundMask = 0x200;
-}  // namespace
 
 bool ControllerScript::DeathScene() {
   bInAir = false;
@@ -57,7 +53,7 @@ bool ControllerScript::reConfirmPitFalling(engine::Vec3 Desired_Horinzontal_Pos,
   const float z = iStrafeDirection >= 0.0f ? 5.0f : -5.0f;
   const engine::Vec3& h = Desired_Horinzontal_Pos;
   return !engine().physics()->lineCast(h + engine::Vec3(1, 20, z), h + engine::Vec3(0, -100, z),
-                                       hitInfo, kPitGroundMask);
+                                       hitInfo, layers::maskOf(layers::kGround));
 }
 
 }  // namespace game

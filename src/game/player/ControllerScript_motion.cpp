@@ -10,6 +10,7 @@
 #include "game/player/ControllerScript.h"
 #include "game/player/PitsMainController.h"
 #include "game/player/RunnerMotion.h"
+#include "game/run/CollisionLayers.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/PatchesRandomizer.h"
@@ -17,8 +18,6 @@
 namespace game {
 
 namespace {
-// The ground probe sees layers 9 and 12.
-constexpr uint32_t kGroundMask = 0x1200;
 constexpr float kShadowHeight = 0.7f;
 }  // namespace
 
@@ -131,9 +130,9 @@ struct ControllerScript::MotionWorld {
   }
 
   bool probeGround(RunnerState&, float& y) {
-    hit =
-        cs.engine().physics()->lineCast(across + engine::Vec3(0, 20, 0),
-                                        across + engine::Vec3(0, -100, 0), cs.hitInfo, kGroundMask);
+    hit = cs.engine().physics()->lineCast(across + engine::Vec3(0, 20, 0),
+                                          across + engine::Vec3(0, -100, 0), cs.hitInfo,
+                                          layers::kStandableMask);
     if (!hit || falling()) return false;
     y = cs.hitInfo.point.y;
     return true;

@@ -20,6 +20,7 @@
 #include "game/presentation/ScoreBoard.h"
 #include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
+#include "game/run/CollisionLayers.h"
 #include "game/run/InGameScript.h"
 #include "game/run/MenuEvents.h"
 #include "services/MenuAdsStartup.h"
@@ -33,8 +34,6 @@ constexpr float kShiftFactor = 43.0f;
 constexpr float kShownHeight = 0.0f;
 constexpr float kHiddenHeight = 1000.0f;
 constexpr float kGameOverDelay = 0.5f;
-// Taps see every layer but the sensors' and pickups' layer 2.
-constexpr uint32_t kTapLayers = ~(1u << 2);
 constexpr float kUnlimited = 1.0e9f;
 
 struct MenuLayout {
@@ -246,7 +245,7 @@ void MenuScript::fixedUpdate() {
 engine::SceneNode* MenuScript::nodeAt(engine::Vec2 pixel) {
   const engine::Ray ray = HUDCamera->screenPointToRay(pixel);
   if (!engine().physics() ||
-      !engine().physics()->rayCast(ray.origin, ray.direction, kUnlimited, hit, kTapLayers))
+      !engine().physics()->rayCast(ray.origin, ray.direction, kUnlimited, hit, layers::kTapMask))
     return nullptr;
   return hit.node;
 }

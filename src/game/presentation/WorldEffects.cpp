@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
+#include "game/run/CollisionLayers.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
@@ -20,7 +21,6 @@ namespace {
 
 constexpr float kCoinTextSeconds = 0.7f;
 constexpr float kFlashSeconds = 0.35f;
-constexpr int kHudLayer = 5;
 
 engine::ParticlePool* makePool(engine::Scene& scene, engine::SceneNode& parent, const char* name,
                                int capacity, engine::MeshShape shape) {
@@ -77,7 +77,7 @@ void WorldEffects::start() {
   // The flash: a sheet over the HUD camera's whole view, blended, on the HUD's layer.
   if (engine::SceneNode* hud = s.findPath("HUDMainGroup/HUDCamera")) {
     engine::SceneNode& flash = s.createNode("CrashFlash", hud);
-    flash.setLayer(kHudLayer);
+    flash.setLayer(layers::kHud);
     flash.setLocalPosition({0, 0, 2});
     flash.setLocalScale({400, 400, 0.01f});
     flashMesh_ = &flash.addComponent<engine::MeshRenderer>();
