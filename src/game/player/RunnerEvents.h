@@ -1,11 +1,11 @@
 // What the runner's controller tells the presentation (HUD, sound) about the runner, raised
 // from its frame and physics steps; MenuScript and SoundManager subscribe at start. Listeners
-// are called at once, so what they do lands in the same place of the step as before.
+// are called at once, so what they do lands in the same place of the step that raised it.
 #pragma once
 
 #include <cstdint>
 
-#include "engine/scene/EventChannel.h"
+#include "engine/scene/Signal.h"
 
 namespace game {
 
@@ -17,6 +17,6 @@ enum class RunnerEvent : int32_t {
   PitSinking,  // a step of sinking into a pit: the HUD leaves
 };
 
-using RunnerEvents = engine::EventChannel<RunnerEvent>;
+using RunnerEvents = engine::Signal<RunnerEvent>;
 
 }  // namespace game

@@ -138,8 +138,9 @@ void MenuScript::start() {
       (*tables[m])[static_cast<size_t>(b)] = need.below(menu, kMenus[m].buttons[b]);
   }
   wired_ = need.complete();
-  if (hInGameScript) runner_ = hInGameScript->node().getComponent<ControllerScript>();
-  if (runner_) runner_->events().subscribe<&MenuScript::hearRunner>(this);
+  if (ControllerScript* runner =
+          hInGameScript ? hInGameScript->node().getComponent<ControllerScript>() : nullptr)
+    runnerEvents_ = runner->events().subscribe([this](RunnerEvent e) { hearRunner(e); });
   if (wired_) {
     // The settings menu and the buttons that lead there or quit are optional content.
     engine::SceneNode* settings = tMenuGroup->find(kMenus[kSettings].node);
@@ -517,11 +518,7 @@ void MenuScript::CloseMenu(MenuIDs index) {
   placeFocusFrame();
 }
 
-void MenuScript::onDestroy() {
-  if (runner_) runner_->events().unsubscribe(this);
-}
-
-void MenuScript::hearRunner(const RunnerEvent& event) {
+void MenuScript::hearRunner(RunnerEvent event) {
   if (event == RunnerEvent::DeathBegan || event == RunnerEvent::PitSinking) hideHUDElements();
 }
 

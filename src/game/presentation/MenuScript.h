@@ -24,7 +24,6 @@ class TextLabel;
 
 namespace game {
 
-class ControllerScript;
 class InGameScript;
 class ScoreBoard;
 class SettingsMenu;
@@ -95,11 +94,9 @@ class MenuScript : public engine::Component {
   // True switches tap handling and the resume countdown on, false off.
   virtual void setMenuScriptStatus(bool flag);
 
-  void onDestroy() override;
-
  private:
   // The HUD leaves when the death scene begins and while the runner sinks into a pit.
-  void hearRunner(const RunnerEvent& event);
+  void hearRunner(RunnerEvent event);
   void CloseMenu(MenuIDs index);
   void ShowGameover();
   void listenerClicks();
@@ -126,8 +123,8 @@ class MenuScript : public engine::Component {
   engine::SceneNode* tHUDGroup_ = nullptr;
   // The camera, sound, the run controller and every menu and button were found in start.
   bool wired_ = false;
-  // The runner whose events this menu follows; null when "Player" has no runner.
-  ControllerScript* runner_ = nullptr;
+  // The runner's events while "Player" has a runner.
+  RunnerEvents::Subscription runnerEvents_;
   // Focusable buttons of each menu, top to bottom.
   std::vector<engine::SceneNode*> focusOrder_[5];
   // Keys were used since the pointer last was: a menu that comes up focuses its first button.

@@ -38,15 +38,12 @@ void SoundManager::start() {
   hControllerScript = need.on<ControllerScript>(player, "Player");
   hInGameScript = need.on<InGameScript>(player, "Player");
   wired_ = need.complete();
-  if (hControllerScript) hControllerScript->events().subscribe<&SoundManager::hearRunner>(this);
+  if (hControllerScript)
+    runnerEvents_ = hControllerScript->events().subscribe([this](RunnerEvent e) { hearRunner(e); });
   stopAllSounds();
 }
 
-void SoundManager::onDestroy() {
-  if (hControllerScript) hControllerScript->events().unsubscribe(this);
-}
-
-void SoundManager::hearRunner(const RunnerEvent& event) {
+void SoundManager::hearRunner(RunnerEvent event) {
   switch (event) {
     case RunnerEvent::Ducked:
     case RunnerEvent::DeathBegan:

@@ -39,7 +39,6 @@ class SoundManager : public engine::Component {
   static void describe(engine::TypeBuilder<SoundManager>& t);
   void start() override;
   void update() override;
-  void onDestroy() override;
 
   virtual bool isSoundEnabled() const;
   virtual void toggleSoundEnabled(bool flag);
@@ -62,10 +61,11 @@ class SoundManager : public engine::Component {
   void toggleFootStepsSound();
   // The footsteps stop for a duck and the death scene and resume after a duck; the landing
   // sound follows a landing.
-  void hearRunner(const RunnerEvent& event);
+  void hearRunner(RunnerEvent event);
 
   // The runner and the run controller were found in start.
   bool wired_ = false;
+  RunnerEvents::Subscription runnerEvents_;
 };
 
 }  // namespace game
