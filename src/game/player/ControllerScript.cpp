@@ -1,6 +1,7 @@
 // The player controller's data, start-up, launch, the frame and physics-step routines and the
-// small operations other controllers call. Motion, actions and hazards are in the
-// ControllerScript_*.cpp files beside this one.
+// small operations other controllers call. Each concern has its own file beside this one:
+// ControllerScript_input (taps, swipes, keys), _lanes, _duck, _motion (the physics step and
+// flight) and _hazards (stumbles, pits, the death scene).
 #include "game/player/ControllerScript.h"
 
 #include <algorithm>

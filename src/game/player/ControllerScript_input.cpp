@@ -1,15 +1,12 @@
-// What the player does to the runner: the pause-button tap, swipes and keys (mapped to actions
-// by RunnerInput), the one-slot queue, lane changes and their animation, and ducks.
-#include "engine/animation/Animator.h"
+// What the player asks of the runner: the pause-button tap, swipes and keys (mapped to actions
+// by RunnerInput), the one-slot queue and the end of a duck, checked every frame.
 #include "engine/input/InputState.h"
 #include "engine/loop/Engine.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneNode.h"
 #include "game/player/ControllerScript.h"
 #include "game/player/RunnerInput.h"
-#include "game/player/RunnerMotion.h"
 #include "game/player/SwipeControls.h"
 #include "game/run/InGameScript.h"
 
@@ -33,13 +30,6 @@ void ControllerScript::getClicks() {
 void ControllerScript::queueAction(SwipeDirection action) {
   directionQueue = action;
   bDirectionQueueFlag = true;
-}
-
-void ControllerScript::changeLane(int step) {
-  if (iLanePosition == step) return;
-  iLastLanePosition = iLanePosition;
-  iLanePosition += step;
-  strafePlayer(step > 0 ? StrafeDirection::right : StrafeDirection::left);
 }
 
 void ControllerScript::act(SwipeDirection action, bool lanesAllowed) {
@@ -105,65 +95,6 @@ void ControllerScript::SwipeMovementControl() {
 
   // Keys change lanes whatever the steering.
   act(keyAction(in), true);
-}
-
-void ControllerScript::strafePlayer(StrafeDirection strafeDirection) {
-  const engine::AnimatorStateId side =
-      strafeDirection == StrafeDirection::left ? states_.left : states_.right;
-  if (isInAir()) {
-    aPlayer->setSpeed(2.0f);
-    aPlayer->play(side);
-    aPlayer->crossFade(states_.glide, 0.5f);
-  } else {
-    aPlayer->setSpeed(1.75f);
-    aPlayer->crossFade(side, 0.01f);
-  }
-}
-
-void ControllerScript::switchStrafeToSprint() {
-  if (!hInGameScript->isEnergyZero() && !isInAir()) aPlayer->crossFade(states_.run, 0.1f);
-}
-
-float ControllerScript::getLeftRightInput() {
-  if (swipeControlsEnabled) return static_cast<float>(iLanePosition);
-  const engine::InputState& in = engine().input();
-  if (engine::Application::isEditor()) {
-    const float unit = static_cast<float>(in.screenHeight()) * 0.125f;
-    return (in.pointerPosition().x - unit) / unit;
-  }
-  const float tilt = in.acceleration().x * 4.5f;
-  return in.orientation() == engine::ScreenOrientation::Portrait ? tilt : -tilt;
-}
-
-void ControllerScript::halveSensors() {
-  tFrontCollider->setLocalScale(v3BNCDefaultScale / 2.0f);
-  tPlayerSidesCollider->setLocalScale(v3BFCDefaultScale / 2.0f);
-}
-
-void ControllerScript::restoreSensors() {
-  tFrontCollider->setLocalScale(v3BNCDefaultScale);
-  tPlayerSidesCollider->setLocalScale(v3BFCDefaultScale);
-}
-
-void ControllerScript::duckPlayer() {
-  bInDuck = true;
-  events_.raise(RunnerEvent::Ducked);
-  aPlayer->setSpeed(1.4f);
-  aPlayer->crossFade(states_.slide, 0.1f);
-  halveSensors();
-  engine::Log::print(":::Small Collider scale:");
-  fduck = false;
-  cancelInvokes();
-  invoke("finishduck", kMinimumDuckSeconds, [this] { finishduck(); });
-}
-
-bool ControllerScript::isPlayingDuck() {
-  if (hInGameScript->isEnergyZero()) return false;
-  return aPlayer->isInState(states_.slide);
-}
-
-void ControllerScript::finishduck() {
-  fduck = true;
 }
 
 }  // namespace game
