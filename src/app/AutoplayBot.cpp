@@ -139,7 +139,7 @@ void AutoplayBot::poll(engine::Engine& engine) {
 
   resolve(engine);
   if (!run_ || !menus_) return;
-  const int menu = menus_->CurrentMenu;
+  const game::MenuIDs menu = menus_->CurrentMenu;
   if (menu != shownMenu_) {
     shownMenu_ = menu;
     menuShownAt_ = now;

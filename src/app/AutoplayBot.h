@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "app/TrackPilot.h"
 #include "engine/input/InputState.h"
 #include "engine/loop/EngineSystem.h"
 #include "engine/math/Vec3.h"
+#include "game/run/MenuEvents.h"
 
 namespace game {
 class InGameScript;
@@ -80,7 +82,8 @@ class AutoplayBot : public engine::InputDevice {
   const engine::Engine* engine_ = nullptr;
   game::InGameScript* run_ = nullptr;
   game::MenuScript* menus_ = nullptr;
-  int shownMenu_ = -2;
+  // The menu seen on screen last poll; empty before the first.
+  std::optional<game::MenuIDs> shownMenu_;
   double menuShownAt_ = 0;
 
   Gesture gesture_ = Gesture::None;

@@ -1,6 +1,9 @@
 // Registers every engine, game and service component type with the component registry, so
-// that scene content can name them, and sets the execution-order table.
+// that scene content can name them, sets the execution-order table, and connects the menus'
+// service calls to the services.
 #include "app/registerComponents.h"
+
+#include <string>
 
 #include "app/DemoWanderer.h"
 #include "engine/EngineComponents.h"
@@ -19,6 +22,7 @@
 #include "game/presentation/HUDController.h"
 #include "game/presentation/MenuIdlePose.h"
 #include "game/presentation/MenuScript.h"
+#include "game/presentation/MenuServices.h"
 #include "game/presentation/PauseKeys.h"
 #include "game/presentation/ScoreBoard.h"
 #include "game/presentation/SettingsMenu.h"
@@ -41,6 +45,7 @@
 #include "services/GameServiceManager.h"
 #include "services/LeaderboardsView.h"
 #include "services/MainMenuServiceButtons.h"
+#include "services/MenuAdsStartup.h"
 #include "services/MoreApps.h"
 #include "services/MoreAppsButton.h"
 #include "services/Nox_HUD.h"
@@ -49,10 +54,24 @@
 
 namespace app {
 
+namespace {
+bool askToQuit(engine::Scene& scene, const std::string& question) {
+  services::Nox_Popup* popup = services::Nox_Popup::Instance(scene);
+  if (!popup) return false;
+  popup->ShowExitpopup(
+      question, [] {}, [] {}, [] {});
+  return true;
+}
+}  // namespace
+
 void registerGameComponents() {
   static bool done = false;
   if (done) return;
   done = true;
+  game::MenuServices menus;
+  menus.menusStarted = [](engine::Scene& scene) { services::initAdsFromMenus(scene); };
+  menus.askToQuit = askToQuit;
+  game::MenuServices::install(menus);
   engine::registerEngineComponents();
   auto& registry = engine::ComponentRegistry::global();
   registry.add<DemoWanderer>();

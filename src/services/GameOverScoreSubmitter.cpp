@@ -1,6 +1,5 @@
-// Watches the run controller's death request from outside, so the menus need no change: the
-// value GameOverMenuDue ("power-ups off, game-over menu due") turns to 0 exactly when it calls
-// displayGameOverMenu, whichever of the two components runs first in the frame.
+// Hears the run controller's game-over signal, so neither the run nor the menus know of the
+// game services.
 #include "services/GameOverScoreSubmitter.h"
 
 #include "engine/platform/Log.h"
@@ -24,17 +23,7 @@ void GameOverScoreSubmitter::start() {
   if (!hInGameScript)
     engine::Log::print("GameOverScoreSubmitter on '", node().path(),
                        "': no InGameScript on \"Player\"; scores are not submitted");
-  lastDeathStatus_ =
-      hInGameScript ? hInGameScript->iDeathStatus : game::DeathStatus::NothingPending;
-}
-
-void GameOverScoreSubmitter::update() {
-  if (!hInGameScript) return;
-  const game::DeathStatus status = hInGameScript->iDeathStatus;
-  if (lastDeathStatus_ == game::DeathStatus::GameOverMenuDue &&
-      status != game::DeathStatus::GameOverMenuDue)
-    submitRunScore();
-  lastDeathStatus_ = status;
+  if (hInGameScript) gameOver_ = hInGameScript->onGameOver.subscribe([this] { submitRunScore(); });
 }
 
 void GameOverScoreSubmitter::submitRunScore() {

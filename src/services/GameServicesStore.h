@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "engine/platform/LockRetry.h"
+#include "engine/platform/SqlDatabase.h"
 #include "services/LeaderboardsClient.h"
-
-struct sqlite3;
 
 namespace services {
 
@@ -43,7 +42,7 @@ class GameServicesStore {
   GameServicesStore(const GameServicesStore&) = delete;
   GameServicesStore& operator=(const GameServicesStore&) = delete;
 
-  bool isOpen() const { return db_ != nullptr; }
+  bool isOpen() const { return db_.isOpen(); }
   const std::filesystem::path& file() const { return file_; }
   // Why the last operation failed.
   const std::string& lastError() const { return lastError_; }
@@ -84,7 +83,7 @@ class GameServicesStore {
   bool ready();
 
   std::filesystem::path file_;
-  sqlite3* db_ = nullptr;
+  engine::SqlDatabase db_;
   std::string openProblem_;
   std::string lastError_;
   engine::LockRetry retry_;

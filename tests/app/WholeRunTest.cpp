@@ -19,7 +19,7 @@ struct WholeRun : testing_support::GameHarness {
 TEST_F(WholeRun, FromTapToPlayToGameOverAndTheReplay) {
   startGame();
   frames(3);
-  ASSERT_EQ(menus()->CurrentMenu, 0);
+  ASSERT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
   EXPECT_TRUE(run()->isGamePaused());
   tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
@@ -36,7 +36,7 @@ TEST_F(WholeRun, FromTapToPlayToGameOverAndTheReplay) {
       runUntil([&] { return run()->iDeathStatus == game::DeathStatus::DeathMenuRequested; }, 5));
   const double deathMenu = engine->clock().timeExact();
   EXPECT_GE(deathMenu - died, 1.5);  // the death scene plays first
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 2; }, 2));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 2));
   EXPECT_NEAR(engine->clock().timeExact() - deathMenu, 0.5 + 2.0 / 60, 1.0 / 60 + 1e-6);
   EXPECT_FLOAT_EQ(height("MenuGroup/GameOver"), 0);
 
@@ -47,7 +47,7 @@ TEST_F(WholeRun, FromTapToPlayToGameOverAndTheReplay) {
   ASSERT_TRUE(runUntil([&] { return scene().destroyGeneration() != generation; }, 1));
   frames(2);
   EXPECT_FALSE(run()->isGamePaused());  // the new run started at once
-  EXPECT_EQ(menus()->CurrentMenu, -1);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::NoMenu);
   EXPECT_EQ(engine::SettingsStore::global().getInt("Replay"), 0);
   EXPECT_LT(run()->getLevelScore(), lost.score);  // a fresh score
 }
@@ -67,7 +67,7 @@ TEST_F(WholeRun, ThePauseButtonPausesAndResumeCountsDown) {
     EXPECT_FALSE(run()->isGamePaused());
   }
   tap(engine::Vec2{c.x - half, c.y - half});  // the lower left corner
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::PauseMenu; }, 1));
   EXPECT_TRUE(run()->isGamePaused());
 
   tap("MenuGroup/PauseMenu/Buttons/Button_Resume");
@@ -88,12 +88,12 @@ TEST_F(WholeRun, EscapeOrPPausesARunningGameOnTheDesktop) {
     frames(3);
     key(k);  // at the main menu the key does nothing
     frames(5);
-    EXPECT_EQ(menus()->CurrentMenu, 0);
+    EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
     tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
     ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
     frames(10);
     key(k);
-    ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
+    ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::PauseMenu; }, 1));
     EXPECT_TRUE(run()->isGamePaused());
   }
 }
@@ -102,10 +102,10 @@ TEST_F(WholeRun, PauseMenuBackReturnsToTheMainMenuAndInstructionsComeAndGo) {
   startGame();
   frames(3);
   tap("MenuGroup/MainMenu/Buttons/Button_Instructions");
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 3; }, 1));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::InstructionsMenu; }, 1));
   frames(6);  // let go first: a held press would reach the next menu's button
   tap("MenuGroup/Instructions/Buttons/Button_Back");
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 0; }, 1));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::MainMenu; }, 1));
   frames(6);
   tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
@@ -113,13 +113,13 @@ TEST_F(WholeRun, PauseMenuBackReturnsToTheMainMenuAndInstructionsComeAndGo) {
   frames(3);
   EXPECT_FALSE(run()->isGamePaused());
   engine->setApplicationPaused(false);  // ...coming back pauses the run
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::PauseMenu; }, 1));
   frames(6);
   const uint64_t generation = scene().destroyGeneration();
   tap("MenuGroup/PauseMenu/Buttons/Button_Back");
   ASSERT_TRUE(runUntil([&] { return scene().destroyGeneration() != generation; }, 1));
   frames(2);
-  EXPECT_EQ(menus()->CurrentMenu, 0);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
   EXPECT_TRUE(run()->isGamePaused());
 }
 

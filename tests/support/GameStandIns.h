@@ -17,7 +17,7 @@ struct QuietMenus : game::MenuScript {
   void setMenuScriptStatus(bool) override {}
   void displayPauseMenu() override {}
   void displayGameOverMenu() override {}
-  void ShowMenu(int) override {}
+  void ShowMenu(game::MenuIDs) override {}
   void hideHUDElements() override {}
   void showHUDElements() override {}
 };

@@ -16,13 +16,12 @@
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Wiring.h"
 #include "game/pickups/PowerupsMainController.h"
+#include "game/presentation/MenuServices.h"
 #include "game/presentation/ScoreBoard.h"
 #include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "game/run/MenuEvents.h"
-#include "services/MenuAdsStartup.h"
-#include "services/Nox_Popup.h"
 
 namespace game {
 
@@ -57,11 +56,18 @@ enum SettingsButton { kEffects, kMusic, kVolume, kFrameRate, kShake, kSettingsBa
 constexpr float kFocusDepth = -1.2f;
 // How much wider and deeper than the button the focus frame is, world units.
 constexpr float kFocusMargin = 3.6f;
+// Indices into the per-menu tables.
 constexpr int kMain = static_cast<int>(MenuIDs::MainMenu);
 constexpr int kPause = static_cast<int>(MenuIDs::PauseMenu);
 constexpr int kGameOver = static_cast<int>(MenuIDs::GameOverMenu);
 constexpr int kInstructions = static_cast<int>(MenuIDs::InstructionsMenu);
 constexpr int kSettings = static_cast<int>(MenuIDs::SettingsMenu);
+
+// The menu's index into the per-menu tables; -1 for NoMenu or a value content made up.
+int tableIndex(MenuIDs id) {
+  const int i = static_cast<int>(id);
+  return i >= 0 && i < kMenuCount ? i : -1;
+}
 
 bool desktop() {
   const engine::RuntimePlatform p = engine::Application::platform();
@@ -181,22 +187,22 @@ void MenuScript::start() {
     shiftAlongOwnX(n, hudTopShift(width, height));
   if (!wired_) return;
 
-  ShowMenu(kMain);
+  ShowMenu(MenuIDs::MainMenu);
 
   if (engine::SettingsStore::global().getInt("Replay", 0) == 1) {
     // A failed write throws here and ends start-up: the main menu stays, no run starts.
     engine::SettingsStore::global().setInt("Replay", 0);
-    CloseMenu(kMain);
+    CloseMenu(MenuIDs::MainMenu);
     hInGameScript->launchGame();
     setMenuScriptStatus(false);
   }
   // Advertising starts at every scene start; nothing here waits for it.
-  services::initAdsFromMenus(scene());
+  if (MenuServices::installed().menusStarted) MenuServices::installed().menusStarted(scene());
 }
 
 void MenuScript::displayPauseMenu() {
   if (!wired_) return;
-  ShowMenu(kPause);
+  ShowMenu(MenuIDs::PauseMenu);
 }
 
 void MenuScript::displayGameOverMenu() {
@@ -211,7 +217,7 @@ void MenuScript::displayGameOverMenu() {
 }
 
 void MenuScript::ShowGameover() {
-  ShowMenu(kGameOver);
+  ShowMenu(MenuIDs::GameOverMenu);
 }
 
 void MenuScript::update() {
@@ -273,19 +279,19 @@ void MenuScript::listenerClicks() {
 
 void MenuScript::dispatch(engine::SceneNode* node) {
   switch (CurrentMenu) {
-    case kMain:
+    case MenuIDs::MainMenu:
       handlerMainMenu(node);
       break;
-    case kPause:
+    case MenuIDs::PauseMenu:
       handlerPauseMenu(node);
       break;
-    case kGameOver:
+    case MenuIDs::GameOverMenu:
       handlerGameOverMenu(node);
       break;
-    case kInstructions:
+    case MenuIDs::InstructionsMenu:
       handlerInstructionsMenu(node);
       break;
-    case kSettings:
+    case MenuIDs::SettingsMenu:
       handlerSettingsMenu(node);
       break;
     default:
@@ -295,14 +301,14 @@ void MenuScript::dispatch(engine::SceneNode* node) {
 
 void MenuScript::handlerMainMenu(engine::SceneNode* node) {
   if (node == tMainMenuButtons[0]) {
-    CloseMenu(kMain);
+    CloseMenu(MenuIDs::MainMenu);
     hInGameScript->launchGame();
     setMenuScriptStatus(false);
   } else if (node == tMainMenuButtons[1]) {
-    CloseMenu(kMain);
-    ShowMenu(kInstructions);
+    CloseMenu(MenuIDs::MainMenu);
+    ShowMenu(MenuIDs::InstructionsMenu);
   } else if (node && node == tMainMenuSettingsButton) {
-    openSettings(kMain);
+    openSettings(MenuIDs::MainMenu);
   } else if (node && node == tMainMenuQuitButton) {
     askToQuit();
   }
@@ -311,22 +317,22 @@ void MenuScript::handlerMainMenu(engine::SceneNode* node) {
 void MenuScript::handlerPauseMenu(engine::SceneNode* node) {
   if (node == tPauseButtons[0]) {
     hInGameScript->processClicksPauseMenu(PauseMenuEvents::MainMenu);
-    CloseMenu(kPause);
-    ShowMenu(kMain);
+    CloseMenu(MenuIDs::PauseMenu);
+    ShowMenu(MenuIDs::MainMenu);
   } else if (node == tPauseButtons[1]) {
-    CloseMenu(kPause);
+    CloseMenu(MenuIDs::PauseMenu);
     iResumeGameState = 1;
   } else if (node && node == tPauseSettingsButton) {
-    openSettings(kPause);
+    openSettings(MenuIDs::PauseMenu);
   }
 }
 
 void MenuScript::handlerGameOverMenu(engine::SceneNode* node) {
   if (node == tGameOverButtons[0]) {
     hInGameScript->procesClicksDeathMenu(GameOverMenuEvents::Back);
-    CloseMenu(kGameOver);
-    ShowMenu(kMain);
-    CurrentMenu = kMain;
+    CloseMenu(MenuIDs::GameOverMenu);
+    ShowMenu(MenuIDs::MainMenu);
+    CurrentMenu = MenuIDs::MainMenu;
   } else if (node == tGameOverButtons[1]) {
     hInGameScript->procesClicksDeathMenu(GameOverMenuEvents::Play);
     CloseMenu(CurrentMenu);
@@ -336,17 +342,17 @@ void MenuScript::handlerGameOverMenu(engine::SceneNode* node) {
 
 void MenuScript::handlerInstructionsMenu(engine::SceneNode* node) {
   if (node == tInstructionsButtons[0]) {
-    CloseMenu(kInstructions);
-    ShowMenu(kMain);
-    CurrentMenu = kMain;
+    CloseMenu(MenuIDs::InstructionsMenu);
+    ShowMenu(MenuIDs::MainMenu);
+    CurrentMenu = MenuIDs::MainMenu;
   }
 }
 
-void MenuScript::openSettings(int fromMenu) {
+void MenuScript::openSettings(MenuIDs fromMenu) {
   if (!tMenuTransforms[kSettings]) return;
   iSettingsReturnMenu = fromMenu;
   CloseMenu(fromMenu);
-  ShowMenu(kSettings);
+  ShowMenu(MenuIDs::SettingsMenu);
 }
 
 void MenuScript::handlerSettingsMenu(engine::SceneNode* node) {
@@ -355,7 +361,7 @@ void MenuScript::handlerSettingsMenu(engine::SceneNode* node) {
   while (b < tSettingsButtons.size() && tSettingsButtons[b] != node) ++b;
   if (b == tSettingsButtons.size()) return;
   if (b == kSettingsBack) {
-    CloseMenu(kSettings);
+    CloseMenu(MenuIDs::SettingsMenu);
     ShowMenu(iSettingsReturnMenu);
     return;
   }
@@ -384,20 +390,16 @@ void MenuScript::handlerSettingsMenu(engine::SceneNode* node) {
 }
 
 void MenuScript::askToQuit() {
-  services::Nox_Popup* popup = services::Nox_Popup::Instance(scene());
-  if (!popup) {
-    engine::Log::print("Nox_Popup unavailable: quitting without asking");
-    engine::Application::quit();
-    return;
-  }
-  popup->ShowExitpopup(
-      "Do you want to quit?", [] {}, [] {}, [] {});
+  const MenuServices& services = MenuServices::installed();
+  if (services.askToQuit && services.askToQuit(scene(), "Do you want to quit?")) return;
+  engine::Log::print("Nox_Popup unavailable: quitting without asking");
+  engine::Application::quit();
 }
 
 void MenuScript::listenerKeys() {
   const engine::InputState& in = engine().input();
   // A popup or service screen takes the keys while it is up.
-  if (in.modalScreenShown() || CurrentMenu < 0 || CurrentMenu >= kMenuCount) return;
+  if (in.modalScreenShown() || tableIndex(CurrentMenu) < 0) return;
   using engine::Key;
   const bool up = in.keyPressed(Key::Up) || in.keyPressed(Key::W);
   const bool down = in.keyPressed(Key::Down) || in.keyPressed(Key::S);
@@ -410,7 +412,7 @@ void MenuScript::listenerKeys() {
     goBack();
     return;
   }
-  const std::vector<engine::SceneNode*>& order = focusOrder_[CurrentMenu];
+  const std::vector<engine::SceneNode*>& order = focusOrder_[tableIndex(CurrentMenu)];
   if (order.empty()) return;
   if (up || down) {
     keyboardFocus_ = true;
@@ -422,7 +424,7 @@ void MenuScript::listenerKeys() {
           ? order[static_cast<size_t>(iFocusedButton)]
           : nullptr;
   // Left and right set the volume while its button has focus.
-  if ((left || right) && focused && hSettingsMenu && CurrentMenu == kSettings &&
+  if ((left || right) && focused && hSettingsMenu && CurrentMenu == MenuIDs::SettingsMenu &&
       focused == tSettingsButtons[kVolume]) {
     hSettingsMenu->changeVolume(right ? 1 : -1);
     return;
@@ -439,19 +441,19 @@ void MenuScript::listenerKeys() {
 
 void MenuScript::goBack() {
   switch (CurrentMenu) {
-    case kMain:
+    case MenuIDs::MainMenu:
       if (desktop()) askToQuit();
       break;
-    case kPause:
+    case MenuIDs::PauseMenu:
       handlerPauseMenu(tPauseButtons[1]);
       break;
-    case kGameOver:
+    case MenuIDs::GameOverMenu:
       handlerGameOverMenu(tGameOverButtons[0]);
       break;
-    case kInstructions:
+    case MenuIDs::InstructionsMenu:
       handlerInstructionsMenu(tInstructionsButtons[0]);
       break;
-    case kSettings:
+    case MenuIDs::SettingsMenu:
       handlerSettingsMenu(tSettingsButtons[kSettingsBack]);
       break;
     default:
@@ -460,7 +462,7 @@ void MenuScript::goBack() {
 }
 
 void MenuScript::moveFocus(int step) {
-  const std::vector<engine::SceneNode*>& order = focusOrder_[CurrentMenu];
+  const std::vector<engine::SceneNode*>& order = focusOrder_[tableIndex(CurrentMenu)];
   const int n = static_cast<int>(order.size());
   if (n == 0) return;
   iFocusedButton = iFocusedButton < 0 ? 0 : ((iFocusedButton + step) % n + n) % n;
@@ -469,13 +471,14 @@ void MenuScript::moveFocus(int step) {
 
 void MenuScript::placeFocusFrame() {
   if (!tFocusFrame) return;
-  const bool shown = CurrentMenu >= 0 && CurrentMenu < kMenuCount && iFocusedButton >= 0 &&
-                     iFocusedButton < static_cast<int32_t>(focusOrder_[CurrentMenu].size());
+  const int menu = tableIndex(CurrentMenu);
+  const bool shown = menu >= 0 && iFocusedButton >= 0 &&
+                     iFocusedButton < static_cast<int32_t>(focusOrder_[menu].size());
   if (!shown) {
     moveToHeight(tFocusFrame, kHiddenHeight);
     return;
   }
-  engine::SceneNode* button = focusOrder_[CurrentMenu][static_cast<size_t>(iFocusedButton)];
+  engine::SceneNode* button = focusOrder_[menu][static_cast<size_t>(iFocusedButton)];
   const engine::Vec3 at = button->position();
   tFocusFrame->setPosition({at.x, at.y + kFocusDepth, at.z});
   // A frame that shows around the button's edge, whatever the button's size.
@@ -490,23 +493,24 @@ void MenuScript::moveToHeight(engine::SceneNode* node, float y) {
   node->setPosition({p.x, y, p.z});
 }
 
-void MenuScript::ShowMenu(int index) {
+void MenuScript::ShowMenu(MenuIDs index) {
   if (!wired_) return;
-  if (index >= 0 && index < kMenuCount && tMenuTransforms[static_cast<size_t>(index)])
-    moveToHeight(tMenuTransforms[static_cast<size_t>(index)], kShownHeight);
+  const int menu = tableIndex(index);
+  if (menu >= 0 && tMenuTransforms[static_cast<size_t>(menu)])
+    moveToHeight(tMenuTransforms[static_cast<size_t>(menu)], kShownHeight);
   CurrentMenu = index;
   // A keyboard player finds the new menu's first button framed.
-  iFocusedButton =
-      keyboardFocus_ && index >= 0 && index < kMenuCount && !focusOrder_[index].empty() ? 0 : -1;
+  iFocusedButton = keyboardFocus_ && menu >= 0 && !focusOrder_[menu].empty() ? 0 : -1;
   placeFocusFrame();
   hideHUDElements();
   hSoundManagerScript->playSound(MenuSounds::ButtonTap);
 }
 
-void MenuScript::CloseMenu(int index) {
-  if (index >= 0 && index < kMenuCount && tMenuTransforms[static_cast<size_t>(index)])
-    moveToHeight(tMenuTransforms[static_cast<size_t>(index)], kHiddenHeight);
-  CurrentMenu = -1;
+void MenuScript::CloseMenu(MenuIDs index) {
+  const int menu = tableIndex(index);
+  if (menu >= 0 && tMenuTransforms[static_cast<size_t>(menu)])
+    moveToHeight(tMenuTransforms[static_cast<size_t>(menu)], kHiddenHeight);
+  CurrentMenu = MenuIDs::NoMenu;
   iFocusedButton = -1;
   placeFocusFrame();
 }

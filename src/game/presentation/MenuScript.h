@@ -33,8 +33,8 @@ class MenuScript : public engine::Component {
 
  public:
   engine::SceneNode* tMenuGroup = nullptr;
-  // MenuIDs value of the menu on screen; -1 when none is.
-  int32_t CurrentMenu = -1;
+  // The menu on screen; NoMenu when none is.
+  MenuIDs CurrentMenu = MenuIDs::NoMenu;
   float aspectRatio = 0.0f;        // screen height / width - 1.77
   float fResolutionFactor = 0.0f;  // aspectRatio * 43: how far the HUD groups shift
   engine::Camera* HUDCamera = nullptr;
@@ -58,7 +58,7 @@ class MenuScript : public engine::Component {
   // The node under the press that is still down (or was let go this frame), and the menu on
   // screen when it began; null when the press began on nothing the menus take.
   engine::SceneNode* tPressedNode = nullptr;
-  int32_t iPressedMenu = -1;
+  MenuIDs iPressedMenu = MenuIDs::NoMenu;
   // The main menu's "Buttons/Button_Settings" and "Buttons/Button_Quit" (desktop only), the
   // pause menu's "Buttons/Button_Settings"; null when the scene has none.
   engine::SceneNode* tMainMenuSettingsButton = nullptr;
@@ -67,7 +67,7 @@ class MenuScript : public engine::Component {
   // The settings menu's buttons: effects, music, volume, frame rate, shake, back.
   std::vector<engine::SceneNode*> tSettingsButtons;
   // The menu the settings menu goes back to (main or pause).
-  int32_t iSettingsReturnMenu = 0;
+  MenuIDs iSettingsReturnMenu = MenuIDs::MainMenu;
   // Index into the focus order of the menu on screen; -1 while nothing has focus (the
   // pointer was used last). "Focus" below "MenuGroup" frames the focused button.
   int32_t iFocusedButton = -1;
@@ -84,17 +84,17 @@ class MenuScript : public engine::Component {
   void fixedUpdate() override;
   // Presses and releases on the menus' buttons.
   void update() override;
-  // Shows the menu of that MenuIDs value.
-  virtual void ShowMenu(int index);
+  // Shows that menu; NoMenu or a value outside the menus shows nothing and leaves none current.
+  virtual void ShowMenu(MenuIDs index);
   // Whether CurrentMenu is that menu.
-  bool isMenuShown(MenuIDs id) const { return CurrentMenu == static_cast<int32_t>(id); }
+  bool isMenuShown(MenuIDs id) const { return CurrentMenu == id; }
   virtual void hideHUDElements();
   virtual void showHUDElements();
   // True switches tap handling and the resume countdown on, false off.
   virtual void setMenuScriptStatus(bool flag);
 
  private:
-  void CloseMenu(int index);
+  void CloseMenu(MenuIDs index);
   void ShowGameover();
   void listenerClicks();
   // The node the HUD camera's ray through that pixel meets first, or null.
@@ -106,7 +106,7 @@ class MenuScript : public engine::Component {
   void moveFocus(int step);
   void placeFocusFrame();
   void askToQuit();
-  void openSettings(int fromMenu);
+  void openSettings(MenuIDs fromMenu);
   void handlerSettingsMenu(engine::SceneNode* node);
   void handlerMainMenu(engine::SceneNode* node);
   void handlerPauseMenu(engine::SceneNode* node);

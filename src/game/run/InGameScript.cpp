@@ -80,6 +80,7 @@ void InGameScript::update() {
     hMenuScript->setMenuScriptStatus(true);
     hMenuScript->displayGameOverMenu();
     iDeathStatus = DeathStatus::NothingPending;
+    onGameOver.raise();
   } else if (iDeathStatus == DeathStatus::DeathMenuRequested) {
     hPowerupsMainController->deactivateAllPowerups();
     iDeathStatus = DeathStatus::GameOverMenuDue;
@@ -119,7 +120,7 @@ void InGameScript::processClicksPauseMenu(PauseMenuEvents index) {
   } else if (index == PauseMenuEvents::MainMenu) {
     // The reload happens after this frame; the calls below still reach the current scene.
     scene().requestReload();
-    hMenuScript->ShowMenu(static_cast<int>(MenuIDs::MainMenu));
+    hMenuScript->ShowMenu(MenuIDs::MainMenu);
     iMenuStatus = MenuStatus::MenuRequested;
   }
 }
@@ -128,7 +129,7 @@ void InGameScript::procesClicksDeathMenu(GameOverMenuEvents index) {
   if (!wired_) return;
   if (index == GameOverMenuEvents::Back) {
     scene().requestReload();
-    hMenuScript->ShowMenu(static_cast<int>(MenuIDs::MainMenu));
+    hMenuScript->ShowMenu(MenuIDs::MainMenu);
     iMenuStatus = MenuStatus::MenuRequested;
   } else if (index == GameOverMenuEvents::Play) {
     hMenuScript->showHUDElements();

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Signal.h"
 #include "game/run/MenuEvents.h"
 
 namespace engine {
@@ -59,6 +60,9 @@ class InGameScript : public engine::Component {
   bool bGamePaused = true;
   // The chaser model's animator, switched off while the game is paused.
   engine::Animator* Enemyenimator = nullptr;
+  // Raised once per finished run, when the game-over menu is asked for; the level score is
+  // final by then. Services (the score submitter) subscribe here rather than watch the run.
+  engine::Signal<> onGameOver;
 
   static void describe(engine::TypeBuilder<InGameScript>& t);
 

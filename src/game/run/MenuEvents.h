@@ -6,7 +6,9 @@
 
 namespace game {
 
+// Stored and traced as these integers; NoMenu while no menu is on screen.
 enum class MenuIDs : int32_t {
+  NoMenu = -1,
   MainMenu = 0,
   PauseMenu = 1,
   GameOverMenu = 2,

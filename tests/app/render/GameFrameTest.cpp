@@ -235,13 +235,13 @@ TEST_F(GameFrame, FocusSettingsAndAGameOverWithANewBestLookRight) {
   // A quick click on "Settings" opens the settings.
   pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_Settings"));
   frames(3);
-  ASSERT_EQ(menus->CurrentMenu, 4);
+  ASSERT_EQ(menus->CurrentMenu, game::MenuIDs::SettingsMenu);
   Pixels settings(eng().input().screenWidth(), eng().input().screenHeight());
   settings.save("settings_screen.png");
   EXPECT_GT(settings.distinctColours(), 8);
   pushClick(eng(), centre("MenuGroup/Settings/Buttons/Button_Back"));
   frames(3);
-  ASSERT_EQ(menus->CurrentMenu, 0);
+  ASSERT_EQ(menus->CurrentMenu, game::MenuIDs::MainMenu);
 
   pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_TapToPlay"));
   frames(3);
@@ -249,8 +249,8 @@ TEST_F(GameFrame, FocusSettingsAndAGameOverWithANewBestLookRight) {
   ASSERT_FALSE(run->isGamePaused());
   frames(120);
   run->collidedWithObstacle();
-  for (int i = 0; i < 600 && menus->CurrentMenu != 2; ++i) frames(1);
-  ASSERT_EQ(menus->CurrentMenu, 2);
+  for (int i = 0; i < 600 && menus->CurrentMenu != game::MenuIDs::GameOverMenu; ++i) frames(1);
+  ASSERT_EQ(menus->CurrentMenu, game::MenuIDs::GameOverMenu);
   frames(2);
   Pixels over(eng().input().screenWidth(), eng().input().screenHeight());
   over.save("game_over_new_best.png");

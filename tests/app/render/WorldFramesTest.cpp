@@ -191,7 +191,7 @@ TEST_P(WorldFrames, EveryMomentOfARunShowsItsWorld) {
   Shot crash = shoot("crash", 5);
   EXPECT_GT(crash.brightness(), before.brightness()) << "the crash flashes";
 
-  ASSERT_TRUE(skipUntil([&] { return menus()->CurrentMenu == 2; }, 10));
+  ASSERT_TRUE(skipUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 10));
   Shot over = shoot("game_over", 3);
   EXPECT_GT(over.distinctColours(), 30);
 }

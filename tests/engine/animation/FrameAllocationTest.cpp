@@ -2,9 +2,6 @@
 // states: once the scene runs, a frame must allocate nothing.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <nlohmann/json.hpp>
 
 #include "engine/animation/AnimationComponents.h"
@@ -12,26 +9,10 @@
 #include "engine/loop/Engine.h"
 #include "engine/scene/ContentLibrary.h"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
+#include "support/CountAllocations.h"
 
-// The replacements below pair malloc with free on purpose; the compiler cannot see that they
-// replace the global pair as a whole.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-void* operator new(std::size_t size) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+using testing_support::allocations;
+using testing_support::counting;
 
 namespace engine {
 namespace {

@@ -10,6 +10,7 @@
 #include "engine/EngineComponents.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -18,6 +19,7 @@
 #include "game/chase/CameraController.h"
 #include "game/player/ControllerScript.h"
 #include "game/presentation/MenuScript.h"
+#include "game/presentation/MenuServices.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
 #include "support/EngineFixture.h"
@@ -107,7 +109,7 @@ struct Menus : ::testing::Test {
 
 TEST_F(Menus, StartShowsTheMainMenuHidesTheHudAndPlaysTheTapOnce) {
   start();
-  EXPECT_EQ(menus->CurrentMenu, 0);
+  EXPECT_EQ(menus->CurrentMenu, game::MenuIDs::MainMenu);
   EXPECT_FLOAT_EQ(height("MenuGroup/MainMenu"), 0);
   EXPECT_FLOAT_EQ(height("HUDMainGroup/HUDGroup"), 1000);
   EXPECT_EQ(taps(), 1);
@@ -118,6 +120,64 @@ TEST_F(Menus, StartShowsTheMainMenuHidesTheHudAndPlaysTheTapOnce) {
   EXPECT_TRUE(run->isGamePaused());
 }
 
+// What the menus asked of the services, through calls a test installs in place of the app's.
+struct ServiceCalls {
+  static inline std::vector<std::string> heard;
+  static inline bool popupShown = true;  // what askToQuit answers
+  static void menusStarted(engine::Scene& scene) {
+    heard.push_back(std::string("started ") + (scene.find("MenuGroup") ? "menus scene" : "?"));
+  }
+  static bool askToQuit(engine::Scene&, const std::string& question) {
+    heard.push_back("ask " + question);
+    return popupShown;
+  }
+};
+
+class MenuServiceCalls : public Menus, public ::testing::WithParamInterface<int> {
+ protected:
+  game::MenuServices before = game::MenuServices::installed();
+  void TearDown() override {
+    game::MenuServices::install(before);
+    engine::Application::resetQuit();
+    engine::Application::resetPlatform();
+    Menus::TearDown();
+  }
+};
+
+// 0: the services show the question; 1: they cannot; 2: no services are installed at all.
+TEST_P(MenuServiceCalls, TheMenusStartAdvertisingAndAskBeforeQuittingThroughTheServicesOnly) {
+  const int setup = GetParam();
+  ServiceCalls::heard.clear();
+  ServiceCalls::popupShown = setup == 0;
+  game::MenuServices calls;
+  if (setup != 2) {
+    calls.menusStarted = ServiceCalls::menusStarted;
+    calls.askToQuit = ServiceCalls::askToQuit;
+  }
+  game::MenuServices::install(calls);
+  engine::Application::setPlatformForTesting(engine::RuntimePlatform::LinuxPlayer);
+  engine::Application::resetQuit();
+  engine::CaptureLog log;
+  start("5 keydown Escape\n6 keyup Escape\n");
+  frames(10);
+  using V = std::vector<std::string>;
+  if (setup == 2) {
+    EXPECT_EQ(ServiceCalls::heard, V{});
+  } else {
+    EXPECT_EQ(ServiceCalls::heard, (V{"started menus scene", "ask Do you want to quit?"}));
+  }
+  // Without a question on screen the desktop game quits at once, and says why.
+  EXPECT_EQ(engine::Application::quitRequested(), setup != 0);
+  EXPECT_EQ(log.contains("Nox_Popup unavailable: quitting without asking"), setup != 0);
+  EXPECT_EQ(menus->CurrentMenu, game::MenuIDs::MainMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MenuServiceCalls, ::testing::Values(0, 1, 2), [](const auto& info) {
+  return std::string(info.param == 0   ? "QuestionShown"
+                     : info.param == 1 ? "NoPopup"
+                                       : "NoServices");
+});
+
 TEST_F(Menus, TapToPlayLaunchesTheRunAndSwitchesTheMenusOff) {
   start();
   std::string at = pixelOf("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
@@ -127,7 +187,7 @@ TEST_F(Menus, TapToPlayLaunchesTheRunAndSwitchesTheMenusOff) {
   EXPECT_EQ(scene().find("Player")->getComponent<QuietController>()->launches, 1);
   EXPECT_FALSE(run->isGamePaused());
   EXPECT_FALSE(menus->enabled());
-  EXPECT_EQ(menus->CurrentMenu, -1);
+  EXPECT_EQ(menus->CurrentMenu, game::MenuIDs::NoMenu);
   EXPECT_FLOAT_EQ(height("MenuGroup/MainMenu"), 1000);
   EXPECT_FLOAT_EQ(height("HUDMainGroup/HUDGroup"), 0);
 }
@@ -135,7 +195,7 @@ TEST_F(Menus, TapToPlayLaunchesTheRunAndSwitchesTheMenusOff) {
 TEST_F(Menus, AHitOnAButtonsChildIsNoHitOnTheButton) {
   start();
   std::string at = pixelOf("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
-  EXPECT_EQ(menus->CurrentMenu, 0);
+  EXPECT_EQ(menus->CurrentMenu, game::MenuIDs::MainMenu);
   device = nullptr;
   start("5 down " + at + "\n20 up " + at + "\n");
   scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay/Label")->setLocalScale({1, 1, 1});
@@ -161,7 +221,7 @@ TEST_F(Menus, AHitOnAButtonsChildIsNoHitOnTheButton) {
 struct Gesture {
   const char* label;
   const char* script;
-  int menuAfter;
+  game::MenuIDs menuAfter;
 };
 
 class PressAndRelease : public Menus, public ::testing::WithParamInterface<Gesture> {};
@@ -183,21 +243,25 @@ INSTANTIATE_TEST_SUITE_P(
     Table, PressAndRelease,
     ::testing::Values(
         // A mouse click or a touchpad tap: both edges reach the game in the same frame.
-        Gesture{"PressAndReleaseInOneFrame", "5 down B\n5 up B\n", 3},
-        Gesture{"HeldThenReleased", "5 down B\n9 up B\n", 3},
-        Gesture{"PressedOnEmptySpaceDraggedOntoTheButton", "5 down E\n6 move B\n8 up B\n", 0},
-        Gesture{"PressedOnTheButtonDraggedOff", "5 down B\n6 move E\n8 up E\n", 0},
-        Gesture{"DraggedOffAndBackOn", "5 down B\n6 move E\n7 move B\n8 up B\n", 3},
+        Gesture{"PressAndReleaseInOneFrame", "5 down B\n5 up B\n", game::MenuIDs::InstructionsMenu},
+        Gesture{"HeldThenReleased", "5 down B\n9 up B\n", game::MenuIDs::InstructionsMenu},
+        Gesture{"PressedOnEmptySpaceDraggedOntoTheButton", "5 down E\n6 move B\n8 up B\n",
+                game::MenuIDs::MainMenu},
+        Gesture{"PressedOnTheButtonDraggedOff", "5 down B\n6 move E\n8 up E\n",
+                game::MenuIDs::MainMenu},
+        Gesture{"DraggedOffAndBackOn", "5 down B\n6 move E\n7 move B\n8 up B\n",
+                game::MenuIDs::InstructionsMenu},
         // Instructions' back button lies under the same finger: a press held there does not go
         // on from one menu to the next.
-        Gesture{"StillHeld", "5 down B\n", 0},
-        Gesture{"TappedTwice", "5 down B\n6 up B\n9 down B\n9 up B\n", 0}),
+        Gesture{"StillHeld", "5 down B\n", game::MenuIDs::MainMenu},
+        Gesture{"TappedTwice", "5 down B\n6 up B\n9 down B\n9 up B\n", game::MenuIDs::MainMenu}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Menus, ShowMenuOutsideTheRangeMovesNothingAndIgnoresTaps) {
   start();
-  menus->ShowMenu(7);
-  EXPECT_EQ(menus->CurrentMenu, 7);
+  const auto madeUp = static_cast<game::MenuIDs>(7);
+  menus->ShowMenu(madeUp);
+  EXPECT_EQ(menus->CurrentMenu, madeUp);
   EXPECT_EQ(taps(), 2);
   EXPECT_FLOAT_EQ(height("MenuGroup/MainMenu"), 0);
 }
@@ -222,7 +286,7 @@ TEST_P(ResumeCountdown, CountsFromAWholeSecond) {
   launchFromTheMainMenu();
   run->pauseGame();
   frames(1);
-  ASSERT_EQ(menus->CurrentMenu, 1);
+  ASSERT_EQ(menus->CurrentMenu, game::MenuIDs::PauseMenu);
   auto* label = scene().findPath("HUDMainGroup/HUDPauseCounter")->getComponent<engine::TextLabel>();
   size_t next = 0;
   double resumed = -1;
@@ -304,7 +368,7 @@ TEST_F(Menus, ReplayLaunchesAtOnceAndIsReset) {
   start();
   EXPECT_EQ(scene().find("Player")->getComponent<QuietController>()->launches, 1);
   EXPECT_EQ(engine::SettingsStore::global().getInt("Replay"), 0);
-  EXPECT_EQ(menus->CurrentMenu, -1);
+  EXPECT_EQ(menus->CurrentMenu, game::MenuIDs::NoMenu);
   EXPECT_EQ(taps(), 1);  // the main menu was shown and closed within start-up
   EXPECT_FALSE(run->isGamePaused());
 }
@@ -324,7 +388,9 @@ TEST_F(Menus, TheGameOverMenuAppearsHalfASecondAfterItsRequest) {
   frames(2);  // power-ups off, then the request
   EXPECT_TRUE(log.contains("GameOver"));
   const double requested = engine->clock().timeExact();
-  while (menus->CurrentMenu != 2 && engine->clock().timeExact() < requested + 2) frames(1);
+  while (menus->CurrentMenu != game::MenuIDs::GameOverMenu &&
+         engine->clock().timeExact() < requested + 2)
+    frames(1);
   EXPECT_NEAR(engine->clock().timeExact() - requested, 0.5, 1.0 / 60.0 + 1e-6);
   EXPECT_FLOAT_EQ(height("MenuGroup/GameOver"), 0);
 }
@@ -335,7 +401,7 @@ TEST_F(Menus, PlayOnTheGameOverMenuWritesReplayAndTheReloadLaunches) {
   launchFromTheMainMenu();
   run->setupDeathMenu();
   frames(40);
-  ASSERT_EQ(menus->CurrentMenu, 2);
+  ASSERT_EQ(menus->CurrentMenu, game::MenuIDs::GameOverMenu);
   std::istringstream in(std::to_string(engine->clock().frameCount()) + " down " + at + "\n" +
                         std::to_string(engine->clock().frameCount() + 2) + " up " + at + "\n");
   device = std::make_unique<engine::ScriptedInput>(engine::parseInputScript(in, "tap"));

@@ -78,7 +78,7 @@ struct PlayerMenus : testing_support::GameHarness {
 struct KeyWalk {
   const char* label;
   std::vector<Key> keys;
-  int menuAfter;             // CurrentMenu once the keys are in
+  game::MenuIDs menuAfter;   // CurrentMenu once the keys are in
   std::optional<bool> runs;  // whether a run is going, when that is the point
   bool exitPopup;
 };
@@ -105,26 +105,47 @@ INSTANTIATE_TEST_SUITE_P(
     Table, MenuKeys,
     ::testing::Values(
         // The first arrow only shows the focus, on the first button.
-        KeyWalk{"FirstArrowFocusesPlay", {Key::Down, Key::Enter}, -1, true, false},
-        KeyWalk{"EnterAloneOnlyFocuses", {Key::Enter}, 0, false, false},
-        KeyWalk{"DownToHowToPlay", {Key::Down, Key::Down, Key::Enter}, 3, false, false},
-        KeyWalk{"EscapeLeavesHowToPlay",
-                {Key::Down, Key::Down, Key::Space, Key::Escape},
-                0,
+        KeyWalk{
+            "FirstArrowFocusesPlay", {Key::Down, Key::Enter}, game::MenuIDs::NoMenu, true, false},
+        KeyWalk{"EnterAloneOnlyFocuses", {Key::Enter}, game::MenuIDs::MainMenu, false, false},
+        KeyWalk{"DownToHowToPlay",
+                {Key::Down, Key::Down, Key::Enter},
+                game::MenuIDs::InstructionsMenu,
                 false,
                 false},
-        KeyWalk{"ControllerAAndB", {Key::Down, Key::S, Key::PadA, Key::PadB}, 0, false, false},
-        KeyWalk{"DownToSettings", {Key::Down, Key::Down, Key::Down, Key::Enter}, 4, false, false},
+        KeyWalk{"EscapeLeavesHowToPlay",
+                {Key::Down, Key::Down, Key::Space, Key::Escape},
+                game::MenuIDs::MainMenu,
+                false,
+                false},
+        KeyWalk{"ControllerAAndB",
+                {Key::Down, Key::S, Key::PadA, Key::PadB},
+                game::MenuIDs::MainMenu,
+                false,
+                false},
+        KeyWalk{"DownToSettings",
+                {Key::Down, Key::Down, Key::Down, Key::Enter},
+                game::MenuIDs::SettingsMenu,
+                false,
+                false},
         KeyWalk{"EscapeLeavesSettings",
                 {Key::Down, Key::Down, Key::Down, Key::Enter, Key::Escape},
-                0,
+                game::MenuIDs::MainMenu,
                 false,
                 false},
         // Up from the first button wraps round to Quit, which asks first.
-        KeyWalk{"UpWrapsToQuit", {Key::Down, Key::Up, Key::Enter}, 0, false, true},
-        KeyWalk{"EscapeOnTheMainMenuAsks", {Key::Escape}, 0, false, true},
+        KeyWalk{"UpWrapsToQuit",
+                {Key::Down, Key::Up, Key::Enter},
+                game::MenuIDs::MainMenu,
+                false,
+                true},
+        KeyWalk{"EscapeOnTheMainMenuAsks", {Key::Escape}, game::MenuIDs::MainMenu, false, true},
         // Escape then closes the question, and the game goes on.
-        KeyWalk{"EscapeClosesTheQuestion", {Key::Escape, Key::Escape}, 0, false, false}),
+        KeyWalk{"EscapeClosesTheQuestion",
+                {Key::Escape, Key::Escape},
+                game::MenuIDs::MainMenu,
+                false,
+                false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 struct QuitOn {
@@ -185,11 +206,11 @@ TEST_F(PlayerMenus, EscapePausesARunAndResumesItFromThePauseMenu) {
   press(Key::Enter);
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
   press(Key::Escape);
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::PauseMenu; }, 1));
   frames(2);
   EXPECT_EQ(menus()->iFocusedButton, 0) << "a keyboard player finds Resume framed";
   press(Key::PadB);
-  EXPECT_EQ(menus()->CurrentMenu, -1);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::NoMenu);
   EXPECT_NE(menus()->iResumeGameState, 0) << "the resume countdown runs";
   EXPECT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 4));
 }
@@ -205,12 +226,12 @@ TEST_F(PlayerMenus, ASwipeFromTheRunEndingOnPlayAgainDoesNotRestart) {
   run()->collidedWithObstacle();
   frames(10);
   input.at(frame(), {InputEvent::Type::PointerDown, kWidth / 2.0f, 300});
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 2; }, 8));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 8));
   const engine::Vec2 play = pixelOf("MenuGroup/GameOver/Buttons/Button_Play");
   input.at(frame(), {InputEvent::Type::PointerMove, play.x, play.y});
   input.at(frame() + 2, {InputEvent::Type::PointerUp, play.x, play.y});
   frames(10);
-  EXPECT_EQ(menus()->CurrentMenu, 2);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::GameOverMenu);
   EXPECT_EQ(engine::SettingsStore::global().getInt("Replay"), 0);
 }
 
@@ -252,7 +273,7 @@ TEST_F(PlayerMenus, TheGameOverScreenShowsTheRunsScoreAndCoins) {
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
   frames(120);
   run()->collidedWithObstacle();
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 2; }, 8));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 8));
   const int score = run()->getLevelScore();
   EXPECT_GT(score, 0);
   EXPECT_EQ(label("MenuGroup/GameOver/Score")->text(), "Score " + std::to_string(score));
@@ -297,13 +318,13 @@ TEST_P(SettingsButtons, ApplyAtOnceAndStayForTheNextStart) {
   start();
   ASSERT_FALSE(c.applied(*this)) << "already so before the click";
   click("MenuGroup/MainMenu/Buttons/Button_Settings");
-  ASSERT_EQ(menus()->CurrentMenu, 4);
+  ASSERT_EQ(menus()->CurrentMenu, game::MenuIDs::SettingsMenu);
   const std::string path = std::string("MenuGroup/Settings/Buttons/") + c.button;
   click(path);
   EXPECT_EQ(label(path + "/Label")->text(), c.text);
   EXPECT_TRUE(c.applied(*this));
   click("MenuGroup/Settings/Buttons/Button_Back");
-  EXPECT_EQ(menus()->CurrentMenu, 0);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
 
   restart();
   frames(2);
@@ -349,13 +370,13 @@ TEST_F(PlayerMenus, SettingsOpenFromThePauseMenuAndGoBackThere) {
   click("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
   press(Key::P);
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::PauseMenu; }, 1));
   frames(2);
   click("MenuGroup/PauseMenu/Buttons/Button_Settings");
-  ASSERT_EQ(menus()->CurrentMenu, 4);
+  ASSERT_EQ(menus()->CurrentMenu, game::MenuIDs::SettingsMenu);
   EXPECT_TRUE(run()->isGamePaused());
   click("MenuGroup/Settings/Buttons/Button_Back");
-  EXPECT_EQ(menus()->CurrentMenu, 1);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::PauseMenu);
   EXPECT_TRUE(run()->isGamePaused());
 }
 

@@ -35,7 +35,9 @@ struct Menus : game::MenuScript {
   void displayPauseMenu() override { calls().push_back("pause menu"); }
   void displayGameOverMenu() override { calls().push_back("game-over menu"); }
   void showHUDElements() override { calls().push_back("hud"); }
-  void ShowMenu(int i) override { calls().push_back("show menu " + std::to_string(i)); }
+  void ShowMenu(game::MenuIDs i) override {
+    calls().push_back("show menu " + std::to_string(static_cast<int>(i)));
+  }
 };
 struct Player : game::ControllerScript {
   ENGINE_COMPONENT_INLINE(Player)

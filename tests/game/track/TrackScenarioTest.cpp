@@ -42,7 +42,7 @@ struct QuietMenus : game::MenuScript {
   void fixedUpdate() override {}
   void displayPauseMenu() override {}
   void displayGameOverMenu() override {}
-  void ShowMenu(int) override {}
+  void ShowMenu(game::MenuIDs) override {}
   void hideHUDElements() override {}
   void showHUDElements() override {}
   void setMenuScriptStatus(bool) override {}

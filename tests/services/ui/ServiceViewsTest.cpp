@@ -92,7 +92,7 @@ constexpr const char* kAchievementsButton = "MainMenuServiceButtons/Buttons/Achi
 
 TEST_F(ServiceViews, LeaderboardButtonOpensTheViewAndCloseCompletesTheCall) {
   start();
-  ASSERT_EQ(menus()->CurrentMenu, 0);
+  ASSERT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
   ASSERT_TRUE(shown(kLeaderboardButton));
   EXPECT_FALSE(shown("LeaderboardsView/Panel"));
 
@@ -104,13 +104,13 @@ TEST_F(ServiceViews, LeaderboardButtonOpensTheViewAndCloseCompletesTheCall) {
   EXPECT_TRUE(shown("LeaderboardsView/Panel/Close"));
   ASSERT_NE(services::ServicePlatform::localGameServices()->leaderboardsScreen(), nullptr);
   EXPECT_EQ(rows("LeaderboardsView"), "No scores yet");
-  EXPECT_EQ(menus()->CurrentMenu, 0) << "the click reached a 3D menu button";
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu) << "the click reached a 3D menu button";
 
   click("LeaderboardsView/Panel/Close");
   EXPECT_EQ(services::ServicePlatform::localGameServices()->leaderboardsScreen(), nullptr);
   EXPECT_FALSE(shown("LeaderboardsView/Panel"));
   EXPECT_TRUE(log.contains("User closed Leaderboards native view"));
-  EXPECT_EQ(menus()->CurrentMenu, 0);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
   EXPECT_TRUE(run()->isGamePaused());
 }
 
@@ -128,7 +128,7 @@ TEST_F(ServiceViews, APressOnAnOpenPanelNeverReachesThe3DMenuBelow) {
   tap(play);
   frames(8);
   EXPECT_TRUE(run()->isGamePaused());
-  EXPECT_EQ(menus()->CurrentMenu, 0);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
 }
 
 TEST_F(ServiceViews, AchievementsButtonOpensTheListAndCloseHidesIt) {
@@ -150,18 +150,20 @@ TEST_F(ServiceViews, ButtonsShowOnlyWithTheMainMenu) {
   tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
   frames(1);
-  EXPECT_NE(menus()->CurrentMenu, 0);
+  EXPECT_NE(menus()->CurrentMenu, game::MenuIDs::MainMenu);
   EXPECT_FALSE(shown(kLeaderboardButton));
   EXPECT_FALSE(shown(kAchievementsButton));
   // Back to the main menu through the pause menu: the buttons return.
   engine->setApplicationPaused(true);
   engine->setApplicationPaused(false);
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::PauseMenu; }, 1));
   EXPECT_FALSE(shown(kLeaderboardButton));
   frames(6);
   tap("MenuGroup/PauseMenu/Buttons/Button_Back");
   // The scene reloads into the main menu: the new scene's buttons show.
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 0 && shown(kLeaderboardButton); }, 2));
+  ASSERT_TRUE(runUntil(
+      [&] { return menus()->CurrentMenu == game::MenuIDs::MainMenu && shown(kLeaderboardButton); },
+      2));
 }
 
 TEST_F(ServiceViews, NoCatalogueAddressLeavesTheMoreAppsButtonHidden) {
@@ -181,13 +183,13 @@ TEST_F(ServiceViews, GameOverScoreShowsInTheLeaderboardsAfterARestart) {
             services::PlayerState::SignedIn);
   tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 2; }, 300));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 300));
   const int score = run()->getLevelScore();
   ASSERT_GT(score, 0);
   frames(2);
 
   restart();
-  ASSERT_EQ(menus()->CurrentMenu, 0);
+  ASSERT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
   click(kLeaderboardButton);
   if (!leaderboards()->isShown()) click(kLeaderboardButton);
   ASSERT_TRUE(leaderboards()->isShown());
@@ -238,14 +240,14 @@ TEST_F(ServiceViews, PressesUnderAnOpenScreenAreDroppedNotKept) {
   tap("MenuGroup/MainMenu/Buttons/Button_Instructions");
   frames(6);
   EXPECT_EQ(services::ServicePlatform::localGameServices()->leaderboardsScreen(), nullptr);
-  EXPECT_EQ(menus()->CurrentMenu, 0);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
 
   click("AchievementsView/Panel/Close");
   frames(10);
   EXPECT_FALSE(view->isShown());
   EXPECT_EQ(services::ServicePlatform::localGameServices()->leaderboardsScreen(), nullptr);
   EXPECT_FALSE(leaderboards()->isShown());
-  EXPECT_EQ(menus()->CurrentMenu, 0);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
 }
 
 // Every 3D menu button and screen button takes a press and its release in the same frame, as
@@ -272,7 +274,8 @@ struct OneFrameTapTest : ServiceViews, ::testing::WithParamInterface<OneFrameTap
 void onMainMenu(ServiceViews&) {}
 void onInstructions(ServiceViews& t) {
   t.tap("MenuGroup/MainMenu/Buttons/Button_Instructions");
-  ASSERT_TRUE(t.runUntil([&] { return t.menus()->CurrentMenu == 3; }, 1));
+  ASSERT_TRUE(
+      t.runUntil([&] { return t.menus()->CurrentMenu == game::MenuIDs::InstructionsMenu; }, 1));
   t.frames(2);
 }
 void inARun(ServiceViews& t) {
@@ -283,13 +286,13 @@ void inARun(ServiceViews& t) {
 void onPauseMenu(ServiceViews& t) {
   inARun(t);
   t.key(engine::Key::P);
-  ASSERT_TRUE(t.runUntil([&] { return t.menus()->CurrentMenu == 1; }, 1));
+  ASSERT_TRUE(t.runUntil([&] { return t.menus()->CurrentMenu == game::MenuIDs::PauseMenu; }, 1));
   t.frames(2);
 }
 void onGameOver(ServiceViews& t) {
   inARun(t);
   t.run()->setupDeathMenu();
-  ASSERT_TRUE(t.runUntil([&] { return t.menus()->CurrentMenu == 2; }, 2));
+  ASSERT_TRUE(t.runUntil([&] { return t.menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 2));
   t.frames(2);
 }
 bool exitPopupUp(ServiceViews& t) {
@@ -330,32 +333,41 @@ INSTANTIATE_TEST_SUITE_P(
         OneFrameTap{"TapToPlay", onMainMenu, "MenuGroup/MainMenu/Buttons/Button_TapToPlay", false,
                     [](ServiceViews& t) { return !t.run()->isGamePaused(); }},
         OneFrameTap{"HowToPlay", onMainMenu, "MenuGroup/MainMenu/Buttons/Button_Instructions",
-                    false, [](ServiceViews& t) { return t.menus()->CurrentMenu == 3; }},
-        OneFrameTap{"InstructionsBack", onInstructions,
-                    "MenuGroup/Instructions/Buttons/Button_Back", false,
-                    [](ServiceViews& t) { return t.menus()->CurrentMenu == 0; }},
-        OneFrameTap{"PauseResume", onPauseMenu, "MenuGroup/PauseMenu/Buttons/Button_Resume", false,
-                    [](ServiceViews& t) { return t.menus()->iResumeGameState != 0; }},
-        OneFrameTap{
-            "PauseMainMenu", onPauseMenu, "MenuGroup/PauseMenu/Buttons/Button_Back", false,
-            [](ServiceViews& t) { return t.menus()->CurrentMenu == 0 && t.run()->isGamePaused(); }},
-        OneFrameTap{"GameOverMainMenu", onGameOver, "MenuGroup/GameOver/Buttons/Button_Back", false,
-                    [](ServiceViews& t) { return t.menus()->CurrentMenu == 0; }},
-        OneFrameTap{"GameOverPlayAgain", onGameOver, "MenuGroup/GameOver/Buttons/Button_Play",
                     false,
                     [](ServiceViews& t) {
-                      return t.menus()->CurrentMenu == -1 && !t.run()->isGamePaused();
+                      return t.menus()->CurrentMenu == game::MenuIDs::InstructionsMenu;
                     }},
-        OneFrameTap{"MainMenuSettings", onMainMenu, "MenuGroup/MainMenu/Buttons/Button_Settings",
-                    false, [](ServiceViews& t) { return t.menus()->CurrentMenu == 4; }},
-        OneFrameTap{"PauseSettings", onPauseMenu, "MenuGroup/PauseMenu/Buttons/Button_Settings",
-                    false, [](ServiceViews& t) { return t.menus()->CurrentMenu == 4; }},
+        OneFrameTap{
+            "InstructionsBack", onInstructions, "MenuGroup/Instructions/Buttons/Button_Back", false,
+            [](ServiceViews& t) { return t.menus()->CurrentMenu == game::MenuIDs::MainMenu; }},
+        OneFrameTap{"PauseResume", onPauseMenu, "MenuGroup/PauseMenu/Buttons/Button_Resume", false,
+                    [](ServiceViews& t) { return t.menus()->iResumeGameState != 0; }},
+        OneFrameTap{"PauseMainMenu", onPauseMenu, "MenuGroup/PauseMenu/Buttons/Button_Back", false,
+                    [](ServiceViews& t) {
+                      return t.menus()->CurrentMenu == game::MenuIDs::MainMenu &&
+                             t.run()->isGamePaused();
+                    }},
+        OneFrameTap{
+            "GameOverMainMenu", onGameOver, "MenuGroup/GameOver/Buttons/Button_Back", false,
+            [](ServiceViews& t) { return t.menus()->CurrentMenu == game::MenuIDs::MainMenu; }},
+        OneFrameTap{
+            "GameOverPlayAgain", onGameOver, "MenuGroup/GameOver/Buttons/Button_Play", false,
+            [](ServiceViews& t) {
+              return t.menus()->CurrentMenu == game::MenuIDs::NoMenu && !t.run()->isGamePaused();
+            }},
+        OneFrameTap{
+            "MainMenuSettings", onMainMenu, "MenuGroup/MainMenu/Buttons/Button_Settings", false,
+            [](ServiceViews& t) { return t.menus()->CurrentMenu == game::MenuIDs::SettingsMenu; }},
+        OneFrameTap{
+            "PauseSettings", onPauseMenu, "MenuGroup/PauseMenu/Buttons/Button_Settings", false,
+            [](ServiceViews& t) { return t.menus()->CurrentMenu == game::MenuIDs::SettingsMenu; }},
         OneFrameTap{"Quit", onMainMenu, "MenuGroup/MainMenu/Buttons/Button_Quit", false,
                     exitPopupUp},
         OneFrameTap{"QuitQuestionCancel", onQuitQuestion, "ExitPopup/Panel/ButtonCancel", true,
                     [](ServiceViews& t) { return !exitPopupUp(t); }},
-        OneFrameTap{"HudPause", inARun, "HUDMainGroup/HUDGroup/HUDPause", false,
-                    [](ServiceViews& t) { return t.menus()->CurrentMenu == 1; }},
+        OneFrameTap{
+            "HudPause", inARun, "HUDMainGroup/HUDGroup/HUDPause", false,
+            [](ServiceViews& t) { return t.menus()->CurrentMenu == game::MenuIDs::PauseMenu; }},
         OneFrameTap{"Leaderboard", onMainMenu, kLeaderboardButton, true, signedIn},
         OneFrameTap{"Achievements", onMainMenu, kAchievementsButton, true, signedIn}),
     [](const auto& info) { return std::string(info.param.label); });
