@@ -22,7 +22,7 @@ void MenuIdlePose::start() {
 bool MenuIdlePose::pauseMenuShown() const {
   return menus_->isMenuShown(MenuIDs::PauseMenu) ||
          (menus_->isMenuShown(MenuIDs::SettingsMenu) &&
-          menus_->iSettingsReturnMenu == static_cast<int32_t>(MenuIDs::PauseMenu));
+          menus_->iSettingsReturnMenu == MenuIDs::PauseMenu);
 }
 
 void MenuIdlePose::update() {

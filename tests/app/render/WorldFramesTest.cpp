@@ -249,7 +249,7 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
     EXPECT_TRUE(title.x > a.x && title.x < b.x && title.y > a.y && title.y < b.y);
   };
   auto centre = [&](const char* path) { return onHud(eng(), scene().findPath(path)->position()); };
-  auto menuIs = [&](int id) {
+  auto menuIs = [&](game::MenuIDs id) {
     for (int i = 0; i < 30 && menus()->CurrentMenu != id; ++i) app->runFrame(1.0 / 60.0);
     return menus()->CurrentMenu == id;
   };
@@ -258,18 +258,18 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
   panelIsWhole("MainMenu");
 
   pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_Instructions"));
-  ASSERT_TRUE(menuIs(3));
+  ASSERT_TRUE(menuIs(game::MenuIDs::InstructionsMenu));
   shot("instructions", 3);
   panelIsWhole("Instructions");
   pushKey(SDL_SCANCODE_ESCAPE);
-  ASSERT_TRUE(menuIs(0));
+  ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
 
   pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_Settings"));
-  ASSERT_TRUE(menuIs(4));
+  ASSERT_TRUE(menuIs(game::MenuIDs::SettingsMenu));
   shot("settings", 3);
   panelIsWhole("Settings");
   pushKey(SDL_SCANCODE_ESCAPE);
-  ASSERT_TRUE(menuIs(0));
+  ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
 
   for (const char* service : {"Leaderboard", "Achievements"}) {
     const bool boards = service == std::string("Leaderboard");
@@ -289,7 +289,7 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
     pushKey(SDL_SCANCODE_ESCAPE);
     for (int i = 0; i < 4; ++i) app->runFrame(1.0 / 60.0);
   }
-  ASSERT_TRUE(menuIs(0));
+  ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
 
   pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_TapToPlay"));
   ASSERT_TRUE(skipUntil([&] { return !run()->isGamePaused(); }, 1));
@@ -300,14 +300,14 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
   EXPECT_TRUE(score.x > 0 && score.x < GetParam().w && score.y > 0 && score.y < GetParam().h);
 
   pushKey(SDL_SCANCODE_ESCAPE);
-  ASSERT_TRUE(menuIs(1));
+  ASSERT_TRUE(menuIs(game::MenuIDs::PauseMenu));
   shot("pause", 10);
   panelIsWhole("PauseMenu");
 
   pushKey(SDL_SCANCODE_ESCAPE);  // resume, after the countdown
   ASSERT_TRUE(skipUntil([&] { return !run()->isGamePaused(); }, 5));
   run()->collidedWithObstacle();
-  ASSERT_TRUE(skipUntil([&] { return menus()->CurrentMenu == 2; }, 10));
+  ASSERT_TRUE(skipUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 10));
   shot("game_over", 10);
   panelIsWhole("GameOver");
 }

@@ -78,7 +78,7 @@ TEST_F(PrisonerOnMenus, IdlesBeforeTheRunRunsAfterTheLaunchAndIdlesOnThePauseMen
   ASSERT_FALSE(prisoner()->enabled());
   const float placeAtPause = prisoner()->normalizedTime();
   const std::vector<float> poseAtPause = pose();
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 1; }, 1));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::PauseMenu; }, 1));
   frames(2);
   EXPECT_TRUE(prisoner()->enabled());
   EXPECT_TRUE(prisoner()->isInState("idle"));
@@ -88,7 +88,7 @@ TEST_F(PrisonerOnMenus, IdlesBeforeTheRunRunsAfterTheLaunchAndIdlesOnThePauseMen
   // Resume: the menu goes, and through the countdown he holds the pose he was paused in.
   key(engine::Key::Escape);
   frames(2);
-  ASSERT_EQ(menus()->CurrentMenu, -1);
+  ASSERT_EQ(menus()->CurrentMenu, game::MenuIDs::NoMenu);
   ASSERT_NE(menus()->iResumeGameState, 0);
   EXPECT_FALSE(prisoner()->enabled());
   EXPECT_TRUE(prisoner()->isInState("slide"));
@@ -113,7 +113,7 @@ TEST_F(PrisonerOnMenus, IdlesOnTheGameOverMenu) {
   run()->launchGame();
   frames(30);
   run()->collidedWithObstacle();
-  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == 2; }, 8));
+  ASSERT_TRUE(runUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 8));
   frames(2);
   EXPECT_TRUE(prisoner()->enabled());
   EXPECT_TRUE(prisoner()->isInState("idle"));
