@@ -62,10 +62,11 @@ void MainMenuServiceButtons::update() {
 void MainMenuServiceButtons::layOut(int width, int height) {
   laidOutW_ = width;
   laidOutH_ = height;
-  engine::SceneNode* panel = nullptr;
-  if (hMenuScript && hMenuScript->HUDCamera && !hMenuScript->tMenuTransforms.empty() &&
-      hMenuScript->tMenuTransforms[0])
-    panel = hMenuScript->tMenuTransforms[0]->find("Backdrop");
+  const size_t mainMenu = static_cast<size_t>(game::MenuIDs::MainMenu);
+  if (!panel_ && hMenuScript && mainMenu < hMenuScript->tMenuTransforms.size() &&
+      hMenuScript->tMenuTransforms[mainMenu])
+    panel_ = hMenuScript->tMenuTransforms[mainMenu]->find("Backdrop");
+  engine::SceneNode* panel = hMenuScript && hMenuScript->HUDCamera ? panel_ : nullptr;
   const bool column = width > height && panel && width > 0 && height > 0;
   if (!column) {
     for (const Placement& p : placed_) {

@@ -54,6 +54,8 @@ class MainMenuServiceButtons : public engine::Component {
   // Leaderboard, achievements, more apps: top to bottom in the landscape column.
   static constexpr int kPlaced = 3;
   Placement placed_[kPlaced];
+  // The main menu's panel, found at the first layout; null without one.
+  engine::SceneNode* panel_ = nullptr;
   // The screen size the buttons were last laid out for; 0 before the first layout.
   int laidOutW_ = 0, laidOutH_ = 0;
 

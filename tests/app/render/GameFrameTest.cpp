@@ -180,7 +180,7 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
 
 TEST_F(GameFrame, ThePrisonerIdlesOnTheMainMenu) {
   frames(30);
-  // The menu panel and the buttons under it cover him; out of the way, he shows whole.
+  // The menus and the service buttons go out of the way, so that he shows whole.
   eng().scene().findPath("MenuGroup/MainMenu")->setActive(false);
   if (engine::SceneNode* n = eng().scene().find("MainMenuServiceButtons")) n->setActive(false);
   frames(1);
