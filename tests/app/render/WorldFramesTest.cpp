@@ -257,19 +257,24 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
   shot("main_menu", 5);
   panelIsWhole("MainMenu");
 
-  pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_Instructions"));
-  ASSERT_TRUE(menuIs(game::MenuIDs::InstructionsMenu));
-  shot("instructions", 3);
-  panelIsWhole("Instructions");
-  pushKey(SDL_SCANCODE_ESCAPE);
-  ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
-
-  pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_Settings"));
-  ASSERT_TRUE(menuIs(game::MenuIDs::SettingsMenu));
-  shot("settings", 3);
-  panelIsWhole("Settings");
-  pushKey(SDL_SCANCODE_ESCAPE);
-  ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
+  // The main menu's buttons that lead to another menu, and Escape back.
+  struct Leads {
+    const char* button;
+    game::MenuIDs menu;
+    const char* node;
+    const char* screen;
+  };
+  for (const Leads& l :
+       {Leads{"Button_Instructions", game::MenuIDs::InstructionsMenu, "Instructions",
+              "instructions"},
+        Leads{"Button_Settings", game::MenuIDs::SettingsMenu, "Settings", "settings"}}) {
+    pushClick(eng(), centre((std::string("MenuGroup/MainMenu/Buttons/") + l.button).c_str()));
+    ASSERT_TRUE(menuIs(l.menu)) << l.button;
+    shot(l.screen, 3);
+    panelIsWhole(l.node);
+    pushKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
+  }
 
   for (const char* service : {"Leaderboard", "Achievements"}) {
     const bool boards = service == std::string("Leaderboard");
