@@ -16,6 +16,7 @@
 #include <string>
 
 #include "AllocationCounter.h"
+#include "BenchFolder.h"
 #include "app/AutoplayBot.h"
 #include "app/CommandLine.h"
 #include "app/HeadlessRunner.h"
@@ -67,10 +68,10 @@ struct Game {
   engine::Engine engine;
 
   explicit Game(uint32_t seed) : bot(nullptr, settings()) {
-    static const fs::path dir =
-        fs::temp_directory_path() / ("getaway-bench-autoplay-" + std::to_string(::getpid()));
+    // One data folder for every game of the program, removed when the program ends.
+    static const bench::BenchFolder dir("autoplay");
     app::registerGameComponents();
-    engine::DataPaths::setDataDir(dir);
+    engine::DataPaths::setDataDir(dir.path());
     engine::SettingsStore::resetGlobal();
     engine::Random::setSeedOverride(seed);
     systems.attachTo(engine);
@@ -123,8 +124,8 @@ BENCHMARK(BM_AutoplaySpeed)->Arg(11)->Arg(14)->Unit(benchmark::kMicrosecond);
 // The whole command `getaway --headless --autoplay --seconds 600 --seed N`, start-up (scene and
 // templates read, pools filled) included: simulated seconds per wall-clock second on one core.
 void BM_HeadlessCommand(benchmark::State& state) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("getaway-bench-command-" + std::to_string(::getpid()));
+  const bench::BenchFolder folder("command");
+  const fs::path& dir = folder.path();
   const double seconds = 600.0;
   const app::ParseResult parsed =
       app::parseCommandLine({"--headless", "--autoplay", "--seconds", "600", "--seed",
@@ -142,8 +143,6 @@ void BM_HeadlessCommand(benchmark::State& state) {
   }
   state.counters["sim_seconds_per_second"] = benchmark::Counter(
       seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 }
 BENCHMARK(BM_HeadlessCommand)->Arg(3)->Arg(11)->Unit(benchmark::kMillisecond);
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "AllocationCounter.h"
+#include "BenchFolder.h"
 #include "app/DesktopApp.h"
 #include "engine/EngineComponents.h"
 #include "engine/loop/Engine.h"
@@ -96,15 +97,14 @@ void BM_RenderFrame500Boxes(benchmark::State& state) {
 BENCHMARK(BM_RenderFrame500Boxes)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrameGameRun(benchmark::State& state) {
-  const std::filesystem::path data =
-      std::filesystem::temp_directory_path() / ("bench-render-" + std::to_string(getpid()));
+  const bench::BenchFolder data("render");
   app::Options o;
   o.width = 1280;
   o.height = 720;
   o.vsync = false;
   o.seed = 11;
   o.autoplay = true;
-  o.dataDir = data.string();
+  o.dataDir = data.path().string();
   // Without a display the game's window falls back to the offscreen driver, as in the tests.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -132,8 +132,6 @@ void BM_RenderFrameGameRun(benchmark::State& state) {
   game.reset();
   engine::SettingsStore::resetGlobal();
   engine::DataPaths::reset();
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
 }
 BENCHMARK(BM_RenderFrameGameRun)->Unit(benchmark::kMillisecond);
 

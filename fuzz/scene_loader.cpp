@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "app/registerComponents.h"
 #include "engine/platform/Log.h"
@@ -15,14 +16,27 @@
 
 namespace {
 
+// The folder the fuzzed files are written to, removed when the program ends.
+class WorkDir {
+ public:
+  WorkDir()
+      : path_(std::filesystem::temp_directory_path() /
+              ("getaway-fuzz-scene-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_ / "templates");
+  }
+  ~WorkDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 const std::filesystem::path& workDir() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() /
-             ("getaway-fuzz-scene-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d / "templates");
-    return d;
-  }();
-  return dir;
+  static const WorkDir dir;
+  return dir.path();
 }
 
 void write(const std::filesystem::path& file, const uint8_t* data, size_t size) {

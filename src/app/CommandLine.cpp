@@ -7,8 +7,10 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Text.h"
+#include "engine/platform/WebLoader.h"
 #include "game/presentation/SettingsMenu.h"
 #include "services/MoreAppsConfig.h"
+#include "services/ServicePlatform.h"
 
 #include <charconv>
 #include <chrono>
@@ -168,7 +170,12 @@ void applyProcessOptions(const Options& o) {
     engine::DataPaths::reset();
   else
     engine::DataPaths::setDataDir(o.dataDir);
+  // Whatever keeps a file of the data folder open follows the folder just set: a run started
+  // again in the same process must not keep the former folder's settings, web cache or
+  // game-services profile.
   engine::SettingsStore::resetGlobal();
+  engine::WebLoader::resetGlobal();
+  services::ServicePlatform::reset();
   engine::Random::setSeedOverride(o.seed);
   // Without a fixed seed the generator starts from the clock: its fixed first state would
   // otherwise give every first run the same start patches (the element generator reseeds only

@@ -97,19 +97,34 @@ void MoreApps::GetMoreApps() {
   options.storeInCache = true;
   options.fallBackToCache = true;
   options.cacheLifeSeconds = kCatalogueCacheLife;
-  options.check = [](const std::string& text) { return MoreappsArray::check(text); };
-  loader_->loadText(
+  // The answer is read into records on the loader's worker: a catalogue of megabytes takes
+  // tens of milliseconds to read, too long for a frame.
+  const size_t limit = MoreAppsConfig::catalogueRecordLimit();
+  loader_->loadReadText<MoreappsArray>(
       url, {{"app_id", MoreAppsData::trimmed(std::to_string(MoreappID))}}, std::move(options),
-      [this](const std::string& text) { onCatalogueText(text); }, this);
+      [limit](const std::string& text, std::string& problem) -> std::shared_ptr<MoreappsArray> {
+        auto records = std::make_shared<MoreappsArray>();
+        if (!MoreappsArray::parse(text, *records, problem, limit)) return nullptr;
+        return records;
+      },
+      [this, limit](const std::string& text, std::shared_ptr<MoreappsArray> records) {
+        onCatalogue(text, std::move(records), limit);
+      },
+      this);
 }
 
-void MoreApps::onCatalogueText(const std::string& text) {
-  std::string problem;
-  const size_t limit = MoreAppsConfig::catalogueRecordLimit();
-  if (!MoreappsArray::parse(text, FreshData, problem, limit)) {
-    engine::Log::print("More apps: the catalogue answer is not usable: ", problem,
-                       "; keeping the catalogue received before");
-    return;
+void MoreApps::onCatalogue(const std::string& text, std::shared_ptr<MoreappsArray> records,
+                           size_t limit) {
+  if (records) {
+    FreshData = std::move(*records);
+  } else {
+    // A stored copy the worker could not read for us (changed meanwhile, or damaged).
+    std::string problem;
+    if (!MoreappsArray::parse(text, FreshData, problem, limit)) {
+      engine::Log::print("More apps: the catalogue answer is not usable: ", problem,
+                         "; keeping the catalogue received before");
+      return;
+    }
   }
   if (FreshData.droppedRecords > 0)
     engine::Log::print("More apps: the catalogue lists ", limit + FreshData.droppedRecords,

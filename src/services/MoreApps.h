@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/platform/WebLoader.h"
@@ -60,7 +62,10 @@ class MoreApps : public engine::Component {
   virtual void GetMoreApps();
 
  protected:
-  virtual void onCatalogueText(const std::string& text);
+  // A catalogue answer and the records read from it, or null when they are still to be read
+  // (at most `limit` kept).
+  virtual void onCatalogue(const std::string& text, std::shared_ptr<MoreappsArray> records,
+                           size_t limit);
   // Starts a new batch of icon requests for FreshData; icons of earlier batches are ignored.
   virtual void requestIcons();
   virtual void onIconArrived(uint64_t batch, size_t record,

@@ -140,6 +140,7 @@ class CatalogueReader : public nlohmann::json_sax<json> {
 
 bool MoreappsArray::parse(std::string_view text, MoreappsArray& out, std::string& problem,
                           size_t recordLimit) {
+  if (onParse) onParse();
   MoreappsArray read;
   CatalogueReader reader(read, recordLimit);
   const bool ok = json::sax_parse(text.begin(), text.end(), &reader);

@@ -26,6 +26,10 @@ struct MoreappsArray {
   // At most `recordLimit` records are kept, the first ones in server order.
   static bool parse(std::string_view text, MoreappsArray& out, std::string& problem,
                     size_t recordLimit = kDefaultCatalogueRecords);
+  // Called at the start of every parse on the parsing thread; null in the game (a test watches
+  // which thread reads the catalogue with it).
+  static inline void (*onParse)() = nullptr;
+
   // Empty for a usable answer, else why not.
   static std::string check(std::string_view text);
 };

@@ -3,6 +3,7 @@
 #include "services/PendingScores.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
@@ -11,17 +12,14 @@ namespace services {
 
 namespace {
 
+constexpr std::string_view kCountPrefix = "PendingScoreCount ";
+
 std::string countKey(const std::string& board) {
-  return "PendingScoreCount " + board;
+  return std::string(kCountPrefix) + board;
 }
 
 std::string scoreKey(const std::string& board, int n) {
   return "PendingScore " + board + " " + std::to_string(n);
-}
-
-std::vector<std::string>& boardsSeen() {
-  static std::vector<std::string> seen{PendingScores::kDefaultBoard};
-  return seen;
 }
 
 }  // namespace
@@ -36,9 +34,6 @@ bool PendingScores::keep(const std::string& leaderboardId, int score) {
     engine::Log::print("The score ", score, " could not be kept for a later sign-in");
     return false;
   }
-  auto& seen = boardsSeen();
-  if (std::find(seen.begin(), seen.end(), leaderboardId) == seen.end())
-    seen.push_back(leaderboardId);
   return true;
 }
 
@@ -66,7 +61,14 @@ int PendingScores::count(const std::string& leaderboardId) {
 }
 
 std::vector<std::string> PendingScores::boards() {
-  return boardsSeen();
+  // Read from the store, so that boards kept to in an earlier session are found too.
+  std::vector<std::string> boards{kDefaultBoard};
+  for (const std::string& key : engine::SettingsStore::global().keysStartingWith(kCountPrefix)) {
+    std::string board = key.substr(kCountPrefix.size());
+    if (std::find(boards.begin(), boards.end(), board) == boards.end())
+      boards.push_back(std::move(board));
+  }
+  return boards;
 }
 
 }  // namespace services

@@ -18,7 +18,8 @@ class PendingScores {
   // Every score kept for the board, oldest first, and forgets them.
   static std::vector<int> take(const std::string& leaderboardId);
   static int count(const std::string& leaderboardId);
-  // The boards that may hold kept scores: the default one and any kept to in this process.
+  // The boards that may hold kept scores: the default one first, then every board the settings
+  // database holds a count for, whichever session kept it.
   static std::vector<std::string> boards();
 };
 

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "ServicesFixture.h"
+#include "engine/platform/DataPaths.h"
 #include "engine/platform/SettingsStore.h"
 #include "services/GameServiceManager.h"
+#include "services/LocalGameServices.h"
 #include "services/MenuServiceButtons.h"
 #include "services/PendingScores.h"
 #include "services/ScriptedGameServices.h"
@@ -175,6 +177,32 @@ TEST_F(GameServices, ScoresMadeBeforeTheSignInAreKeptAcrossARestartAndSubmittedA
   EXPECT_EQ(sent[3], (std::pair<std::string, int64_t>{"Leaderboard ID", -7}));
   EXPECT_EQ(sent[4], (std::pair<std::string, int64_t>{"Leaderboard ID", 900}));
   EXPECT_EQ(services::PendingScores::count("Leaderboard ID"), 0);
+}
+
+// An earlier session left scores on two boards in the settings database (as it writes them);
+// this session's sign-in submits every one of them to the local game service's database, once.
+struct KeptScores : services_test::ServicesFixture {};
+
+TEST_F(KeptScores, EveryBoardsScoresFromAnEarlierSessionGoOutAtTheSignIn) {
+  {
+    engine::SettingsStore earlier(engine::DataPaths::settingsFile());
+    earlier.setInt("PendingScoreCount Leaderboard ID", 1);
+    earlier.setInt("PendingScore Leaderboard ID 0", 12);
+    earlier.setInt("PendingScoreCount board.side", 2);
+    earlier.setInt("PendingScore board.side 0", 55);
+    earlier.setInt("PendingScore board.side 1", 70);
+  }
+  GameServiceManager* manager = GameServiceManager::Instance(scene());
+  manager->SigninGameService();
+  services::LocalGameServices* games = services::ServicePlatform::localGameServices();
+  ASSERT_NE(games, nullptr);
+  ASSERT_EQ(games->playerState(), PlayerState::SignedIn);
+  EXPECT_EQ(games->store().scoreCount("Leaderboard ID"), 1);
+  EXPECT_EQ(games->store().scoreCount("board.side"), 2);
+  EXPECT_EQ(services::PendingScores::count("board.side"), 0);
+
+  manager->SigninGameService();
+  EXPECT_EQ(games->store().scoreCount("board.side"), 2) << "submitted once only";
 }
 
 TEST_F(GameServices, TheLeaderboardsScreenLogsItsClosingOrItsFailure) {

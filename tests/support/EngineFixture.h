@@ -100,6 +100,15 @@ class TempDir {
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
+  // One owner per folder: a copy would remove it while the other still uses it, and an
+  // assignment would lose the folder it replaced.
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  // Empties the folder, for a test that starts over.
+  void clear() {
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path write(const std::string& name, const std::string& text) const {
     std::filesystem::path p = path_ / name;

@@ -24,7 +24,7 @@ class ParticlePool : public Component {
   int32_t layer = 0;                 // drawing layer of the particles
 
   struct Burst {
-    Vec3 at;  // world position
+    Vec3 at{};  // world position
     int count = 8;
     Vec3 color{1, 1, 1};   // RGB 0..1
     float alpha = 1.0f;    // at birth; fades to 0 over the life

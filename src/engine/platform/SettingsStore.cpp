@@ -320,6 +320,19 @@ bool SettingsStore::hasKey(std::string_view key) const {
   return sqlite3_step(statement.get()) == SQLITE_ROW;
 }
 
+std::vector<std::string> SettingsStore::keysStartingWith(std::string_view prefix) const {
+  retryIfLocked();
+  std::vector<std::string> keys;
+  if (!db_) return keys;
+  // A plain comparison of the first bytes: LIKE would read '%' and '_' in the prefix.
+  SqlStatement statement(
+      db_, "SELECT key FROM settings WHERE substr(key, 1, length(?1)) = ?1 ORDER BY key");
+  if (!statement.ok()) return keys;
+  statement.text(1, prefix);
+  while (statement.step() == SQLITE_ROW) keys.push_back(statement.columnText(0));
+  return keys;
+}
+
 void SettingsStore::setInt(std::string_view key, int value) {
   std::string what(1, '"');
   what += key;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/platform/LockRetry.h"
 
@@ -35,6 +36,8 @@ class SettingsStore {
   // Reads never throw; any failure gives the default.
   int getInt(std::string_view key, int defaultValue = 0) const;
   bool hasKey(std::string_view key) const;
+  // Every stored key that begins with `prefix`, in byte order.
+  std::vector<std::string> keysStartingWith(std::string_view prefix) const;
 
   // Writes throw SettingsError on failure.
   void setInt(std::string_view key, int value);

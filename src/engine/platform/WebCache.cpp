@@ -31,6 +31,29 @@ bool isLockCode(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+// The statement kept in `slot`, prepared on its first use; null when it cannot be prepared.
+sqlite3_stmt* prepared(sqlite3* db, sqlite3_stmt*& slot, const char* sql) {
+  if (!slot &&
+      sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(slot);
+    slot = nullptr;
+  }
+  return slot;
+}
+
+// Readies a kept statement for its next use when it goes out of scope.
+struct ResetAfterUse {
+  sqlite3_stmt* statement;
+  ~ResetAfterUse() {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+};
+
+void bindText(sqlite3_stmt* statement, int index, std::string_view text) {
+  sqlite3_bind_text64(statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
+}
+
 }  // namespace
 
 WebCache::WebCache(std::filesystem::path file) : file_(std::move(file)) {
@@ -89,6 +112,9 @@ void WebCache::endBatch() {
 
 void WebCache::close() {
   endBatch();
+  sqlite3_finalize(findStatement_);
+  sqlite3_finalize(storeStatement_);
+  findStatement_ = storeStatement_ = nullptr;
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
 }
@@ -96,34 +122,36 @@ void WebCache::close() {
 std::optional<WebCache::Entry> WebCache::find(std::string_view method, std::string_view url,
                                               std::string_view form) const {
   if (!db_) return std::nullopt;
-  SqlStatement st(
-      db_, "SELECT body, stored_at FROM responses WHERE method = ?1 AND url = ?2 AND form = ?3");
-  if (!st.ok()) return std::nullopt;
-  st.text(1, method);
-  st.text(2, url);
-  st.text(3, form);
-  if (sqlite3_step(st.get()) != SQLITE_ROW) return std::nullopt;
+  sqlite3_stmt* st = prepared(
+      db_, findStatement_,
+      "SELECT body, stored_at FROM responses WHERE method = ?1 AND url = ?2 AND form = ?3");
+  if (!st) return std::nullopt;
+  const ResetAfterUse reset{st};
+  bindText(st, 1, method);
+  bindText(st, 2, url);
+  bindText(st, 3, form);
+  if (sqlite3_step(st) != SQLITE_ROW) return std::nullopt;
   Entry e;
-  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st.get(), 0));
-  const int n = sqlite3_column_bytes(st.get(), 0);
+  const auto* bytes = static_cast<const char*>(sqlite3_column_blob(st, 0));
+  const int n = sqlite3_column_bytes(st, 0);
   if (bytes && n > 0) e.body.assign(bytes, static_cast<size_t>(n));
-  e.storedAt = sqlite3_column_int64(st.get(), 1);
+  e.storedAt = sqlite3_column_int64(st, 1);
   return e;
 }
 
 bool WebCache::store(std::string_view method, std::string_view url, std::string_view form,
                      std::string_view body, int64_t storedAt) {
   if (!db_) return false;
-  SqlStatement st(db_,
-                  "INSERT OR REPLACE INTO responses (method, url, form, body, stored_at) "
-                  "VALUES (?1, ?2, ?3, ?4, ?5)");
-  if (st.ok()) {
-    st.text(1, method);
-    st.text(2, url);
-    st.text(3, form);
-    sqlite3_bind_blob64(st.get(), 4, body.data(), body.size(), SQLITE_STATIC);
-    sqlite3_bind_int64(st.get(), 5, storedAt);
-    if (sqlite3_step(st.get()) == SQLITE_DONE) return true;
+  if (sqlite3_stmt* st = prepared(db_, storeStatement_,
+                                  "INSERT OR REPLACE INTO responses (method, url, form, body, "
+                                  "stored_at) VALUES (?1, ?2, ?3, ?4, ?5)")) {
+    const ResetAfterUse reset{st};
+    bindText(st, 1, method);
+    bindText(st, 2, url);
+    bindText(st, 3, form);
+    sqlite3_bind_blob64(st, 4, body.data(), body.size(), SQLITE_STATIC);
+    sqlite3_bind_int64(st, 5, storedAt);
+    if (sqlite3_step(st) == SQLITE_DONE) return true;
   }
   Log::print("Web cache ", file_, ": could not store an answer: ", sqlite3_errmsg(db_));
   return false;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -56,6 +57,10 @@ class WebCache {
   std::filesystem::path file_;
   bool inBatch_ = false;
   sqlite3* db_ = nullptr;
+  // Prepared once: thousands of icons looked up and stored in a frame would otherwise compile
+  // the same SQL each time. Finalised before the database closes.
+  mutable sqlite3_stmt* findStatement_ = nullptr;
+  sqlite3_stmt* storeStatement_ = nullptr;
 };
 
 }  // namespace engine

@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/FileText.h"
@@ -51,6 +52,10 @@ struct Job {
   // Texts: the request's check, run on the worker so that reading a large answer never holds
   // up a frame.
   std::function<std::string(const std::string&)> check;
+  // Texts read for their user on the worker: the reader, and the stored copy (read at the
+  // request) that stands in if the request fails.
+  std::function<std::shared_ptr<void>(const std::string&, std::string&)> read;
+  std::optional<std::string> storedText;
 };
 
 struct Result {
@@ -60,6 +65,11 @@ struct Result {
   std::string problem;  // why the transfer or the decoding failed
   std::shared_ptr<const Picture> picture;
   Source source = Source::None;
+  // Texts with a reader: what it made of the answer, and of the stored copy the job carried
+  // (handed back so that the main thread can tell whether the copy changed meanwhile).
+  std::shared_ptr<void> reading;
+  std::shared_ptr<void> storedReading;
+  std::optional<std::string> storedText;
 };
 
 struct Pending {
@@ -70,8 +80,8 @@ struct Pending {
   std::string form;
   TextRequestOptions textOptions;
   PictureRequestOptions pictureOptions;
-  WebLoader::TextCallback onText;
   WebLoader::PictureCallback onPicture;
+  std::function<void(const std::string&, std::shared_ptr<void>)> onRead;
 };
 
 #ifndef __EMSCRIPTEN__
@@ -112,6 +122,11 @@ std::string printable(std::string_view text, size_t maxLength = 200) {
   return out;
 }
 
+#ifndef __EMSCRIPTEN__
+// Transfers running at once; the rest wait their turn on the worker.
+constexpr size_t kMaxTransfers = 16;
+#endif
+
 int64_t systemSeconds() {
   using namespace std::chrono;
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
@@ -130,15 +145,19 @@ struct WebLoader::Impl {
   // Keeps the request's main-thread half and hands its transfer to the worker.
   RequestId submit(Pending p, Job job) {
     const RequestId id = p.id;
-    pending.push_back(std::move(p));
+    pending.emplace(id, std::move(p));
+    bool wasIdle = false;
     {
       std::lock_guard lock(mutex);
+      wasIdle = jobs.empty();
       jobs.push_back(std::move(job));
     }
 #ifdef __EMSCRIPTEN__
     startFetch();
 #else
-    curl_multi_wakeup(multi);
+    // A worker with jobs queued is awake already; thousands of requests made in one frame
+    // need one wake-up, not one system call each.
+    if (wasIdle) curl_multi_wakeup(multi);
 #endif
     return id;
   }
@@ -164,7 +183,8 @@ struct WebLoader::Impl {
 #endif
 
   // Main thread only.
-  std::vector<Pending> pending;
+  // By id: thousands of icons settle in one frame, each found without a search.
+  std::unordered_map<RequestId, Pending> pending;
   std::deque<Result> delivering;
   RequestId nextId = 1;
   bool pumping = false;
@@ -200,6 +220,19 @@ struct WebLoader::Impl {
   void finishPictureFromStore(Result& r, const Job& job) {
     if (job.storedCopy) decodeInto(r, *job.storedCopy, Source::StoredCopy);
   }
+  // A failed text job with a reader: the stored copy read ahead, in case it stands in.
+  static void finishTextFromStore(Result& r, Job& job) {
+    if (!job.read || !job.storedText) return;
+    std::string ignored;  // a copy that cannot be read is read again, and reported, by its user
+    r.storedReading = job.read(*job.storedText, ignored);
+    r.storedText = std::move(job.storedText);
+  }
+  void finishFromStore(Result& r, Job& job) {
+    if (job.kind == Kind::Picture)
+      finishPictureFromStore(r, job);
+    else
+      finishTextFromStore(r, job);
+  }
   // False when the request was cancelled.
   bool deliver(Result& r);
 };
@@ -208,6 +241,9 @@ struct WebLoader::Impl {
 void WebLoader::Impl::run() {
   std::vector<Transfer*> active;
   std::deque<Job> incoming;
+  // Transfers beyond kMaxTransfers wait here, in the order asked, until one ends: thousands
+  // of icon downloads opened at once swamp the server and time out in its queue.
+  std::deque<Job> waiting;
   for (;;) {
     {
       std::lock_guard lock(mutex);
@@ -215,8 +251,13 @@ void WebLoader::Impl::run() {
       incoming.swap(jobs);
     }
     while (!incoming.empty()) {
-      begin(std::move(incoming.front()), active);
+      Job job = std::move(incoming.front());
       incoming.pop_front();
+      if (!answerWithoutTransfer(job)) waiting.push_back(std::move(job));
+    }
+    while (!waiting.empty() && active.size() < kMaxTransfers) {
+      begin(std::move(waiting.front()), active);
+      waiting.pop_front();
     }
     int running = 0;
     curl_multi_perform(multi, &running);
@@ -232,7 +273,9 @@ void WebLoader::Impl::run() {
       active.erase(std::remove(active.begin(), active.end(), t), active.end());
       delete t;
     }
-    curl_multi_poll(multi, nullptr, 0, 250, nullptr);
+    // No wait while a freed place can start a waiting transfer.
+    const bool startMore = !waiting.empty() && active.size() < kMaxTransfers;
+    curl_multi_poll(multi, nullptr, 0, startMore ? 0 : 250, nullptr);
   }
   for (Transfer* t : active) {
     curl_multi_remove_handle(multi, t->easy);
@@ -242,7 +285,6 @@ void WebLoader::Impl::run() {
 }
 
 void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
-  if (answerWithoutTransfer(job)) return;
   auto* t = new Transfer;
   t->job = std::move(job);
   t->cap = settings.maxResponseBytes;
@@ -272,7 +314,7 @@ void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
     Result r;
     r.id = t->job.id;
     r.problem = "the transfer could not be started";
-    if (t->job.kind == Kind::Picture) finishPictureFromStore(r, t->job);
+    finishFromStore(r, t->job);
     post(std::move(r));
     curl_easy_cleanup(e);
     delete t;
@@ -309,7 +351,7 @@ bool WebLoader::Impl::answerWithoutTransfer(Job& job) {
     Result r;
     r.id = job.id;
     r.problem = "only http:// and https:// addresses are fetched";
-    if (job.kind == Kind::Picture) finishPictureFromStore(r, job);
+    finishFromStore(r, job);
     post(std::move(r));
     return true;
   }
@@ -336,7 +378,18 @@ void WebLoader::Impl::complete(Job& job, std::string body, std::string problem, 
         r.problem = "unusable answer: " + why;
       }
     }
-    if (r.ok) r.body = std::move(body);
+    if (r.ok && job.read) {
+      std::string why;
+      r.reading = job.read(body, why);
+      if (!r.reading) {
+        r.ok = false;
+        r.problem = "unusable answer: " + why;
+      }
+    }
+    if (r.ok)
+      r.body = std::move(body);
+    else
+      finishTextFromStore(r, job);
   } else if (r.ok) {
     decodeInto(r, body, Source::Download);
     if (r.picture) {
@@ -409,15 +462,14 @@ void WebLoader::Impl::finishFetch(emscripten_fetch_t* fetch, bool transported) {
 #endif
 
 bool WebLoader::Impl::deliver(Result& r) {
-  auto it =
-      std::find_if(pending.begin(), pending.end(), [&](const Pending& p) { return p.id == r.id; });
+  auto it = pending.find(r.id);
   if (it == pending.end()) return false;  // cancelled
-  Pending p = std::move(*it);
+  Pending p = std::move(it->second);
   pending.erase(it);
   if (p.kind == Kind::Text) {
     if (r.ok) {
       if (p.textOptions.storeInCache) cache->store("POST", p.url, p.form, r.body, clock());
-      if (p.onText) p.onText(r.body);
+      if (p.onRead) p.onRead(r.body, std::move(r.reading));
       return true;
     }
     std::optional<WebCache::Entry> stored;
@@ -432,7 +484,11 @@ bool WebLoader::Impl::deliver(Result& r) {
     }
     Log::print("Web request to ", printable(p.url), " failed: ", printable(r.problem),
                "; using the answer stored ", clock() - stored->storedAt, " s ago");
-    if (p.onText) p.onText(stored->body);
+    if (p.onRead) {
+      // What the worker read stands only if the copy is still the one it was given.
+      const bool sameCopy = r.storedText && *r.storedText == stored->body;
+      p.onRead(stored->body, sameCopy ? std::move(r.storedReading) : nullptr);
+    }
     return true;
   }
   switch (r.source) {
@@ -496,7 +552,7 @@ WebLoader::WebLoader(std::filesystem::path cacheFile, WebLoaderSettings settings
   impl_->settings = settings;
   impl_->clock = clock ? std::move(clock) : WallClock(systemSeconds);
   impl_->cache = std::make_unique<WebCache>(std::move(cacheFile));
-  impl_->pending.reserve(16);
+  impl_->pending.reserve(64);
 #ifndef __EMSCRIPTEN__
   impl_->multi = curl_multi_init();
   impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
@@ -519,6 +575,16 @@ WebLoader::~WebLoader() {
 
 WebLoader::RequestId WebLoader::loadText(std::string url, WebForm form, TextRequestOptions options,
                                          TextCallback onText, const void* owner) {
+  ReadingCallback onRead;
+  if (onText)
+    onRead = [onText = std::move(onText)](const std::string& text, Reading) { onText(text); };
+  return loadTextWithReader(std::move(url), std::move(form), std::move(options), {},
+                            std::move(onRead), owner);
+}
+
+WebLoader::RequestId WebLoader::loadTextWithReader(std::string url, WebForm form,
+                                                   TextRequestOptions options, Reader read,
+                                                   ReadingCallback onRead, const void* owner) {
   Pending p;
   p.id = impl_->nextId++;
   p.kind = Kind::Text;
@@ -526,13 +592,18 @@ WebLoader::RequestId WebLoader::loadText(std::string url, WebForm form, TextRequ
   p.url = url;
   p.form = encodeForm(form);
   p.textOptions = std::move(options);
-  p.onText = std::move(onText);
+  p.onRead = std::move(onRead);
   Job job;
   job.id = p.id;
   job.kind = Kind::Text;
   job.url = std::move(url);
   job.postBody = p.form;
   job.check = std::move(p.textOptions.check);
+  job.read = std::move(read);
+  if (job.read && p.textOptions.fallBackToCache) {
+    if (auto stored = impl_->cache->find("POST", p.url, p.form))
+      job.storedText = std::move(stored->body);
+  }
   return impl_->submit(std::move(p), std::move(job));
 }
 
@@ -551,8 +622,11 @@ WebLoader::RequestId WebLoader::loadPicture(std::string url, PictureRequestOptio
   job.url = std::move(url);
   if (options.serveFromCache) {
     if (auto stored = impl_->cache->find("GET", p.url, "")) {
-      if (now() - stored->storedAt < options.cacheLifeSeconds) job.freshCopy = stored->body;
-      job.storedCopy = std::move(stored->body);
+      // A fresh copy that does not decode would not stand in for a failed download either.
+      if (now() - stored->storedAt < options.cacheLifeSeconds)
+        job.freshCopy = std::move(stored->body);
+      else
+        job.storedCopy = std::move(stored->body);
     }
   }
   return impl_->submit(std::move(p), std::move(job));
@@ -563,16 +637,11 @@ void WebLoader::clearCache() {
 }
 
 void WebLoader::cancel(RequestId id) {
-  auto& v = impl_->pending;
-  v.erase(std::remove_if(v.begin(), v.end(), [id](const Pending& p) { return p.id == id; }),
-          v.end());
+  impl_->pending.erase(id);
 }
 
 void WebLoader::cancelOwner(const void* owner) {
-  auto& v = impl_->pending;
-  v.erase(
-      std::remove_if(v.begin(), v.end(), [owner](const Pending& p) { return p.owner == owner; }),
-      v.end());
+  std::erase_if(impl_->pending, [owner](const auto& entry) { return entry.second.owner == owner; });
 }
 
 size_t WebLoader::pendingCount() const {

@@ -93,6 +93,29 @@ class WebLoader : public EngineSystem {
                         const void* owner = nullptr);
   void clearCache();
 
+  // Like loadText, and `read` turns the answer into what its user keeps on the loader's worker
+  // (in the browser, between frames), so that the frame thread only takes it over. `read` runs
+  // after the check, under the same rules, on the answer and on the stored copy that may stand
+  // in for a failed request; it returns null with `problem` set for an answer it cannot use,
+  // which is refused like a failed check. `onRead` receives the text with what was read; that
+  // is null only when the stored copy could not be read or changed while the request ran.
+  template <class T>
+  RequestId loadReadText(
+      std::string url, WebForm form, TextRequestOptions options,
+      std::function<std::shared_ptr<T>(const std::string& text, std::string& problem)> read,
+      std::function<void(const std::string& text, std::shared_ptr<T> reading)> onRead,
+      const void* owner = nullptr) {
+    return loadTextWithReader(
+        std::move(url), std::move(form), std::move(options),
+        [read = std::move(read)](const std::string& text, std::string& problem) -> Reading {
+          return read(text, problem);
+        },
+        [onRead = std::move(onRead)](const std::string& text, Reading reading) {
+          onRead(text, std::static_pointer_cast<T>(std::move(reading)));
+        },
+        owner);
+  }
+
   // A cancelled request delivers nothing (its transfer may still run to its end).
   void cancel(RequestId id);
   void cancelOwner(const void* owner);
@@ -128,6 +151,12 @@ class WebLoader : public EngineSystem {
   static std::string encodeForm(const WebForm& form);
 
  private:
+  using Reading = std::shared_ptr<void>;  // the request's own, handed over whole
+  using Reader = std::function<Reading(const std::string& text, std::string& problem)>;
+  using ReadingCallback = std::function<void(const std::string& text, Reading reading)>;
+  RequestId loadTextWithReader(std::string url, WebForm form, TextRequestOptions options,
+                               Reader read, ReadingCallback onRead, const void* owner);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

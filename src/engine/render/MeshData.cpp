@@ -3,6 +3,7 @@
 #include "engine/render/MeshData.h"
 
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace engine {
@@ -112,6 +113,36 @@ MeshData sphere() {
   return m;
 }
 
+// Rings of the spot from its centre out, with the opacity at each: a smooth bell, so that the
+// interpolation between rings leaves no visible edge.
+constexpr float kSpotRings[][2] = {{0.0f, 1.0f}, {0.18f, 0.9f}, {0.34f, 0.62f}, {0.5f, 0.0f}};
+
+MeshData spot() {
+  MeshData m;
+  const Vec3 up{0, 1, 0};
+  const int rings = static_cast<int>(std::size(kSpotRings));
+  m.vertices.push_back({{0, 0, 0}, up});
+  m.alphas.push_back(kSpotRings[0][1]);
+  for (int ring = 1; ring < rings; ++ring)
+    for (int i = 0; i < kRoundSegments; ++i) {
+      const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kRoundSegments;
+      const float r = kSpotRings[ring][0];
+      m.vertices.push_back({{r * std::sin(t), 0, r * std::cos(t)}, up});
+      m.alphas.push_back(kSpotRings[ring][1]);
+    }
+  auto at = [](int ring, int i) {
+    return ring == 0
+               ? 0u
+               : static_cast<uint32_t>(1 + (ring - 1) * kRoundSegments + (i % kRoundSegments));
+  };
+  for (int ring = 0; ring + 1 < rings; ++ring)
+    for (int i = 0; i < kRoundSegments; ++i) {
+      addTriangle(m, at(ring, i), at(ring + 1, i), at(ring + 1, i + 1), up);
+      if (ring > 0) addTriangle(m, at(ring, i), at(ring + 1, i + 1), at(ring, i + 1), up);
+    }
+  return m;
+}
+
 }  // namespace
 
 MeshData buildPrimitive(MeshShape shape) {
@@ -124,6 +155,8 @@ MeshData buildPrimitive(MeshShape shape) {
       return sphere();
     case MeshShape::Plane:
       return plane();
+    case MeshShape::Spot:
+      return spot();
     case MeshShape::Triangles:
     case MeshShape::Model:
       break;

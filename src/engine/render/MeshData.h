@@ -1,5 +1,5 @@
 // Triangle meshes on the CPU, ready to upload: the content primitives (box, cylinder, sphere,
-// plane) built once, and a MeshRenderer's own triangles with flat normals. The GL renderer
+// plane, spot) built once, and a MeshRenderer's own triangles with flat normals. The GL renderer
 // turns them into vertex buffers; tests check their shape without a GPU.
 #pragma once
 
@@ -19,6 +19,8 @@ struct MeshVertex {
 struct MeshData {
   std::vector<MeshVertex> vertices;
   std::vector<uint32_t> indices;  // three a triangle, counter-clockwise seen from outside
+  // Opacity of each vertex, 0..1, multiplied into the colour's alpha; empty: all opaque.
+  std::vector<float> alphas;
 };
 
 // The primitive of that shape (Triangles gives an empty mesh). Sizes as MeshRenderer says.

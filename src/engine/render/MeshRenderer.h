@@ -1,4 +1,4 @@
-// What a node looks like: one of the content primitives (box, cylinder, sphere, plane), a
+// What a node looks like: one of the content primitives (box, cylinder, sphere, plane, spot), a
 // triangle mesh given by its vertices (track strips, ramps), or a model from a glTF file, with
 // a colour. The renderer reads it; the engine builds and caches the GPU meshes.
 #pragma once
@@ -19,7 +19,9 @@ enum class MeshShape : int32_t {
   Sphere = 2,     // unit diameter
   Plane = 3,      // 1 × 1 in x and z, facing +y
   Triangles = 4,  // the `vertices` and `indices` of this component, in the node's space
-  Model = 5       // the `model` file's meshes, tinted by `color`
+  Model = 5,      // the `model` file's meshes, tinted by `color`
+  Spot = 6        // a round spot 1 wide in x and z facing +y: `alpha` at its centre, fading to
+                  // clear at its rim (soft shadows and glows on the ground)
 };
 
 class SceneNode;

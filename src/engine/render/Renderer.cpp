@@ -257,30 +257,60 @@ void main() {
 }
 )";
 
-// The skinned vertex shader: the instanced one with the model matrix summed from the vertex's
-// joints and the tint from a uniform, so both light alike. Empty when the source has changed
-// shape and the derivation no longer applies.
-std::string skinnedVertexSource() {
-  std::string s = kMeshVertex;
-  auto swap = [&s](const std::string& from, const std::string& to) {
-    const size_t at = s.find(from);
-    if (at == std::string::npos) return false;
-    s.replace(at, from.size(), to);
-    return true;
-  };
+// The skinned vertex shaders: the instanced ones with the model matrix taken from the
+// vertex's joints (and, for the lit one, the tint from a uniform), so that skinned and
+// instanced meshes light and cast shadows alike. Empty when a source has changed shape and the
+// derivation no longer applies.
+class ShaderEdit {
+ public:
+  explicit ShaderEdit(const char* source) : s_(source) {}
+  ShaderEdit& swap(const std::string& from, const std::string& to) {
+    const size_t at = s_.find(from);
+    if (at == std::string::npos)
+      ok_ = false;
+    else
+      s_.replace(at, from.size(), to);
+    return *this;
+  }
+  std::string result() const { return ok_ ? s_ : std::string(); }
+
+ private:
+  std::string s_;
+  bool ok_ = true;
+};
+
+// The model matrix of a skinned vertex: its joints' matrices by their weights.
+constexpr const char* kBlendedJoints =
+    "(aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * uJoints[int(aJoints.y)] + "
+    "aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)])";
+// Its heaviest joint's matrix alone: one matrix read instead of four.
+constexpr const char* kHeaviestJoint =
+    "uJoints[int(aWeights.x >= max(aWeights.y, max(aWeights.z, aWeights.w)) ? aJoints.x "
+    ": aWeights.y >= max(aWeights.z, aWeights.w) ? aJoints.y "
+    ": aWeights.z >= aWeights.w ? aJoints.z : aJoints.w)]";
+
+ShaderEdit skinned(const char* source, const char* model) {
   const std::string joints = std::to_string(kMaxModelJoints);
-  const bool ok =
-      swap("\n",
-           "\nlayout(location = 12) in vec4 aJoints;\nlayout(location = 13) in vec4 aWeights;\n"
-           "uniform mat4 uJoints[" +
-               joints + "];\nuniform vec4 uTint;\n") &&
-      swap("mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);",
-           "mat4 model = aWeights.x * uJoints[int(aJoints.x)] + aWeights.y * "
-           "uJoints[int(aJoints.y)] "
-           "+ aWeights.z * uJoints[int(aJoints.z)] + aWeights.w * uJoints[int(aJoints.w)];") &&
-      swap("mat3(aNormal0, aNormal1, aNormal2) * aNormal", "mat3(model) * aNormal") &&
-      swap("aColor * aVertexColor", "uTint * aVertexColor");
-  return ok ? s : std::string();
+  return ShaderEdit(source)
+      .swap("\n",
+            "\nlayout(location = 12) in vec4 aJoints;\nlayout(location = 13) in vec4 aWeights;\n"
+            "uniform mat4 uJoints[" +
+                joints + "];\n")
+      .swap("mat4(aModel0, aModel1, aModel2, aModel3)", model);
+}
+
+std::string skinnedVertexSource() {
+  return skinned(kMeshVertex, kBlendedJoints)
+      .swap("mat3(aNormal0, aNormal1, aNormal2) * aNormal", "mat3(model) * aNormal")
+      .swap("\nout vec4 vColor;", "\nuniform vec4 uTint;\nout vec4 vColor;")
+      .swap("aColor * aVertexColor", "uTint * aVertexColor")
+      .result();
+}
+
+// A flattened shadow shows no blend at the joints, so each vertex follows only its heaviest
+// joint, where the vertex work runs on one thread of a software rasteriser.
+std::string skinnedShadowVertexSource() {
+  return skinned(kShadowVertex, kHeaviestJoint).result();
 }
 
 // Content hash of a triangle mesh, so that copies of one template share a GPU mesh.
@@ -327,6 +357,7 @@ bool readNumber(const nlohmann::json& obj, const char* key, float& out, const st
 struct Renderer::Impl {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
+    GLuint alphaVbo = 0;  // per-vertex opacity (the spot), else none
     GLsizei indexCount = 0;
     Vec3 center;  // bounding sphere in node space
     float radius = 0;
@@ -346,6 +377,7 @@ struct Renderer::Impl {
   };
   struct SkinItem {
     int layer;
+    bool casts;  // below a shadow caster
     int mesh;
     float tint[4];
     float shininess;
@@ -431,9 +463,13 @@ struct Renderer::Impl {
         uSunColor = -1, uSunDirection = -1, uSkylineColor = -1, uHazeLine = -1, uCameraRight = -1,
         uCameraForward = -1, uCameraBearing = -1;
   GLuint skyVao = 0;
-  GLuint shadowProgram = 0;
-  GLint uShadowView = -1, uShadowProjection = -1, uShadowLight = -1, uShadowPlane = -1,
-        uShadowBend = -1, uShadowColor = -1, uShadowAlpha = -1, uShadowFogRange = -1;
+  // The shadow shaders' uniforms; the instanced and the skinned shadow program each have a set.
+  struct ShadowUniforms {
+    GLint view = -1, projection = -1, light = -1, plane = -1, bend = -1, color = -1, alpha = -1,
+          fogRange = -1, joints = -1;
+  };
+  GLuint shadowProgram = 0, skinnedShadowProgram = 0;
+  ShadowUniforms shadowUniforms, skinnedShadowUniforms;
   GLint uTextViewProjection = -1, uAtlas = -1;
   GLuint instanceVbo = 0;
   size_t instanceCapacity = 0;  // bytes
@@ -442,7 +478,7 @@ struct Renderer::Impl {
   GLuint atlasTexture = 0;
   GlyphAtlas atlas;
 
-  std::vector<GpuMesh> meshes;  // 0..3: the primitives by MeshShape
+  std::vector<GpuMesh> meshes;  // 0..3: the primitives by MeshShape, 4: the spot
   std::vector<int> freeMeshes;
   std::unordered_map<uint64_t, int> meshByHash;
   std::unordered_map<const MeshRenderer*, MeshUse> uses;
@@ -476,6 +512,7 @@ struct Renderer::Impl {
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (skyProgram) glDeleteProgram(skyProgram);
     if (shadowProgram) glDeleteProgram(shadowProgram);
+    if (skinnedShadowProgram) glDeleteProgram(skinnedShadowProgram);
     if (atlasTexture) glDeleteTextures(1, &atlasTexture);
     if (meshProgram) glDeleteProgram(meshProgram);
     if (skinnedProgram) glDeleteProgram(skinnedProgram);
@@ -486,6 +523,7 @@ struct Renderer::Impl {
     if (m.vao) glDeleteVertexArrays(1, &m.vao);
     if (m.vbo) glDeleteBuffers(1, &m.vbo);
     if (m.ibo) glDeleteBuffers(1, &m.ibo);
+    if (m.alphaVbo) glDeleteBuffers(1, &m.alphaVbo);
     if (m.texture) glDeleteTextures(1, &m.texture);
     m = GpuMesh{};
   }
@@ -529,6 +567,17 @@ struct Renderer::Impl {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, data.indices.size() * sizeof(uint32_t),
                  data.indices.empty() ? nullptr : data.indices.data(), GL_STATIC_DRAW);
+    if (data.alphas.size() == data.vertices.size() && !data.alphas.empty()) {
+      // White vertex colours carrying the opacity, read as the shaders' vertex colour.
+      std::vector<float> rgba;
+      rgba.reserve(data.alphas.size() * 4);
+      for (float a : data.alphas) rgba.insert(rgba.end(), {1.0f, 1.0f, 1.0f, a});
+      glGenBuffers(1, &m.alphaVbo);
+      glBindBuffer(GL_ARRAY_BUFFER, m.alphaVbo);
+      glBufferData(GL_ARRAY_BUFFER, rgba.size() * sizeof(float), rgba.data(), GL_STATIC_DRAW);
+      glEnableVertexAttribArray(10);
+      glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    }
     for (GLuint a = 2; a <= 9; ++a) {
       glEnableVertexAttribArray(a);
       glVertexAttribDivisor(a, 1);
@@ -538,7 +587,7 @@ struct Renderer::Impl {
   }
 
   void releaseUse(int mesh) {
-    if (mesh < static_cast<int>(MeshShape::Triangles)) return;
+    if (mesh <= kSpotMesh) return;  // primitives are never freed
     GpuMesh& m = meshes[mesh];
     if (--m.users > 0) return;
     meshByHash.erase(m.hash);
@@ -606,7 +655,8 @@ struct Renderer::Impl {
 
   // A model's primitives as mesh items (static ones) and skin items (skinned ones), placed by
   // the model's own nodes in the scene when it has them, else by its rest transforms.
-  void gatherModel(const SceneNode& node, const MeshRenderer& r, const Mat4& world, float alpha) {
+  void gatherModel(const SceneNode& node, const MeshRenderer& r, const Mat4& world, float alpha,
+                   bool casting) {
     const ModelData& model = *r.model.model;
     const ModelUse& use = modelFor(r.model.model);
     const std::vector<SceneNode*>& placed = r.modelNodes();
@@ -628,6 +678,7 @@ struct Renderer::Impl {
         if (mesh.primitives[p].skinned && mn.skin >= 0) {
           const ModelSkin& skin = model.skins[mn.skin];
           skins.push_back({node.layer(),
+                           casting,
                            gpu,
                            {tint[0], tint[1], tint[2], tint[3]},
                            r.shininess,
@@ -640,6 +691,7 @@ struct Renderer::Impl {
         const Mat4 nodeWorld = placeOf(n);
         MeshItem& item = items.emplace_back();
         item.layer = node.layer();
+        item.casts = casting;
         std::memcpy(item.instance, nodeWorld.m, sizeof nodeWorld.m);
         std::copy(tint, tint + 4, item.instance + 16);
         writeNormalMatrix(nodeWorld, item.instance + 20);
@@ -649,6 +701,25 @@ struct Renderer::Impl {
                    << kDepthBits;
       }
     }
+  }
+
+  // Where a primitive shape's GPU mesh is; -1 for shapes that are not primitives (and for
+  // numbers no shape has, which content may hold).
+  static constexpr int kSpotMesh = 4;
+  static int primitiveMesh(MeshShape shape) {
+    switch (shape) {
+      case MeshShape::Box:
+      case MeshShape::Cylinder:
+      case MeshShape::Sphere:
+      case MeshShape::Plane:
+        return static_cast<int>(shape);
+      case MeshShape::Spot:
+        return kSpotMesh;
+      case MeshShape::Triangles:
+      case MeshShape::Model:
+        break;
+    }
+    return -1;
   }
 
   void dropUnseenUses() {
@@ -686,13 +757,12 @@ struct Renderer::Impl {
         if (!r.visible) continue;
         if (r.shape == MeshShape::Model) {
           if (r.model.model && r.alpha > 0.0f)
-            gatherModel(node, r, world, std::clamp(r.alpha, 0.0f, 1.0f));
+            gatherModel(node, r, world, std::clamp(r.alpha, 0.0f, 1.0f), casting);
           continue;
         }
-        int mesh =
-            r.shape == MeshShape::Triangles ? meshFor(r, generation) : static_cast<int>(r.shape);
-        if (mesh < 0 || mesh >= static_cast<int>(meshes.size()) || meshes[mesh].indexCount == 0)
-          continue;
+        const int mesh =
+            r.shape == MeshShape::Triangles ? meshFor(r, generation) : primitiveMesh(r.shape);
+        if (mesh < 0 || meshes[mesh].indexCount == 0) continue;
         const float alpha = std::clamp(r.alpha, 0.0f, 1.0f);
         if (alpha <= 0.0f) continue;
         MeshItem& item = items.emplace_back();
@@ -709,7 +779,9 @@ struct Renderer::Impl {
         item.radius = g.radius * largestScale(world);
         const uint64_t shine =
             static_cast<uint64_t>(std::lround(std::clamp(r.shininess, 0.0f, 1.0f) * 255.0f));
-        item.key = ((alpha < 1.0f ? 1ull << 47 : 0) | (static_cast<uint64_t>(mesh) << 8) | shine)
+        // The spot fades at its rim, so it is always blended.
+        const bool blended = alpha < 1.0f || mesh == kSpotMesh;
+        item.key = ((blended ? 1ull << 47 : 0) | (static_cast<uint64_t>(mesh) << 8) | shine)
                    << kDepthBits;
       } else if (type == &TextLabel::staticType()) {
         const auto& t = static_cast<const TextLabel&>(*c);
@@ -926,6 +998,9 @@ struct Renderer::Impl {
       if (!cam.seesLayer(skin.layer)) continue;
       if (!inUse) {
         use(skinnedProgram, skinnedUniforms);
+        // Skinned figures are closed: the faces turned away from the eye are never seen, and
+        // leaving them out halves the triangles set up.
+        glEnable(GL_CULL_FACE);
         inUse = true;
       }
       const GpuMesh& mesh = meshes[skin.mesh];
@@ -939,26 +1014,49 @@ struct Renderer::Impl {
       ++drawCalls;
       ++instancesDrawn;
     }
+    if (inUse) glDisable(GL_CULL_FACE);
   }
 
-  void useShadowProgram(const Lighting& l, const Mat4& view, const Mat4& projection, Vec3 lightDir,
-                        bool fogged) {
-    glUseProgram(shadowProgram);
-    glUniformMatrix4fv(uShadowView, 1, GL_FALSE, view.m);
-    glUniformMatrix4fv(uShadowProjection, 1, GL_FALSE, projection.m);
+  void useShadowProgram(GLuint program, const ShadowUniforms& u, const Lighting& l,
+                        const Mat4& view, const Mat4& projection, Vec3 lightDir, bool fogged) {
+    glUseProgram(program);
+    glUniformMatrix4fv(u.view, 1, GL_FALSE, view.m);
+    glUniformMatrix4fv(u.projection, 1, GL_FALSE, projection.m);
     // A light nearly level would throw shadows to the horizon; keep it at least this steep.
     Vec3 d = lightDir;
     d.y = std::min(d.y, -0.3f);
     d = d.normalized();
-    glUniform3f(uShadowLight, d.x, d.y, d.z);
-    glUniform1f(uShadowPlane, l.shadowHeight);
-    glUniform1f(uShadowBend, fogged ? l.bend : 0.0f);
-    glUniform3f(uShadowColor, l.shadowColor.x, l.shadowColor.y, l.shadowColor.z);
-    glUniform1f(uShadowAlpha, std::clamp(l.shadowAlpha, 0.0f, 1.0f));
+    glUniform3f(u.light, d.x, d.y, d.z);
+    glUniform1f(u.plane, l.shadowHeight);
+    glUniform1f(u.bend, fogged ? l.bend : 0.0f);
+    glUniform3f(u.color, l.shadowColor.x, l.shadowColor.y, l.shadowColor.z);
+    glUniform1f(u.alpha, std::clamp(l.shadowAlpha, 0.0f, 1.0f));
     if (fogged)
-      glUniform2f(uShadowFogRange, l.fogStart, 1.0f / (l.fogEnd - l.fogStart));
+      glUniform2f(u.fogRange, l.fogStart, 1.0f / (l.fogEnd - l.fogStart));
     else
-      glUniform2f(uShadowFogRange, 1e30f, 0.0f);
+      glUniform2f(u.fogRange, 1e30f, 0.0f);
+  }
+
+  // The flattened copies of the skinned casters a camera sees, one call each; true when any
+  // was drawn (the skinned shadow program is then in use).
+  bool drawSkinShadows(const Camera& cam, const Lighting& l, const Mat4& view,
+                       const Mat4& projection, Vec3 lightDir, bool fogged) {
+    bool inUse = false;
+    for (const SkinItem& skin : skins) {
+      if (!skin.casts || skin.tint[3] < 1.0f || !cam.seesLayer(skin.layer)) continue;
+      if (!inUse) {
+        useShadowProgram(skinnedShadowProgram, skinnedShadowUniforms, l, view, projection, lightDir,
+                         fogged);
+        inUse = true;
+      }
+      const GpuMesh& mesh = meshes[skin.mesh];
+      glUniformMatrix4fv(skinnedShadowUniforms.joints, static_cast<GLsizei>(skin.jointCount),
+                         GL_FALSE, palette[skin.firstJoint].m);
+      glBindVertexArray(mesh.vao);
+      glDrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+      ++drawCalls;
+    }
+    return inUse;
   }
 
   void drawSky(const Lighting& l, const Mat4& viewProjection, Vec3 eye, Vec3 cameraForward,
@@ -1106,14 +1204,25 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   }
   r.shadowProgram = buildShaderProgram(kShadowVertex, kShadowFragment, error);
   if (!r.shadowProgram) return nullptr;
-  r.uShadowView = loc(r.shadowProgram, "uView");
-  r.uShadowProjection = loc(r.shadowProgram, "uProjection");
-  r.uShadowLight = loc(r.shadowProgram, "uLightDirection");
-  r.uShadowPlane = loc(r.shadowProgram, "uPlane");
-  r.uShadowBend = loc(r.shadowProgram, "uBend");
-  r.uShadowColor = loc(r.shadowProgram, "uShadowColor");
-  r.uShadowAlpha = loc(r.shadowProgram, "uShadowAlpha");
-  r.uShadowFogRange = loc(r.shadowProgram, "uFogRange");
+  const std::string skinnedShadow = skinnedShadowVertexSource();
+  if (skinnedShadow.empty()) {
+    error = "the skinned shadow shader could not be derived from the shadow shader";
+    return nullptr;
+  }
+  r.skinnedShadowProgram = buildShaderProgram(skinnedShadow.c_str(), kShadowFragment, error);
+  if (!r.skinnedShadowProgram) return nullptr;
+  for (auto [program, u] : {std::pair{r.shadowProgram, &r.shadowUniforms},
+                            std::pair{r.skinnedShadowProgram, &r.skinnedShadowUniforms}}) {
+    u->view = loc(program, "uView");
+    u->projection = loc(program, "uProjection");
+    u->light = loc(program, "uLightDirection");
+    u->plane = loc(program, "uPlane");
+    u->bend = loc(program, "uBend");
+    u->color = loc(program, "uShadowColor");
+    u->alpha = loc(program, "uShadowAlpha");
+    u->fogRange = loc(program, "uFogRange");
+    u->joints = loc(program, "uJoints");
+  }
   r.skyProgram = buildShaderProgram(kSkyVertex, kSkyFragment, error);
   if (!r.skyProgram) return nullptr;
   r.uSkyInverseViewProjection = loc(r.skyProgram, "uInverseViewProjection");
@@ -1132,7 +1241,8 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   r.uAtlas = loc(r.textProgram, "uAtlas");
 
   r.meshes.reserve(64);
-  for (MeshShape s : {MeshShape::Box, MeshShape::Cylinder, MeshShape::Sphere, MeshShape::Plane})
+  for (MeshShape s :
+       {MeshShape::Box, MeshShape::Cylinder, MeshShape::Sphere, MeshShape::Plane, MeshShape::Spot})
     r.upload(buildPrimitive(s), 0);
   glGenBuffers(1, &r.instanceVbo);
 
@@ -1325,13 +1435,16 @@ void Renderer::render(Engine& engine) {
   glViewport(0, 0, w, h);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_CULL_FACE);
+  glCullFace(GL_BACK);  // where faces are culled, those turned away from the eye
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_STENCIL_TEST);
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
   // Fog takes the colour of the sky: its horizon when there is one, else the first camera's
   // clear colour, unless content set one.
@@ -1354,11 +1467,11 @@ void Renderer::render(Engine& engine) {
   for (const Impl::Pass& pass : r.passes) {
     const Camera& cam = *pass.camera;
     if (cam.clearDepthOnly() || !cam.clearColor()) {
-      glClear(GL_DEPTH_BUFFER_BIT);
+      glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else {
       const Vec3 c = lighting_.sky ? lighting_.skyHorizon : *cam.clearColor();
       glClearColor(c.x, c.y, c.z, 1.0f);
-      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     if (pass.hidden) continue;
     const Mat4& view = pass.view;
@@ -1389,36 +1502,52 @@ void Renderer::render(Engine& engine) {
     r.drawSkins(cam, useProgram);
     useProgram(r.meshProgram, r.meshUniforms);
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
-    // Opaque draws, the sky, the shadows, then the blended draws.
-    int phase = 0;
+    // Opaque draws, the sky, the shadows (the skinned casters' first), then the blended draws.
     const bool withSky = lighting_.sky && !skyDrawn && cam.clearColor() && !cam.clearDepthOnly();
-    for (size_t d = pass.firstDraw; d < pass.firstDraw + pass.drawCount; ++d) {
-      const Impl::Draw& draw = r.draws[d];
-      const int drawPhase = draw.transparent ? 2 : draw.shadow ? 1 : 0;
-      if (drawPhase != phase) {
-        if (withSky && !skyDrawn) {
+    const bool shadowed = lighting_.shadows && pass.fogged;
+    int phase = 0;
+    auto enterPhase = [&](int next) {
+      if (phase == 0) {
+        if (withSky) {
           r.drawSky(lighting_, projection * view, eye, cam.node().forward(), lightDir);
           skyDrawn = true;
         }
         glEnable(GL_BLEND);
-        if (drawPhase == 1) {
-          r.useShadowProgram(lighting_, view, projection, lightDir, pass.fogged);
+        if (shadowed) {
+          // Where shadows overlap (and where one mesh's triangles fold over each other once
+          // flattened) the road darkens once: the first shadow fragment of a pixel marks the
+          // stencil and the rest are turned away. Without a stencil buffer the strict depth
+          // test, depth written, does most of that.
+          glEnable(GL_STENCIL_TEST);
+          glStencilFunc(GL_EQUAL, 0, 0xFF);
+          glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+          // A closed mesh flattened covers its shadow twice, once with the faces towards the
+          // light and once with those away from it, wound the other way: one half is enough.
+          glEnable(GL_CULL_FACE);
           glDepthFunc(GL_LESS);
           glDepthMask(GL_TRUE);
-        } else {
-          glUseProgram(r.meshProgram);
-          glDepthFunc(GL_LEQUAL);
-          glDepthMask(GL_FALSE);
+          r.drawSkinShadows(cam, lighting_, view, projection, lightDir, pass.fogged);
         }
-        phase = drawPhase;
+        if (next == 1)
+          r.useShadowProgram(r.shadowProgram, r.shadowUniforms, lighting_, view, projection,
+                             lightDir, pass.fogged);
       }
+      if (phase < 2 && next >= 2) {
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(r.meshProgram);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+      }
+      phase = next;
+    };
+    for (size_t d = pass.firstDraw; d < pass.firstDraw + pass.drawCount; ++d) {
+      const Impl::Draw& draw = r.draws[d];
+      const int drawPhase = draw.transparent ? 2 : draw.shadow ? 1 : 0;
+      if (drawPhase != phase) enterPhase(drawPhase);
       r.drawMeshes(draw);
     }
-    glDepthFunc(GL_LEQUAL);
-    if (withSky && !skyDrawn) {
-      r.drawSky(lighting_, projection * view, eye, cam.node().forward(), lightDir);
-      skyDrawn = true;
-    }
+    if (phase < 2) enterPhase(2);
 
     // Text of the layers this camera sees, over its meshes, blended, not writing depth.
     if (!r.labelRanges.empty()) {

@@ -14,6 +14,17 @@ Engine& Component::engine() const {
   return node_->scene()->engine();
 }
 
+void Component::setEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  SceneCounters& counters = node_ ? *node_->counters_ : SceneCounters::detached();
+  ++counters.enabledEpoch;
+  // Only a waiting component switched on can become ready to start; pickups hiding and
+  // showing their meshes all run long must not send the scene through its waiting list.
+  if (enabled && !started_) ++counters.startableEpoch;
+  onEnabledChanged();
+}
+
 bool Component::isActiveAndEnabled() const {
   return enabled_ && node_->activeInHierarchy();
 }

@@ -28,19 +28,9 @@ class Component {
   Engine& engine() const;
 
   bool enabled() const { return enabled_; }
-  void setEnabled(bool enabled) {
-    if (enabled == enabled_) return;
-    enabled_ = enabled;
-    ++enabledEpoch_;
-    // Only a waiting component switched on can become ready to start; pickups hiding and
-    // showing their meshes all run long must not send the scene through its waiting list.
-    if (enabled && !started_) ++startableEpoch_;
-    onEnabledChanged();
-  }
-  // Grows with every change of any component's enabled flag.
-  static uint64_t enabledEpoch() { return enabledEpoch_; }
-  // Grows whenever a component that has not started yet is switched on.
-  static uint64_t startableEpoch() { return startableEpoch_; }
+  // A change grows the enabled epoch of the node's scene, and the startable epoch when a
+  // component that has not started yet is switched on.
+  void setEnabled(bool enabled);
   // Enabled, started or about to start, on a node that is active with all its parents.
   bool isActiveAndEnabled() const;
   bool started() const { return started_; }
@@ -75,8 +65,6 @@ class Component {
   friend class Scene;
   friend class ComponentOrder;
 
-  static inline uint64_t enabledEpoch_ = 0;
-  static inline uint64_t startableEpoch_ = 0;
   SceneNode* node_ = nullptr;
   bool enabled_ = true;
   bool started_ = false;

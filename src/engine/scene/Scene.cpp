@@ -57,7 +57,7 @@ void Scene::forgetChangedColliderNode(SceneNode& node) {
 
 SceneNode& Scene::createNode(std::string name, SceneNode* parent) {
   auto node = std::make_unique<SceneNode>(std::move(name));
-  node->scene_ = this;
+  node->enterScene(this);
   if (parent) return *parent->addChild(std::move(node));
   roots_.push_back(std::move(node));
   return *roots_.back();
@@ -115,7 +115,13 @@ SceneNode& Scene::instantiate(const Template& source, SceneNode* parent) {
 }
 
 SceneNode& Scene::adopt(std::unique_ptr<SceneNode> tree, SceneNode* parent) {
-  tree->setSceneRecursive(this);
+  tree->enterScene(this);
+  // A copied tree arrives with its own activity and enabled flags, counted while it was built
+  // outside the scene: whatever the scene worked out about them is to be looked at again.
+  ++counters_.activityEpoch;
+  ++counters_.wakeEpoch;
+  ++counters_.enabledEpoch;
+  ++counters_.startableEpoch;
   SceneNode* raw = parent ? parent->addChild(std::move(tree))
                           : (roots_.push_back(std::move(tree)), roots_.back().get());
   registerTree(*raw);
@@ -179,8 +185,8 @@ void Scene::rebuildHookLists() {
 
 void Scene::runPendingStarts() {
   mergeAdded();
-  if (startsSettled_ && settledNodeWake_ == SceneNode::wakeEpoch() &&
-      settledComponentWake_ == Component::startableEpoch())
+  if (startsSettled_ && settledNodeWake_ == counters_.wakeEpoch &&
+      settledComponentWake_ == counters_.startableEpoch)
     return;
   startsSettled_ = false;
   // A start may create components whose start belongs to this same pass.
@@ -195,8 +201,8 @@ void Scene::runPendingStarts() {
     unstarted_.swap(waiting_);
     if (ready_.empty()) {
       startsSettled_ = true;
-      settledNodeWake_ = SceneNode::wakeEpoch();
-      settledComponentWake_ = Component::startableEpoch();
+      settledNodeWake_ = counters_.wakeEpoch;
+      settledComponentWake_ = counters_.startableEpoch;
       break;
     }
     std::sort(ready_.begin(), ready_.end(), frameOrder);

@@ -61,6 +61,8 @@ class Scene {
 
   // Grows whenever components are destroyed; holders of raw pointers re-resolve on a change.
   uint64_t destroyGeneration() const { return destroyGeneration_; }
+  // This scene's transform clock and activity and enabled epochs.
+  const SceneCounters& counters() const { return counters_; }
 
   // Every live component in frame order (execution-order table, then creation order);
   // components created since the last start pass are merged in first.
@@ -138,6 +140,7 @@ class Scene {
   uint64_t settledNodeWake_ = 0, settledComponentWake_ = 0;
   uint64_t destroyGeneration_ = 0;
   bool reloadRequested_ = false;
+  SceneCounters counters_;
 };
 
 template <class T>
@@ -158,8 +161,8 @@ template <class Fn>
 void Scene::forEachRunnable(const std::vector<Component*>& list, RunnableCache& cache,
                             Fn&& fn) const {
   // Indexed: components created during the loop wait in added_, so the lists do not move.
-  const uint64_t activity = SceneNode::activityEpoch();
-  const uint64_t enabled = Component::enabledEpoch();
+  const uint64_t activity = counters_.activityEpoch;
+  const uint64_t enabled = counters_.enabledEpoch;
   if (cache.version != hookVersion_ || cache.activity != activity || cache.enabled != enabled) {
     cache.places.clear();
     for (size_t i = 0; i < list.size(); ++i)
@@ -169,7 +172,7 @@ void Scene::forEachRunnable(const std::vector<Component*>& list, RunnableCache& 
     cache.enabled = enabled;
   }
   auto switched = [&] {
-    return SceneNode::activityEpoch() != activity || Component::enabledEpoch() != enabled;
+    return counters_.activityEpoch != activity || counters_.enabledEpoch != enabled;
   };
   size_t next = 0;  // place in `list` after the last one run
   for (uint32_t place : cache.places) {

@@ -65,8 +65,8 @@ SceneNode* SceneNode::addChild(std::unique_ptr<SceneNode> child) {
   child->parent_ = this;
   child->addMarksAbove(1);
   child->touch();
-  ++activityEpoch_;
-  ++wakeEpoch_;
+  ++counters_->activityEpoch;
+  ++counters_->wakeEpoch;
   children_.push_back(std::move(child));
   return children_.back().get();
 }
@@ -83,8 +83,8 @@ std::unique_ptr<SceneNode> SceneNode::detach() {
   addMarksAbove(-1);
   parent_ = nullptr;
   touch();
-  ++activityEpoch_;
-  ++wakeEpoch_;
+  ++counters_->activityEpoch;
+  ++counters_->wakeEpoch;
   return own;
 }
 
@@ -151,9 +151,9 @@ void SceneNode::setUp(Vec3 normal) {
 }
 
 bool SceneNode::activeInHierarchy() const {
-  if (activeCacheEpoch_ != activityEpoch_) {
+  if (activeCacheEpoch_ != counters_->activityEpoch) {
     activeCache_ = active_ && (!parent_ || parent_->activeInHierarchy());
-    activeCacheEpoch_ = activityEpoch_;
+    activeCacheEpoch_ = counters_->activityEpoch;
   }
   return activeCache_;
 }
@@ -187,9 +187,29 @@ void SceneNode::attachComponent(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
 }
 
-void SceneNode::setSceneRecursive(Scene* scene) {
-  scene_ = scene;
-  for (auto& c : children_) c->setSceneRecursive(scene);
+SceneCounters& SceneCounters::detached() {
+  static SceneCounters counters;
+  return counters;
+}
+
+void SceneNode::enterScene(Scene* scene) {
+  SceneCounters& to = scene->counters_;
+  // The newest stamp anywhere in the tree; caches below hold none newer.
+  uint64_t newest = 0;
+  auto scan = [&newest](auto& self, const SceneNode& n) -> void {
+    newest = n.version_ > newest ? n.version_ : newest;
+    for (const auto& c : n.children_) self(self, *c);
+  };
+  scan(scan, *this);
+  if (to.transformClock < newest) to.transformClock = newest;
+  auto move = [scene, &to](auto& self, SceneNode& n) -> void {
+    n.scene_ = scene;
+    n.counters_ = &to;
+    n.version_ = ++to.transformClock;
+    n.activeCacheEpoch_ = 0;
+    for (auto& c : n.children_) self(self, *c);
+  };
+  move(move, *this);
 }
 
 }  // namespace engine

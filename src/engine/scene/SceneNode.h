@@ -12,6 +12,7 @@
 #include "engine/math/Mat4.h"
 #include "engine/math/Quat.h"
 #include "engine/math/Vec3.h"
+#include "engine/scene/SceneCounters.h"
 
 namespace engine {
 
@@ -95,17 +96,16 @@ class SceneNode {
   void setUp(Vec3 normal);
 
   bool activeSelf() const { return active_; }
-  // Grows with every change of any node's activity or place in a tree.
-  static uint64_t activityEpoch() { return activityEpoch_; }
-  // Grows whenever some node may have become active with all its parents: switched on, or
-  // hung into a tree. Switching a node off cannot wake anything below it.
-  static uint64_t wakeEpoch() { return wakeEpoch_; }
+  // The counters of the node's scene (activityEpoch grows with every change of any node's
+  // activity or place in a tree; wakeEpoch whenever some node may have become active with all
+  // its parents: switched on, or hung into a tree); a shared set outside any scene.
+  const SceneCounters& counters() const { return *counters_; }
   // Active itself and every parent.
   bool activeInHierarchy() const;
   void setActive(bool active) {
     if (active == active_) return;
-    ++activityEpoch_;
-    if (active) ++wakeEpoch_;
+    ++counters_->activityEpoch;
+    if (active) ++counters_->wakeEpoch;
     active_ = active;
     noteColliderNodeChange();
   }
@@ -156,6 +156,7 @@ class SceneNode {
   }
 
  private:
+  friend class Component;
   friend class Scene;
   friend class ContentLoader;
   friend class TreeCopier;
@@ -166,12 +167,15 @@ class SceneNode {
   SceneNode* addChild(std::unique_ptr<SceneNode> child);
   std::unique_ptr<SceneNode> detach();
   void attachComponent(std::unique_ptr<Component> component);
-  void setSceneRecursive(Scene* scene);
+  // Puts the tree (this node and everything below) into `scene`, stamping it afresh on the
+  // scene's counters: every new stamp lies beyond any the tree had, so no cache keyed by an
+  // old stamp is taken for good.
+  void enterScene(Scene* scene);
 
   // Every transform change takes the next tick of one clock, so the largest tick along the
   // parent chain changes whenever any transform on it does.
   void touch() {
-    version_ = ++transformClock_;
+    version_ = ++counters_->transformClock;
     noteColliderNodeChange();
   }
   template <class T>
@@ -187,17 +191,15 @@ class SceneNode {
   void queueColliderNodeChange();
   // Adds the marks of this node's branch to (or, negative, takes them from) every node above.
   void addMarksAbove(int sign);
-  static inline uint64_t transformClock_ = 0;
-  // Grows with every change of any node's activity or place in a tree: cached activity answers
-  // are good while it stands still, which is almost always.
-  static inline uint64_t activityEpoch_ = 1;
-  static inline uint64_t wakeEpoch_ = 1;
+  // The scene's counters, or the detached set. Cached activity answers are good while the
+  // activity epoch stands still, which is almost always.
+  SceneCounters* counters_ = &SceneCounters::detached();
   mutable uint64_t activeCacheEpoch_ = 0;
   mutable bool activeCache_ = false;
 
   std::string name_;
   SceneNode* parent_ = nullptr;
-  uint64_t version_ = ++transformClock_;
+  uint64_t version_ = ++counters_->transformClock;
   // World transform and rotation as last computed, valid while worldStamp() is unchanged.
   mutable Mat4 worldCache_;
   mutable uint64_t worldCacheStamp_ = 0;

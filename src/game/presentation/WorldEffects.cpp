@@ -12,6 +12,7 @@
 #include "engine/scene/Scene.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
+#include "game/player/PitsMainController.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
@@ -21,6 +22,37 @@ namespace {
 constexpr float kCoinTextSeconds = 0.7f;
 constexpr float kFlashSeconds = 0.35f;
 constexpr int kHudLayer = 5;
+constexpr double kPi = 3.14159265358979323846;
+
+// The siren's glow on the road: two soft spots, world units (the car is about 8 wide).
+constexpr float kGlowSize = 14.0f;  // across each spot
+constexpr float kGlowAside = 4.5f;  // from the car's middle line to each spot's centre
+constexpr float kGlowLift = 0.12f;  // above the road under the car, clear of the shadows
+constexpr float kGlowAlpha = 0.4f;  // at the brightest beat
+constexpr engine::Vec3 kGlowRed{1.0f, 0.12f, 0.08f};
+constexpr engine::Vec3 kGlowBlue{0.12f, 0.3f, 1.0f};
+
+// After a lost run the follow camera looks down from this high above the runner; the view is
+// kept at least this high above the street he last stood on, world units.
+constexpr float kLostViewHeight = 30.0f;
+
+using Burst = engine::ParticlePool::Burst;
+
+// The look of each burst (where it starts is filled in when it is sent), in Burst's order:
+// count, colour, alpha, speed, upward, gravity, size, grow, life.
+// clang-format off
+constexpr Burst kCoinSparkle{{}, 10, {1.0f, 0.9f, 0.35f}, 1.0f, 22.0f, 0.35f, 20.0f, 1.1f, -1.4f, 0.45f};
+constexpr Burst kCrashDebris{{}, 24, {0.95f, 0.55f, 0.2f}, 1.0f, 30.0f, 0.3f, 40.0f, 1.6f, -1.0f, 0.8f};
+constexpr Burst kCrashSmoke{{}, 10, {0.5f, 0.5f, 0.52f}, 0.6f, 8.0f, 0.8f, -2.0f, 3.0f, 6.0f, 1.0f};
+constexpr Burst kLandingDust{{}, 12, {0.72f, 0.68f, 0.6f}, 0.55f, 14.0f, 0.6f, 0.0f, 1.4f, 5.0f, 0.5f};
+constexpr Burst kFootfallDust{{}, 2, {0.72f, 0.68f, 0.6f}, 0.55f, 4.0f, 0.6f, 0.0f, 0.9f, 3.0f, 0.35f};
+// clang-format on
+
+void emitAt(engine::ParticlePool& pool, const Burst& look, engine::Vec3 at) {
+  Burst b = look;
+  b.at = at;
+  pool.emit(b);
+}
 
 engine::ParticlePool* makePool(engine::Scene& scene, engine::SceneNode& parent, const char* name,
                                int capacity, engine::MeshShape shape) {
@@ -48,6 +80,7 @@ void WorldEffects::start() {
     controller_ = player_->getComponent<ControllerScript>();
     run_ = player_->getComponent<InGameScript>();
     powerups_ = player_->getComponent<PowerupsMainController>();
+    pits_ = player_->getComponent<PitsMainController>();
   }
   sparkles_ = makePool(s, node(), "Sparkles", 48, engine::MeshShape::Box);
   dust_ = makePool(s, node(), "Dust", 48, engine::MeshShape::Sphere);
@@ -68,11 +101,16 @@ void WorldEffects::start() {
   auraMesh_->alpha = 0.25f;
   auraMesh_->visible = false;
 
-  glow_ = &s.createNode("SirenGlow", &node());
-  glowMesh_ = &glow_->addComponent<engine::MeshRenderer>();
-  glowMesh_->shape = engine::MeshShape::Cylinder;  // a flat disc
-  glowMesh_->alpha = 0.18f;
-  glowMesh_->visible = false;
+  car_ = enemy_ ? enemy_->find("PoliceCar") : nullptr;
+  for (int side = 0; side < 2; ++side) {
+    glow_[side] = &s.createNode(side == 0 ? "SirenGlowRed" : "SirenGlowBlue", &node());
+    glow_[side]->setLocalScale({kGlowSize, 1, kGlowSize});
+    glowMesh_[side] = &glow_[side]->addComponent<engine::MeshRenderer>();
+    glowMesh_[side]->shape = engine::MeshShape::Spot;
+    glowMesh_[side]->color = side == 0 ? kGlowRed : kGlowBlue;
+    glowMesh_[side]->shininess = 0;
+    glowMesh_[side]->visible = false;
+  }
 
   // The flash: a sheet over the HUD camera's whole view, blended, on the HUD's layer.
   if (engine::SceneNode* hud = s.findPath("HUDMainGroup/HUDCamera")) {
@@ -89,17 +127,7 @@ void WorldEffects::start() {
 
 void WorldEffects::coinTaken(engine::Vec3 at) {
   ++coinsSeen_;
-  engine::ParticlePool::Burst b;
-  b.at = at;
-  b.count = 10;
-  b.color = {1.0f, 0.9f, 0.35f};
-  b.speed = 22.0f;
-  b.upward = 0.35f;
-  b.gravity = 20.0f;
-  b.size = 1.1f;
-  b.grow = -1.4f;
-  b.life = 0.45f;
-  sparkles_->emit(b);
+  emitAt(*sparkles_, kCoinSparkle, at);
   coinText_->setPosition(at + engine::Vec3{4, 9, 0});
   coinLabel_->setVisible(true);
   coinTextAge_ = 0;
@@ -107,28 +135,22 @@ void WorldEffects::coinTaken(engine::Vec3 at) {
 
 void WorldEffects::crashed(engine::Vec3 at) {
   ++crashesSeen_;
-  engine::ParticlePool::Burst b;
-  b.at = at + engine::Vec3{4, 3, 0};
-  b.count = 24;
-  b.color = {0.95f, 0.55f, 0.2f};
-  b.speed = 30.0f;
-  b.upward = 0.3f;
-  b.gravity = 40.0f;
-  b.size = 1.6f;
-  b.grow = -1.0f;
-  b.life = 0.8f;
-  debris_->emit(b);
-  b.count = 10;
-  b.color = {0.5f, 0.5f, 0.52f};
-  b.speed = 8.0f;
-  b.upward = 0.8f;
-  b.gravity = -2.0f;
-  b.size = 3.0f;
-  b.grow = 6.0f;
-  b.life = 1.0f;
-  b.alpha = 0.6f;
-  dust_->emit(b);
+  emitAt(*debris_, kCrashDebris, at + engine::Vec3{4, 3, 0});
+  emitAt(*dust_, kCrashSmoke, at + engine::Vec3{4, 3, 0});
   flashAge_ = 0;
+}
+
+void WorldEffects::holdLostViewAboveStreet(bool lost) {
+  if (!controller_ || !camera_) return;
+  const bool dropping = pits_ && pits_->isFallingInPit();
+  if (!lost && !dropping && !controller_->bInAir) {
+    streetY_ = controller_->fContactPointY;
+    streetKnown_ = true;
+  }
+  if (!lost || !streetKnown_) return;
+  const engine::Vec3 at = camera_->position();
+  const float lowest = streetY_ + kLostViewHeight;
+  if (at.y < lowest) camera_->setPosition({at.x, lowest, at.z});
 }
 
 void WorldEffects::update() {
@@ -151,32 +173,15 @@ void WorldEffects::update() {
   if (controller_) {
     const bool inAir = controller_->bInAir;
     const engine::Vec3 feet{runner.x, runner.y - 0.4f, runner.z};
-    engine::ParticlePool::Burst b;
-    b.at = feet;
-    b.color = {0.72f, 0.68f, 0.6f};
-    b.alpha = 0.55f;
-    b.upward = 0.6f;
-    b.gravity = 0.0f;
     if (wasInAir_ && !inAir && running && !lost) {
       ++landingsSeen_;
-      b.count = 12;
-      b.speed = 14.0f;
-      b.size = 1.4f;
-      b.grow = 5.0f;
-      b.life = 0.5f;
-      dust_->emit(b);
+      emitAt(*dust_, kLandingDust, feet);
     }
     wasInAir_ = inAir;
     footfallClock_ += dt;
     if (!inAir && running && !lost && footfallClock_ >= fFootfallInterval) {
       footfallClock_ = 0;
-      b.at.x -= 1.5f;
-      b.count = 2;
-      b.speed = 4.0f;
-      b.size = 0.9f;
-      b.grow = 3.0f;
-      b.life = 0.35f;
-      dust_->emit(b);
+      emitAt(*dust_, kFootfallDust, feet - engine::Vec3{1.5f, 0, 0});
     }
   }
 
@@ -202,15 +207,23 @@ void WorldEffects::update() {
     auraMesh_->alpha = 0.16f + 0.12f * pulse;
   }
 
-  if (enemy_) {
-    // Red and blue by turns, on the road under the car's light bar.
-    const bool red = std::fmod(time_, 0.5) < 0.25;
-    glowMesh_->visible = enemy_->activeInHierarchy();
-    glowMesh_->color = red ? engine::Vec3{1.0f, 0.15f, 0.1f} : engine::Vec3{0.15f, 0.35f, 1.0f};
-    const engine::Vec3 car = enemy_->position();
-    glow_->setPosition({car.x - 10.0f, 0.1f, car.z});
-    glow_->setLocalScale({24, 0.05f, 20});
+  if (car_) {
+    // The light bar throws red to one side of the car and blue to the other, by turns: each
+    // spot swells and fades twice a second, the other side's at the opposite beat.
+    const bool shown = car_->activeInHierarchy();
+    const engine::Vec3 at = car_->position();
+    // The car runs along its local x, so its local z lies across the road.
+    const engine::Vec3 across = car_->forward();
+    const float beat = static_cast<float>(std::sin(time_ * 4.0 * kPi));
+    for (int side = 0; side < 2; ++side) {
+      const float sign = side == 0 ? 1.0f : -1.0f;
+      glowMesh_[side]->visible = shown;
+      glowMesh_[side]->alpha = kGlowAlpha * std::max(0.0f, sign * beat);
+      glow_[side]->setPosition(at + across * (sign * kGlowAside) + engine::Vec3{0, kGlowLift, 0});
+    }
   }
+
+  holdLostViewAboveStreet(lost);
 
   if (flashMesh_) {
     flashAge_ += dt;

@@ -1,7 +1,7 @@
 // The run's visible reactions on "WorldEffects": a sparkle and a rising "+1" where a coin is
 // taken, an aura around the runner while the magnet runs, dust at his footfalls and a cloud
 // when he lands, a burst of debris and a short white flash at a crash, and the police car's
-// siren glowing red and blue on the road under it. It only watches the game (the coin count,
+// siren glowing red and blue on the road at its sides. It only watches the game (the coin count,
 // the magnet, the runner's air state, the energy) and draws with pooled particles and a few
 // nodes of its own, made at start; it changes nothing the game reads and draws no shared
 // random numbers, so seeded runs stay as they were.
@@ -22,6 +22,7 @@ namespace game {
 
 class ControllerScript;
 class InGameScript;
+class PitsMainController;
 class PowerupsMainController;
 
 class WorldEffects : public engine::Component {
@@ -43,6 +44,11 @@ class WorldEffects : public engine::Component {
  private:
   void coinTaken(engine::Vec3 at);
   void crashed(engine::Vec3 at);
+  // The follow camera stays above the runner when a run is lost, which after a fall into a pit
+  // is under the street, looking into the fog. The drawn view is held above the street he fell
+  // from instead, so the game-over screen shows the street and the car behind its panel. The
+  // camera's next physics step places it afresh from the runner, so the game sees no change.
+  void holdLostViewAboveStreet(bool lost);
 
   engine::SceneNode* player_ = nullptr;
   engine::SceneNode* enemy_ = nullptr;
@@ -50,6 +56,7 @@ class WorldEffects : public engine::Component {
   ControllerScript* controller_ = nullptr;
   InGameScript* run_ = nullptr;
   PowerupsMainController* powerups_ = nullptr;
+  PitsMainController* pits_ = nullptr;
   engine::ParticlePool* sparkles_ = nullptr;
   engine::ParticlePool* dust_ = nullptr;
   engine::ParticlePool* debris_ = nullptr;
@@ -57,13 +64,16 @@ class WorldEffects : public engine::Component {
   engine::TextLabel* coinLabel_ = nullptr;
   engine::SceneNode* aura_ = nullptr;
   engine::MeshRenderer* auraMesh_ = nullptr;
-  engine::SceneNode* glow_ = nullptr;
-  engine::MeshRenderer* glowMesh_ = nullptr;
+  engine::SceneNode* car_ = nullptr;                 // "Enemy/PoliceCar"
+  engine::SceneNode* glow_[2] = {nullptr, nullptr};  // red side, blue side
+  engine::MeshRenderer* glowMesh_[2] = {nullptr, nullptr};
   engine::MeshRenderer* flashMesh_ = nullptr;
 
   int32_t lastCoins_ = 0;
   bool wasInAir_ = false;
   bool wasLost_ = false;
+  float streetY_ = 0;  // the ground under the runner when he last stood on the street
+  bool streetKnown_ = false;
   float footfallClock_ = 0;
   float coinTextAge_ = 1e9f;  // seconds since the last "+1"
   float flashAge_ = 1e9f;     // seconds since the crash flash

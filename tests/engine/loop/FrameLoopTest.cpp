@@ -235,8 +235,8 @@ TEST_F(FrameLoop, OnlySwitchesThatCanWakeAWaitingComponentSendTheSceneThroughIts
   engine::SceneNode& running = *scene().findPath("Running");
   engine::SceneNode& copy = *scene().findPath("Pool/Copy");
   Probe& held = probe("Held");
-  auto wakes = [] {
-    return std::pair{engine::SceneNode::wakeEpoch(), engine::Component::startableEpoch()};
+  auto wakes = [&] {
+    return std::pair{scene().counters().wakeEpoch, scene().counters().startableEpoch};
   };
   struct Case {
     const char* what;

@@ -46,7 +46,7 @@ TEST_P(PrimitiveTest, FacesPointOutwardAndFitTheContentSize) {
     const Vec3 n = m.vertices[m.indices[t]].normal;
     EXPECT_GT(Vec3::dot(front, n), 0.0f) << "triangle " << t / 3 << " faces inward";
     const Vec3 centre = (a + b + c) / 3.0f;
-    if (GetParam().shape != MeshShape::Plane) {
+    if (GetParam().shape != MeshShape::Plane && GetParam().shape != MeshShape::Spot) {
       EXPECT_GT(Vec3::dot(n, centre), 0.0f) << "normal of triangle " << t / 3 << " points in";
     }
   }
@@ -57,8 +57,35 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PrimitiveCase{MeshShape::Box, {0.5f, 0.5f, 0.5f}, "Box"},
                       PrimitiveCase{MeshShape::Cylinder, {0.5f, 0.5f, 0.5f}, "Cylinder"},
                       PrimitiveCase{MeshShape::Sphere, {0.5f, 0.5f, 0.5f}, "Sphere"},
-                      PrimitiveCase{MeshShape::Plane, {0.5f, 0.0f, 0.5f}, "Plane"}),
+                      PrimitiveCase{MeshShape::Plane, {0.5f, 0.0f, 0.5f}, "Plane"},
+                      PrimitiveCase{MeshShape::Spot, {0.5f, 0.0f, 0.5f}, "Spot"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The spot's opacity falls with the distance from its centre, from opaque to clear at the rim,
+// and the same at every bearing, so that it reads round and leaves no edge.
+TEST(SpotTest, FadesFromItsCentreToAClearRim) {
+  const MeshData m = buildPrimitive(MeshShape::Spot);
+  ASSERT_EQ(m.alphas.size(), m.vertices.size());
+  std::vector<std::pair<float, float>> byRadius;
+  for (size_t i = 0; i < m.vertices.size(); ++i) {
+    const Vec3 p = m.vertices[i].position;
+    byRadius.emplace_back(std::sqrt(p.x * p.x + p.z * p.z), m.alphas[i]);
+  }
+  std::sort(byRadius.begin(), byRadius.end());
+  EXPECT_NEAR(byRadius.front().first, 0.0f, 1e-6f);
+  EXPECT_EQ(byRadius.front().second, 1.0f);
+  EXPECT_NEAR(byRadius.back().first, 0.5f, 1e-5f);
+  EXPECT_EQ(byRadius.back().second, 0.0f);
+  for (size_t i = 1; i < byRadius.size(); ++i) {
+    const bool sameRing = byRadius[i].first - byRadius[i - 1].first < 1e-5f;
+    if (sameRing)
+      EXPECT_EQ(byRadius[i].second, byRadius[i - 1].second) << "a ring of two opacities";
+    else
+      EXPECT_LT(byRadius[i].second, byRadius[i - 1].second) << "no fall outwards";
+  }
+  // The primitives without a fade carry no opacities.
+  EXPECT_TRUE(buildPrimitive(MeshShape::Plane).alphas.empty());
+}
 
 TEST(TriangleMeshTest, FrontNormalsFollowTheWindingAndBadTrianglesAreLeftOut) {
   // Seen from above (x to the right, z up the view), (0,0,0) (1,0,0) (0,0,1) runs

@@ -14,20 +14,14 @@
 #include "engine/render/ScreenTextLabel.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/ContentLibrary.h"
+#include "support/EngineFixture.h"
 
 namespace engine {
 namespace {
 
 class RenderContentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    registerRenderComponents();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("getaway_render_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { registerRenderComponents(); }
 
   // Loads a scene whose one node "N" carries `components` (a JSON array).
   void load(const std::string& components) {
@@ -45,7 +39,9 @@ class RenderContentTest : public ::testing::Test {
     return *c;
   }
 
-  std::filesystem::path dir_;
+  // Removed with the fixture, whatever the test's name (a parameterised one holds a '/').
+  testing_support::TempDir tmp_;
+  const std::filesystem::path& dir_ = tmp_.path();
   Engine engine_;
 };
 

@@ -19,6 +19,7 @@
 #include "engine/ui/ScreenText.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/UiComponents.h"
+#include "support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -139,21 +140,16 @@ TEST(ScreenControl, TextAndImageSetters) {
 
 class UiContentTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    registerUiComponents();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("getaway_ui_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void SetUp() override { registerUiComponents(); }
   void load(const std::string& nodes) {
     std::filesystem::path file = dir_ / "scene.json";
     std::ofstream(file) << R"({"nodes": )" << nodes << "}";
     engine_.loadScene(file);
   }
 
-  std::filesystem::path dir_;
+  // Removed with the fixture, whatever the test's name (a parameterised one holds a '/').
+  testing_support::TempDir tmp_;
+  const std::filesystem::path& dir_ = tmp_.path();
   Engine engine_;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/ui/ScreenButton.h"
 #include "engine/ui/ScreenRenderer.h"
 #include "engine/ui/ScrollView.h"
+#include "support/EngineFixture.h"
 
 namespace engine {
 namespace {
@@ -39,10 +40,6 @@ class ScreenPointerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerEngineComponents();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("getaway_pointer_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
     std::ofstream(dir_ / "scene.json") << kScene;
     engine_ = std::make_unique<Engine>(std::make_unique<ContentLibrary>(dir_ / "templates"));
     engine_->addSystem(&screen_);
@@ -52,10 +49,7 @@ class ScreenPointerTest : public ::testing::Test {
       b->addClickHandler([this, name] { clicks_ += name; });
     }
   }
-  void TearDown() override {
-    engine_.reset();
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { engine_.reset(); }
   // Runs the events, one frame each from frame 1 (frame 0 sets the screen size).
   void play(std::vector<InputEvent> events) {
     std::vector<ScriptedEvent> script;
@@ -77,7 +71,9 @@ class ScreenPointerTest : public ::testing::Test {
   }
   ScrollView& list() { return *engine_->scene().findPath("List")->getComponent<ScrollView>(); }
 
-  std::filesystem::path dir_;
+  // Removed with the fixture, whatever the test's name (a parameterised one holds a '/').
+  testing_support::TempDir tmp_;
+  const std::filesystem::path& dir_ = tmp_.path();
   ScreenRenderer screen_;
   std::unique_ptr<Engine> engine_;
   std::string clicks_;

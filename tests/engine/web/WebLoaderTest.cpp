@@ -8,8 +8,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
@@ -213,6 +216,63 @@ TEST_F(WebLoaderTest, AnAnswerRefusedByTheCheckIsNotStoredAndTheStoredOneStandsI
   EXPECT_EQ(fetchText(*loader, server.url("/t"), {}, options), "good");
   EXPECT_TRUE(log.contains("unusable answer: not good"));
   EXPECT_EQ(loader->cache().find("POST", server.url("/t"), "")->body, "good");
+}
+
+// A reader turns answers into what the caller keeps off the main thread: the fresh answer, and
+// the stored copy that stands in for a failed request, unless that copy changed in flight.
+TEST_F(WebLoaderTest, AReaderRunsOnTheWorkerForTheAnswerAndTheStoredCopy) {
+  std::string answer = "good";
+  server.on("/t",
+            [&](const LocalHttpServer::Request&) { return reply(200, "text/plain", answer); });
+  auto loader = makeLoader();
+  std::mutex mutex;
+  std::vector<std::thread::id> readOn;
+  auto read = [&](const std::string& text, std::string& problem) -> std::shared_ptr<std::string> {
+    std::lock_guard lock(mutex);
+    readOn.push_back(std::this_thread::get_id());
+    if (text == "garbage") {
+      problem = "not good";
+      return nullptr;
+    }
+    return std::make_shared<std::string>("read:" + text);
+  };
+  struct Got {
+    std::string text;
+    std::shared_ptr<std::string> reading;
+  };
+  std::optional<Got> got;
+  auto fetch = [&](const std::function<void()>& whileInFlight = {}) {
+    got.reset();
+    loader->loadReadText<std::string>(server.url("/t"), {}, {}, read,
+                                      [&](const std::string& text, std::shared_ptr<std::string> r) {
+                                        got = Got{text, r};
+                                      });
+    if (whileInFlight) whileInFlight();
+    EXPECT_TRUE(settle(*loader));
+  };
+
+  fetch();
+  ASSERT_TRUE(got && got->reading);
+  EXPECT_EQ(*got->reading, "read:good");
+
+  answer = "garbage";
+  CaptureLog log;
+  fetch();
+  EXPECT_TRUE(log.contains("unusable answer: not good"));
+  ASSERT_TRUE(got && got->reading) << "the stored copy stands in, read on the worker";
+  EXPECT_EQ(got->text, "good");
+  EXPECT_EQ(*got->reading, "read:good");
+  EXPECT_EQ(loader->cache().find("POST", server.url("/t"), "")->body, "good");
+
+  server.on("/t", reply(503, "text/plain", ""));
+  fetch([&] { loader->cache().store("POST", server.url("/t"), "", "newer", clockNow); });
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->text, "newer");
+  EXPECT_EQ(got->reading, nullptr) << "what was read of the older copy must not stand in";
+
+  std::lock_guard lock(mutex);
+  ASSERT_FALSE(readOn.empty());
+  for (std::thread::id id : readOn) EXPECT_NE(id, std::this_thread::get_id());
 }
 
 TEST_F(WebLoaderTest, StoredTextOlderThanItsCacheLifeIsNotUsed) {

@@ -5,36 +5,14 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_STATIC
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#endif
-#include <stb_image_write.h>
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
-
 #include "engine/platform/WebLoaderPicture.h"
 #include "engine/web/LocalHttpServer.h"
+#include "engine/web/SolidJpeg.h"
 
 namespace engine {
 namespace {
 
-std::string jpegOf(int width, int height, uint8_t r, uint8_t g, uint8_t b) {
-  std::vector<uint8_t> rgb;
-  for (int i = 0; i < width * height; ++i) rgb.insert(rgb.end(), {r, g, b});
-  std::string out;
-  stbi_write_jpg_to_func(
-      [](void* context, void* data, int size) {
-        static_cast<std::string*>(context)->append(static_cast<const char*>(data),
-                                                   static_cast<size_t>(size));
-      },
-      &out, width, height, 3, rgb.data(), 95);
-  return out;
-}
+using testing_web::solidJpeg;
 
 TEST(WebPictureTest, DecodesPngAndJpegToRgbaRowsFromTheTop) {
   // Top row red, bottom row blue.
@@ -47,7 +25,7 @@ TEST(WebPictureTest, DecodesPngAndJpegToRgbaRowsFromTheTop) {
   EXPECT_EQ(p.pixels[4 + 2], 255) << "the second row (bottom) is blue";
   EXPECT_EQ(p.pixels[3], 255) << "opaque";
 
-  ASSERT_TRUE(decodeWebPicture(jpegOf(8, 8, 0, 200, 0), p, problem)) << problem;
+  ASSERT_TRUE(decodeWebPicture(solidJpeg(8, 8, 0, 200, 0), p, problem)) << problem;
   EXPECT_EQ(p.width, 8);
   EXPECT_GT(p.pixels[1], 150);
   EXPECT_LT(p.pixels[0], 60);
@@ -96,7 +74,7 @@ TEST(WebPictureTest, RefusesOtherFormatsAndOversizedPicturesWithAReason) {
            std::string(60, '\x01'),
        "more than 256 codes"},
       {"PNG over the cap", testing_web::solidPng(20, 1, 0, 0, 0), "larger than 16"},
-      {"JPEG over the cap", jpegOf(1, 17, 0, 0, 0), "larger than 16"},
+      {"JPEG over the cap", solidJpeg(1, 17, 0, 0, 0), "larger than 16"},
   };
   for (const auto& c : cases) {
     Picture p;

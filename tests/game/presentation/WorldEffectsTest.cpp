@@ -5,6 +5,8 @@
 #include "app/RunSummary.h"
 #include "engine/effects/ParticlePool.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/player/ControllerScript.h"
+#include "game/presentation/MenuScript.h"
 #include "game/presentation/WorldEffects.h"
 #include "game/run/InGameScript.h"
 #include "support/GameHarness.h"
@@ -74,5 +76,36 @@ TEST_F(WorldEffectsRun, LeaveTheRunAsItWouldBeWithoutThem) {
   EXPECT_EQ(with.distance, without.distance);
   EXPECT_EQ(with.time, without.time);
 }
+
+// Left alone, seed 3's runner walks into a pit and seed 7's into an obstacle. Behind the
+// game-over menu the camera looks down on the street (the runner in a pit is far under it)
+// and, on the street, from above the runner as it follows him.
+struct LostRun {
+  uint32_t seed;
+  const char* ended;
+};
+struct WorldEffectsLostView : WorldEffectsRun, ::testing::WithParamInterface<LostRun> {};
+
+TEST_P(WorldEffectsLostView, TheGameOverViewLooksDownOnTheStreet) {
+  engine::Random::setSeedOverride(GetParam().seed);
+  startGame();
+  frames(2);
+  tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+  ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
+  const float street =
+      scene().find("Player")->getComponent<game::ControllerScript>()->fContactPointY;
+  auto* menus = scene().find("MenuGroup")->getComponent<game::MenuScript>();
+  ASSERT_TRUE(runUntil([&] { return menus->CurrentMenu == game::MenuIDs::GameOverMenu; }, 120))
+      << "no game over";
+  EXPECT_EQ(app::readRunSummary(*engine).ended, GetParam().ended);
+  const float camera = scene().find("Main Camera")->position().y;
+  const float runner = scene().findPath("Player/PlayerRotation/PlayerMesh")->position().y;
+  EXPECT_GE(camera, street + 29.0f);
+  EXPECT_GE(camera, runner + 29.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, WorldEffectsLostView,
+                         ::testing::Values(LostRun{3, "pit"}, LostRun{7, "crash"}),
+                         [](const auto& info) { return std::string(info.param.ended); });
 
 }  // namespace

@@ -122,7 +122,7 @@ struct Meeting : elements_test::GameScene {
   // (the middle one, or a side one first) with `action`; true when no sensor touched it.
   bool passes(const std::string& resource, bool sideLane, Action action) {
     TearDown();
-    dir = testing_support::TempDir();
+    dir.clear();
     load({"patches/Straight"});
     run->launchGame();
     float laneZ = 0.0f;

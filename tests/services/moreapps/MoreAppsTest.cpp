@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "app/registerComponents.h"
 #include "engine/loop/Engine.h"
@@ -322,6 +324,37 @@ TEST_F(MoreAppsTest, ServerDownUsesTheStoredCatalogueAndIconsFreshOrOld) {
   EXPECT_EQ(cards[0]->txt_appname->text(), "One");
   EXPECT_EQ(iconRed(*cards[0]), 40);
   EXPECT_EQ(iconRed(*cards[1]), 80);
+}
+
+// The catalogue is read into records on the loader's worker, fresh or stored; the frame thread
+// only takes the records over.
+TEST_F(MoreAppsTest, TheFrameThreadNeverReadsTheCatalogue) {
+  static std::atomic<int> onFrameThread, elsewhere;
+  static std::thread::id frameThread;
+  onFrameThread = 0;
+  elsewhere = 0;
+  frameThread = std::this_thread::get_id();
+  MoreappsArray::onParse = [] {
+    ++(std::this_thread::get_id() == frameThread ? onFrameThread : elsewhere);
+  };
+  struct Unhook {
+    ~Unhook() { MoreappsArray::onParse = nullptr; }
+  } unhook;
+
+  server.on("/i.png", reply(200, "image/png", solidPng(1, 1, 9, 9, 9)));
+  serveCatalogue({record("One", server.url("/i.png")), record("Two", server.url("/i.png"))});
+  MoreApps* apps = &start();
+  ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
+  EXPECT_EQ(apps->FreshData.output.size(), 2u);
+
+  server.on(kListPath, reply(503, "text/plain", "down"));
+  openLoader();
+  apps = &start();
+  ASSERT_TRUE(runUntil([] { return MoreApps::isMoreAppReady; }));
+  ASSERT_EQ(apps->FreshData.output.size(), 2u) << "the stored catalogue stands in";
+  EXPECT_EQ(apps->FreshData.output[1].appName, "Two");
+  EXPECT_EQ(onFrameThread, 0);
+  EXPECT_GE(elsewhere, 2);
 }
 
 // Answers that must not replace the stored catalogue: each is logged, nothing crashes, and the

@@ -2,7 +2,6 @@
 // key pose of every clip his animator has, and the police car with its lights. Pixels are
 // checked where the camera puts the figure, and every frame is kept as a PNG under
 // build/render-frames to look at.
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GlWindowFixture.h"
 #include "engine/EngineComponents.h"
 #include "engine/animation/Animator.h"
 #include "engine/loop/Engine.h"
@@ -20,60 +20,11 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/ContentLibrary.h"
 
-// The PNG writer's code comes from the frame test beside this one, in the same program.
-#include <stb_image_write.h>
-
 namespace engine {
 namespace {
 
 const std::filesystem::path kScenes =
     std::filesystem::path(GETAWAY_SOURCE_DIR) / "tests" / "engine" / "render" / "scenes";
-const std::filesystem::path kFrames = std::filesystem::path(GETAWAY_BUILD_DIR) / "render-frames";
-
-struct Rgb {
-  int r, g, b;
-};
-
-class Frame {
- public:
-  Frame(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * h * 4) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-  }
-  Rgb at(int x, int y) const {
-    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * w_ + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  template <class Match>
-  int count(Match&& match) const {
-    int n = 0;
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x) n += match(at(x, y)) ? 1 : 0;
-    return n;
-  }
-  // The lowest and highest rows holding a matching pixel, -1 when none does.
-  template <class Match>
-  std::pair<int, int> rows(Match&& match) const {
-    int lo = -1, hi = -1;
-    for (int y = 0; y < h_; ++y)
-      for (int x = 0; x < w_; ++x)
-        if (match(at(x, y))) {
-          if (lo < 0) lo = y;
-          hi = y;
-          break;
-        }
-    return {lo, hi};
-  }
-  void save(const std::string& name) const {
-    std::filesystem::create_directories(kFrames);
-    stbi_flip_vertically_on_write(1);
-    stbi_write_png((kFrames / name).c_str(), w_, h_, 4, pixels_.data(), w_ * 4);
-  }
-
- private:
-  int w_, h_;
-  std::vector<uint8_t> pixels_;
-};
 
 bool overalls(Rgb c) {
   return c.r > 140 && c.g > 40 && c.g < 150 && c.b < 60 && c.r > c.g + 60;
@@ -85,49 +36,20 @@ bool blueGlow(Rgb c) {
   return c.b > 200 && c.r < 110 && c.g < 150;
 }
 
-class ModelFrame : public ::testing::Test {
+class ModelFrame : public GlWindowFixture {
  protected:
   static constexpr int kW = 480, kH = 640;
 
   void SetUp() override {
-    registerEngineComponents();
-    WindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.hidden = true;
-    o.resizable = false;
-    o.vsync = false;
-    o.requireDisplay = false;
-    std::string error;
-    window_ = Window::open(o, error);
-    if (!window_) GTEST_SKIP() << "no GL 3.3 context here: " << error;
-    renderer_ = Renderer::create(error);
-    ASSERT_NE(renderer_, nullptr) << error;
-    w_ = window_->drawableWidth();
-    h_ = window_->drawableHeight();
-    renderer_->setFramebufferSize(w_, h_);
+    openWindow(kW, kH);
+    if (IsSkipped() || HasFatalFailure()) return;
     auto content = std::make_unique<ContentLibrary>(kScenes / "templates");
     content->setAssetsDir(defaultAssetsDir());
-    engine_ = std::make_unique<Engine>(std::move(content));
-    engine_->addSystem(renderer_.get());
-    InputEvent screen{InputEvent::Type::Screen};
-    screen.x = static_cast<float>(w_);
-    screen.y = static_cast<float>(h_);
-    engine_->deliver(screen);
-  }
-  void TearDown() override {
-    engine_.reset();
-    renderer_.reset();
-    window_.reset();
+    startEngine(std::move(content));
   }
   void frames(int n) {
     for (int i = 0; i < n; ++i) engine_->runFrame(1.0 / 60.0);
   }
-
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<Renderer> renderer_;
-  std::unique_ptr<Engine> engine_;
-  int w_ = 0, h_ = 0;
 };
 
 struct KeyPose {

@@ -1,7 +1,6 @@
 // One real frame drawn by the GL renderer and the screen-control drawer into a hidden window
 // (SDL's offscreen driver: EGL on Mesa's software GL), read back and checked where the cameras
 // put things. Each frame is also saved as a PNG in the build tree to look at.
-#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GlWindowFixture.h"
 #include "engine/EngineComponents.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/loop/Engine.h"
@@ -24,67 +24,11 @@
 #include "engine/ui/ScreenImage.h"
 #include "engine/ui/ScreenRenderer.h"
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STBIW_WINDOWS_UTF8
-#include <stb_image_write.h>
-
-// Mesa's GL driver keeps a few blocks from its start-up and first draw until the process ends;
-// a process that drew with it cannot be leak-checked, so sanitizer builds skip the check here.
-extern "C" int __lsan_is_turned_off() {
-  return 1;
-}
-
 namespace engine {
 namespace {
 
 const std::filesystem::path kScenes =
     std::filesystem::path(GETAWAY_SOURCE_DIR) / "tests" / "engine" / "render" / "scenes";
-const std::filesystem::path kFrames = std::filesystem::path(GETAWAY_BUILD_DIR) / "render-frames";
-
-struct Rgb {
-  int r, g, b;
-};
-
-class Frame {
- public:
-  Frame(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * h * 4) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-  }
-  // Pixel (x, y) from the lower left, as the camera's screen points count.
-  Rgb at(int x, int y) const {
-    x = std::clamp(x, 0, w_ - 1);
-    y = std::clamp(y, 0, h_ - 1);
-    const uint8_t* p = &pixels_[(static_cast<size_t>(y) * w_ + x) * 4];
-    return {p[0], p[1], p[2]};
-  }
-  // Pixels within `radius` of (x, y) for which `match` holds.
-  template <class Match>
-  int count(int x, int y, int radius, Match&& match) const {
-    int n = 0;
-    for (int j = y - radius; j <= y + radius; ++j)
-      for (int i = x - radius; i <= x + radius; ++i)
-        if (i >= 0 && j >= 0 && i < w_ && j < h_ && match(at(i, j))) ++n;
-    return n;
-  }
-  int distinctColours() const {
-    std::vector<uint32_t> seen;
-    for (size_t i = 0; i < pixels_.size(); i += 4 * 97) {
-      uint32_t c = pixels_[i] << 16 | pixels_[i + 1] << 8 | pixels_[i + 2];
-      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
-    }
-    return static_cast<int>(seen.size());
-  }
-  void save(const std::string& name) const {
-    std::filesystem::create_directories(kFrames);
-    stbi_flip_vertically_on_write(1);
-    stbi_write_png((kFrames / name).c_str(), w_, h_, 4, pixels_.data(), w_ * 4);
-  }
-
- private:
-  int w_, h_;
-  std::vector<uint8_t> pixels_;
-};
 
 bool reddish(Rgb c) {
   return c.r > 120 && c.g < 70 && c.b < 70;
@@ -99,48 +43,28 @@ bool cyan(Rgb c) {
   return c.r < 90 && c.g > 200 && c.b > 200;
 }
 
-class RenderFrameTest : public ::testing::Test {
+class RenderFrameTest : public GlWindowFixture {
  protected:
   static constexpr int kW = 640, kH = 360;
 
   void SetUp() override {
-    registerEngineComponents();
-    WindowOptions o;
-    o.width = kW;
-    o.height = kH;
-    o.hidden = true;
-    o.resizable = false;
-    o.vsync = false;
-    o.requireDisplay = false;
+    openWindow(kW, kH);
+    if (IsSkipped() || HasFatalFailure()) return;
     std::string error;
-    window_ = Window::open(o, error);
-    if (!window_) GTEST_SKIP() << "no GL 3.3 context here: " << error;
-    renderer_ = Renderer::create(error);
-    ASSERT_NE(renderer_, nullptr) << error;
     screen_ = ScreenRenderer::create(error);
     ASSERT_NE(screen_, nullptr) << error;
-    w_ = window_->drawableWidth();
-    h_ = window_->drawableHeight();
-    renderer_->setFramebufferSize(w_, h_);
     screen_->setFramebufferSize(w_, h_);
-    engine_ = std::make_unique<Engine>(std::make_unique<ContentLibrary>(kScenes / "templates"));
-    engine_->addSystem(renderer_.get());
-    engine_->addSystem(screen_.get());
-    InputEvent screen{InputEvent::Type::Screen};
-    screen.x = static_cast<float>(w_);
-    screen.y = static_cast<float>(h_);
-    engine_->deliver(screen);
+    startEngine(std::make_unique<ContentLibrary>(kScenes / "templates"), {screen_.get()});
   }
   void TearDown() override {
     engine_.reset();
     screen_.reset();
-    renderer_.reset();
-    window_.reset();
+    GlWindowFixture::TearDown();
   }
 
   Frame draw(const std::string& png) {
     engine_->runFrame(1.0 / 60.0);
-    Frame f(w_, h_);
+    Frame f = readFrame();
     f.save(png);
     return f;
   }
@@ -149,11 +73,7 @@ class RenderFrameTest : public ::testing::Test {
     return cam->worldToScreenPoint(world, w_, h_);
   }
 
-  std::unique_ptr<Window> window_;
-  std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<ScreenRenderer> screen_;
-  std::unique_ptr<Engine> engine_;
-  int w_ = 0, h_ = 0;
 };
 
 TEST_F(RenderFrameTest, SceneCamerasLayersAndHudLandWhereTheCamerasPutThem) {

@@ -1,0 +1,85 @@
+// The shared GL window and frame read-back of the GL frame tests, and the one copy of the PNG
+// writer's code in their program.
+#include "GlWindowFixture.h"
+
+#include <epoxy/gl.h>
+
+#include <filesystem>
+
+#include "engine/EngineComponents.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBIW_WINDOWS_UTF8
+#include <stb_image_write.h>
+
+// Mesa's GL driver keeps a few blocks from its start-up and first draw until the process ends;
+// a process that drew with it cannot be leak-checked, so sanitizer builds skip the check here.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
+namespace engine {
+
+namespace {
+
+const std::filesystem::path kFrames = std::filesystem::path(GETAWAY_BUILD_DIR) / "render-frames";
+
+}  // namespace
+
+Frame::Frame(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * h * 4) {
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
+}
+
+int Frame::distinctColours() const {
+  std::vector<uint32_t> seen;
+  for (size_t i = 0; i < pixels_.size(); i += 4 * 97) {
+    uint32_t c = pixels_[i] << 16 | pixels_[i + 1] << 8 | pixels_[i + 2];
+    if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
+  }
+  return static_cast<int>(seen.size());
+}
+
+void Frame::save(const std::string& name) const {
+  std::filesystem::create_directories(kFrames);
+  stbi_flip_vertically_on_write(1);
+  stbi_write_png((kFrames / name).c_str(), w_, h_, 4, pixels_.data(), w_ * 4);
+}
+
+void GlWindowFixture::openWindow(int width, int height) {
+  registerEngineComponents();
+  WindowOptions o;
+  o.width = width;
+  o.height = height;
+  o.hidden = true;
+  o.resizable = false;
+  o.vsync = false;
+  o.requireDisplay = false;
+  std::string error;
+  window_ = Window::open(o, error);
+  if (!window_) GTEST_SKIP() << "no GL 3.3 context here: " << error;
+  renderer_ = Renderer::create(error);
+  ASSERT_NE(renderer_, nullptr) << error;
+  w_ = window_->drawableWidth();
+  h_ = window_->drawableHeight();
+  renderer_->setFramebufferSize(w_, h_);
+}
+
+void GlWindowFixture::startEngine(std::unique_ptr<ContentLibrary> content,
+                                  std::initializer_list<EngineSystem*> more) {
+  engine_ = std::make_unique<Engine>(std::move(content));
+  engine_->addSystem(renderer_.get());
+  for (EngineSystem* system : more) engine_->addSystem(system);
+  InputEvent screen{InputEvent::Type::Screen};
+  screen.x = static_cast<float>(w_);
+  screen.y = static_cast<float>(h_);
+  engine_->deliver(screen);
+}
+
+void GlWindowFixture::TearDown() {
+  engine_.reset();
+  renderer_.reset();
+  window_.reset();
+}
+
+}  // namespace engine
