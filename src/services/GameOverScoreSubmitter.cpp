@@ -23,7 +23,12 @@ void GameOverScoreSubmitter::start() {
   if (!hInGameScript)
     engine::Log::print("GameOverScoreSubmitter on '", node().path(),
                        "': no InGameScript on \"Player\"; scores are not submitted");
-  if (hInGameScript) gameOver_ = hInGameScript->onGameOver.subscribe([this] { submitRunScore(); });
+  // Switched off (or on an inactive node), the submitter hears nothing, as a watcher in the
+  // frame hook would not.
+  if (hInGameScript)
+    gameOver_ = hInGameScript->onGameOver.subscribe([this] {
+      if (isActiveAndEnabled()) submitRunScore();
+    });
 }
 
 void GameOverScoreSubmitter::submitRunScore() {

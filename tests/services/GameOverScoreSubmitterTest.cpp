@@ -92,6 +92,24 @@ TEST_F(GameOver, WithTheLocalServiceTheScoreIsKept) {
             777);
 }
 
+TEST_F(GameOver, ASwitchedOffSubmitterSubmitsNothingUntilSwitchedOnAgain) {
+  ScriptedGameServices platform;
+  platform.state = services::PlayerState::SignedIn;
+  services::ServicePlatform::useGameServices(platform.clients());
+  auto* submitter = scene().find("GameOverScore")->getComponent<GameOverScoreSubmitter>();
+  submitter->setEnabled(false);
+  die(10);
+  frames(3);
+  EXPECT_EQ(platform.count(Kind::SubmitScore), 0u);
+  submitter->setEnabled(true);
+  run->launchGame();
+  frames(2);
+  die(20);
+  frames(3);
+  ASSERT_EQ(platform.count(Kind::SubmitScore), 1u);
+  EXPECT_EQ(platform.history.back().score, 20);
+}
+
 TEST_F(GameOver, ScoresGoNowhereWhenTheManagerCannotBeHad) {
   ScriptedGameServices platform;
   services::ServicePlatform::useGameServices(platform.clients());

@@ -87,12 +87,19 @@ class Animator : public Component {
   // with `followNext`, goes on to next states, updating `state` and carrying the rest. A state
   // left that way has its last pose written first and ends any fade.
   void advance(int& state, float& time, float animatorSeconds, bool followNext);
+  // Plays the frames counted while nothing was drawn, one by one as update() would have.
+  void settle() const;
 
   std::shared_ptr<const AnimatorController> controller_;
   float speed_ = 1.0f;
 
-  int current_ = -1;   // state index, -1 before a controller is entered
-  float time_ = 0.0f;  // clip seconds into the current state
+  int current_ = -1;  // state index, -1 before a controller is entered
+  // Clip seconds into the current state. While poses are not shown, a looping state (which
+  // never leaves itself) only counts its frames: `owedFrames_` frames of `owedSeconds_`
+  // animator seconds each, played into time_ by settle() when something asks for it.
+  mutable float time_ = 0.0f;
+  mutable uint32_t owedFrames_ = 0;
+  float owedSeconds_ = 0.0f;
   bool fading_ = false;
   int fadeSource_ = -1;  // state still playing under the fade; -1 when fading from a still pose
   float fadeSourceTime_ = 0.0f;

@@ -115,6 +115,43 @@ TEST_F(AnimatorTest, LoopingStateWrapsAroundItsClip) {
   EXPECT_LT(degreesFrom(legL(), {0, 22.5f, 0}), 0.1f);
 }
 
+// With nothing drawn, a looping state's frames may be played only when asked for; whatever is
+// asked (the place in the clip, a fade taking over from it, the pose once drawn again) must come
+// out to the bit as if every frame had been played, through changes of speed and frame length.
+TEST_F(AnimatorTest, UndrawnLoopsAnswerAsIfEveryFrameWerePlayed) {
+  const json controller = {
+      {"clips",
+       {clip("swing", 0.7f, {track("", "position", {key(0, {0, 0, 0}), key(0.7f, {10, 0, 0})})}),
+        clip("move", 1.3f, {track("", "position", {key(0, {20, 0, 0}), key(1.3f, {30, 0, 0})})})}},
+      {"states", {state("swing", "swing", true), state("move", "move", true)}},
+      {"default", "swing"}};
+  const auto play = [&](bool drawn) {
+    engine_->renderSettings().posesShown = drawn;
+    loadRunner(controller);
+    std::vector<float> seen;
+    const auto frames = [&](int n, double seconds, bool ask = true) {
+      for (int i = 0; i < n; ++i) engine_->runFrame(seconds);
+      if (ask) seen.push_back(animator().normalizedTime());
+    };
+    frames(137, kFrame);
+    animator().setSpeed(1.7f);
+    frames(23, kFrame);
+    frames(11, 1.0 / 30.0, false);
+    // The fade starts from where the unasked frames left the clip.
+    animator().crossFade("move", 0.5f);
+    frames(5, kFrame);
+    engine_->renderSettings().posesShown = true;
+    frames(3, kFrame);
+    seen.push_back(runner().localPosition().x);
+    return seen;
+  };
+  const std::vector<float> everyFrame = play(true);
+  const std::vector<float> counted = play(false);
+  ASSERT_EQ(counted.size(), everyFrame.size());
+  for (size_t i = 0; i < counted.size(); ++i)
+    EXPECT_EQ(counted[i], everyFrame[i]) << "answer " << i;
+}
+
 // Halfway between two keys a rotation lies equally far from both, on the shorter arc; a
 // blend of the Euler angles would miss on both counts.
 TEST_F(AnimatorTest, RotationKeysBlendAlongTheShorterArc) {
