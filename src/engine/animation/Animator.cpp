@@ -58,23 +58,33 @@ void Animator::enterState(int state) {
 }
 
 void Animator::play(std::string_view stateName) {
-  if (!controller_) return;
-  int state = controller_->findState(stateName);
-  if (state < 0) {
-    Log::print("Animator on ", node().path(), ": no state \"", stateName, "\" to play");
-    return;
-  }
-  enterState(state);
+  play(stateId(stateName));
 }
 
 void Animator::crossFade(std::string_view stateName, float normalizedDuration) {
+  crossFade(stateId(stateName), normalizedDuration);
+}
+
+AnimatorStateId Animator::stateId(std::string_view stateName) const {
+  return {controller_ ? controller_->findState(stateName) : -1, stateName};
+}
+
+void Animator::play(AnimatorStateId state) {
   if (!controller_) return;
-  int state = controller_->findState(stateName);
-  if (state < 0) {
-    Log::print("Animator on ", node().path(), ": no state \"", stateName, "\" to fade to");
+  if (!state.found() || static_cast<size_t>(state.index) >= controller_->states().size()) {
+    Log::print("Animator on ", node().path(), ": no state \"", state.name, "\" to play");
     return;
   }
-  crossFadeTo(state, normalizedDuration);
+  enterState(state.index);
+}
+
+void Animator::crossFade(AnimatorStateId state, float normalizedDuration) {
+  if (!controller_) return;
+  if (!state.found() || static_cast<size_t>(state.index) >= controller_->states().size()) {
+    Log::print("Animator on ", node().path(), ": no state \"", state.name, "\" to fade to");
+    return;
+  }
+  crossFadeTo(state.index, normalizedDuration);
 }
 
 void Animator::crossFadeTo(int state, float normalizedDuration) {
@@ -283,6 +293,38 @@ void Animator::applyPose() {
   }
   sampleClip(current_, time_, toPose_);
   writeTouched(weight);
+}
+
+void Animator::save(Snapshot& into) const {
+  into.controller_ = controller_.get();
+  into.speed_ = speed_;
+  into.current_ = current_;
+  into.time_ = time_;
+  into.fading_ = fading_;
+  into.fadeSource_ = fadeSource_;
+  into.fadeSourceTime_ = fadeSourceTime_;
+  into.fadeElapsed_ = fadeElapsed_;
+  into.fadeDuration_ = fadeDuration_;
+  into.pose_.resize(bindings_.size());
+  readPose(into.pose_);
+  into.fadeStart_ = fadeStart_;
+}
+
+void Animator::restore(const Snapshot& from) {
+  if (from.controller_ != controller_.get() || from.pose_.size() != bindings_.size()) return;
+  speed_ = from.speed_;
+  current_ = from.current_;
+  time_ = from.time_;
+  fading_ = from.fading_;
+  fadeSource_ = from.fadeSource_;
+  fadeSourceTime_ = from.fadeSourceTime_;
+  fadeElapsed_ = from.fadeElapsed_;
+  fadeDuration_ = from.fadeDuration_;
+  fadeStart_ = from.fadeStart_;
+  // Every binding, not only those the current state touches: another state may have moved any.
+  std::fill(touched_.begin(), touched_.end(), uint8_t{1});
+  std::copy(from.pose_.begin(), from.pose_.end(), toPose_.begin());
+  writeTouched(1.0f);
 }
 
 void Animator::writeTouched(float weight) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/animation/AnimatorStateId.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -35,6 +36,14 @@ class Animator : public Component {
   // nothing happens. Triggers are never kept for later.
   void setTrigger(std::string_view triggerName);
 
+  // The id of `stateName` in the current controller (not found before one is set). Ids stay
+  // valid until setController replaces it.
+  AnimatorStateId stateId(std::string_view stateName) const;
+  // As play, crossFade and isInState by name; a not-found id logs as a missing name does.
+  void play(AnimatorStateId state);
+  void crossFade(AnimatorStateId state, float normalizedDuration);
+  bool isInState(AnimatorStateId state) const { return state.found() && current_ == state.index; }
+
   // Multiplies every state's speed; 0 freezes the pose, negative plays backwards.
   void setSpeed(float speed) { speed_ = speed; }
   float speed() const { return speed_; }
@@ -46,6 +55,15 @@ class Animator : public Component {
   // Place in the current state's clip, 0 to 1 (a looping state wraps back to 0).
   float normalizedTime() const;
   bool inTransition() const { return fading_; }
+
+  // Where the animator is in its states and the pose it left on its nodes, so that something
+  // else can be played for a while (an idle on a menu) and the animation put back exactly.
+  class Snapshot;
+  // `into` keeps its storage between saves.
+  void save(Snapshot& into) const;
+  // The states, times, speed and pose of `from` come back; the enabled flag is left alone.
+  // A snapshot of another controller is ignored.
+  void restore(const Snapshot& from);
 
   void onCreate() override;
   void start() override;
@@ -104,6 +122,20 @@ class Animator : public Component {
   // The pose when the current fade began, and scratch poses; all sized to bindings_.
   std::vector<BindingValue> fadeStart_, fromPose_, toPose_;
   std::vector<uint8_t> touched_;
+};
+
+class Animator::Snapshot {
+  friend class Animator;
+  const AnimatorController* controller_ = nullptr;
+  float speed_ = 1.0f;
+  int current_ = -1;
+  float time_ = 0.0f;
+  bool fading_ = false;
+  int fadeSource_ = -1;
+  float fadeSourceTime_ = 0.0f;
+  float fadeElapsed_ = 0.0f;
+  float fadeDuration_ = 0.0f;
+  std::vector<BindingValue> pose_, fadeStart_;
 };
 
 }  // namespace engine
