@@ -263,12 +263,19 @@ TEST(GltfReader, OnlyARegularFileIsRead) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("gltf-reader-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "folder.glb");
+  // Node's file system under the browser build makes no real named pipe.
+#ifdef __EMSCRIPTEN__
+  const bool withPipe = false;
+#else
+  const bool withPipe = true;
   ASSERT_EQ(::mkfifo((dir / "pipe.glb").c_str(), 0600), 0);
+#endif
   const struct {
     const char* name;
     const char* reason;
   } cases[] = {{"folder.glb", "is a folder"}, {"pipe.glb", "is not a regular file"}};
   for (const auto& c : cases) {
+    if (!withPipe && std::strcmp(c.name, "pipe.glb") == 0) continue;
     ModelData out;
     std::string error;
     EXPECT_FALSE(readGltfFile(dir / c.name, out, error)) << c.name;
