@@ -285,6 +285,38 @@ void Animator::applyPose() {
   writeTouched(weight);
 }
 
+void Animator::save(Snapshot& into) const {
+  into.controller_ = controller_.get();
+  into.speed_ = speed_;
+  into.current_ = current_;
+  into.time_ = time_;
+  into.fading_ = fading_;
+  into.fadeSource_ = fadeSource_;
+  into.fadeSourceTime_ = fadeSourceTime_;
+  into.fadeElapsed_ = fadeElapsed_;
+  into.fadeDuration_ = fadeDuration_;
+  into.pose_.resize(bindings_.size());
+  readPose(into.pose_);
+  into.fadeStart_ = fadeStart_;
+}
+
+void Animator::restore(const Snapshot& from) {
+  if (from.controller_ != controller_.get() || from.pose_.size() != bindings_.size()) return;
+  speed_ = from.speed_;
+  current_ = from.current_;
+  time_ = from.time_;
+  fading_ = from.fading_;
+  fadeSource_ = from.fadeSource_;
+  fadeSourceTime_ = from.fadeSourceTime_;
+  fadeElapsed_ = from.fadeElapsed_;
+  fadeDuration_ = from.fadeDuration_;
+  fadeStart_ = from.fadeStart_;
+  // Every binding, not only those the current state touches: another state may have moved any.
+  std::fill(touched_.begin(), touched_.end(), uint8_t{1});
+  std::copy(from.pose_.begin(), from.pose_.end(), toPose_.begin());
+  writeTouched(1.0f);
+}
+
 void Animator::writeTouched(float weight) {
   const bool blend = weight < 1.0f;
   for (size_t b = 0; b < bindings_.size(); ++b) {

@@ -47,6 +47,15 @@ class Animator : public Component {
   float normalizedTime() const;
   bool inTransition() const { return fading_; }
 
+  // Where the animator is in its states and the pose it left on its nodes, so that something
+  // else can be played for a while (an idle on a menu) and the animation put back exactly.
+  class Snapshot;
+  // `into` keeps its storage between saves.
+  void save(Snapshot& into) const;
+  // The states, times, speed and pose of `from` come back; the enabled flag is left alone.
+  // A snapshot of another controller is ignored.
+  void restore(const Snapshot& from);
+
   void onCreate() override;
   void start() override;
   void update() override;
@@ -104,6 +113,20 @@ class Animator : public Component {
   // The pose when the current fade began, and scratch poses; all sized to bindings_.
   std::vector<BindingValue> fadeStart_, fromPose_, toPose_;
   std::vector<uint8_t> touched_;
+};
+
+class Animator::Snapshot {
+  friend class Animator;
+  const AnimatorController* controller_ = nullptr;
+  float speed_ = 1.0f;
+  int current_ = -1;
+  float time_ = 0.0f;
+  bool fading_ = false;
+  int fadeSource_ = -1;
+  float fadeSourceTime_ = 0.0f;
+  float fadeElapsed_ = 0.0f;
+  float fadeDuration_ = 0.0f;
+  std::vector<BindingValue> pose_, fadeStart_;
 };
 
 }  // namespace engine
