@@ -13,6 +13,7 @@
 #include "engine/audio/VirtualAudioDevice.h"
 #include "engine/loop/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
@@ -58,19 +59,24 @@ struct GameHarness : ::testing::Test {
     engine::DataPaths::setDataDir(dir.path());
     engine::SettingsStore::resetGlobal();
     engine::Random::setSeedOverride(7);
+    // The desktop game, whichever build runs the tests; a test may pretend another platform.
+    engine::Application::setPlatformForTesting(engine::RuntimePlatform::LinuxPlayer);
   }
   void TearDown() override {
     engine.reset();
+    engine::Application::resetPlatform();
     engine::Random::setSeedOverride(std::nullopt);
     engine::SettingsStore::resetGlobal();
     engine::DataPaths::reset();
   }
-  void startGame() {
+  // The game on a screen of that size in pixels (the reference phone unless told).
+  void startGame(int width = kWidth, int height = kHeight) {
     engine = std::make_unique<engine::Engine>();
     engine->setPhysics(&physics);
     engine->setAudio(&audio);
     engine->setInputDevice(&input);
-    input.at(0, {engine::InputEvent::Type::Screen, kWidth, kHeight});
+    input.at(0, {engine::InputEvent::Type::Screen, static_cast<float>(width),
+                 static_cast<float>(height)});
     engine->loadScene(engine::defaultAssetsDir() / "scenes" / "game.json");
   }
   engine::Scene& scene() { return engine->scene(); }

@@ -130,9 +130,10 @@ async function main() {
     await page.screenshot({ path: path.join(shots, 'menu.png') });
     const before = await page.evaluate(() => window.getaway.fields);
 
-    // "Tap to play" is the first button of the start menu, just below the middle of the screen.
+    // "Tap to play" is the first button of the start menu, in the upper half of the screen
+    // (the panel stands above the idling prisoner).
     const tapAt = Date.now();
-    await page.touchscreen.tap(195, 404);
+    await page.touchscreen.tap(195, 295);
     const runAt = await waitFor(page, new Function(`const g = window.getaway.fields;
       return g && g['${field('ControllerScript.fCurrentDistanceOnPath')}'] >
         ${before[field('ControllerScript.fCurrentDistanceOnPath')] ?? 0} + 1 ? performance.now() : 0;`),

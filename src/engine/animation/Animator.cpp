@@ -14,6 +14,19 @@ namespace engine {
 
 ENGINE_DEFINE_COMPONENT(Animator)
 
+namespace {
+
+// A looping clip's time brought back into [0, length).
+void wrapLoop(float& time, float length) {
+  if (time >= length || time < 0.0f) {
+    time = std::fmod(time, length);
+    if (time < 0.0f) time += length;
+    if (time >= length) time = 0.0f;
+  }
+}
+
+}  // namespace
+
 void Animator::describe(TypeBuilder<Animator>& t) {
   t.field<&Animator::controller_>("controller");
   t.field<&Animator::speed_>("speed");
@@ -40,6 +53,7 @@ void Animator::start() {
 void Animator::enterState(int state) {
   current_ = state;
   time_ = 0.0f;
+  owedFrames_ = 0;
   fading_ = false;
 }
 
@@ -69,6 +83,7 @@ void Animator::crossFadeTo(int state, float normalizedDuration) {
     enterState(state);
     return;
   }
+  settle();
   // The pose on the nodes now is where the blend starts, whatever produced it.
   if (resolved_) readPose(fadeStart_);
   // A fade cut short leaves a blended pose that no single state reproduces: hold it still.
@@ -106,6 +121,7 @@ const std::string& Animator::currentStateName() const {
 
 float Animator::normalizedTime() const {
   if (current_ < 0) return 0.0f;
+  settle();
   return time_ / controller_->clipOf(current_).length;
 }
 
@@ -114,6 +130,7 @@ void Animator::setNormalizedTime(float place) {
   const AnimatorState& state = controller_->states()[current_];
   place = state.loop ? place - std::floor(place) : std::clamp(place, 0.0f, 1.0f);
   time_ = place * controller_->clipOf(current_).length;
+  owedFrames_ = 0;  // frames counted before the move no longer apply
 }
 
 void Animator::advance(int& state, float& time, float animatorSeconds, bool followNext) {
@@ -125,11 +142,7 @@ void Animator::advance(int& state, float& time, float animatorSeconds, bool foll
     const float length = controller_->clipOf(state).length;
     time += animatorSeconds * s.speed;
     if (s.loop) {
-      if (time >= length || time < 0.0f) {
-        time = std::fmod(time, length);
-        if (time < 0.0f) time += length;
-        if (time >= length) time = 0.0f;
-      }
+      wrapLoop(time, length);
       return;
     }
     if (time < 0.0f) {
@@ -151,18 +164,39 @@ void Animator::advance(int& state, float& time, float animatorSeconds, bool foll
   }
 }
 
+void Animator::settle() const {
+  if (owedFrames_ == 0) return;
+  const AnimatorState& s = controller_->states()[current_];
+  const float length = controller_->clipOf(current_).length;
+  for (; owedFrames_ > 0; --owedFrames_) {
+    time_ += owedSeconds_ * s.speed;
+    wrapLoop(time_, length);
+  }
+}
+
 void Animator::update() {
   if (!controller_ || current_ < 0) return;
   if (!resolved_) resolveBindings();
-  const float seconds = engine().clock().deltaTime() * speed_;
+  Engine& e = engine();
+  const float seconds = e.clock().deltaTime() * speed_;
   const std::vector<AnimatorState>& states = controller_->states();
+  const bool shown = e.renderSettings().posesShown;
+  if (!shown && !fading_ && states[current_].loop) {
+    // Nothing is drawn and the state cannot end: most animators (the pickups' spins) are never
+    // asked where they stand, so their frames are only counted.
+    if (owedFrames_ > 0 && seconds != owedSeconds_) settle();
+    owedSeconds_ = seconds;
+    ++owedFrames_;
+    return;
+  }
+  settle();
   if (fading_) {
     fadeElapsed_ += std::fabs(seconds * states[current_].speed);
     if (fadeSource_ >= 0) advance(fadeSource_, fadeSourceTime_, seconds, false);
     if (fadeElapsed_ >= fadeDuration_) fading_ = false;
   }
   advance(current_, time_, seconds, true);
-  if (engine().renderSettings().posesShown) applyPose();
+  if (shown) applyPose();
 }
 
 void Animator::resolveBindings() {
@@ -257,6 +291,38 @@ void Animator::applyPose() {
   }
   sampleClip(current_, time_, toPose_);
   writeTouched(weight);
+}
+
+void Animator::save(Snapshot& into) const {
+  into.controller_ = controller_.get();
+  into.speed_ = speed_;
+  into.current_ = current_;
+  into.time_ = time_;
+  into.fading_ = fading_;
+  into.fadeSource_ = fadeSource_;
+  into.fadeSourceTime_ = fadeSourceTime_;
+  into.fadeElapsed_ = fadeElapsed_;
+  into.fadeDuration_ = fadeDuration_;
+  into.pose_.resize(bindings_.size());
+  readPose(into.pose_);
+  into.fadeStart_ = fadeStart_;
+}
+
+void Animator::restore(const Snapshot& from) {
+  if (from.controller_ != controller_.get() || from.pose_.size() != bindings_.size()) return;
+  speed_ = from.speed_;
+  current_ = from.current_;
+  time_ = from.time_;
+  fading_ = from.fading_;
+  fadeSource_ = from.fadeSource_;
+  fadeSourceTime_ = from.fadeSourceTime_;
+  fadeElapsed_ = from.fadeElapsed_;
+  fadeDuration_ = from.fadeDuration_;
+  fadeStart_ = from.fadeStart_;
+  // Every binding, not only those the current state touches: another state may have moved any.
+  std::fill(touched_.begin(), touched_.end(), uint8_t{1});
+  std::copy(from.pose_.begin(), from.pose_.end(), toPose_.begin());
+  writeTouched(1.0f);
 }
 
 void Animator::writeTouched(float weight) {

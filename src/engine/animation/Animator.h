@@ -51,6 +51,15 @@ class Animator : public Component {
   void setNormalizedTime(float place);
   bool inTransition() const { return fading_; }
 
+  // Where the animator is in its states and the pose it left on its nodes, so that something
+  // else can be played for a while (an idle on a menu) and the animation put back exactly.
+  class Snapshot;
+  // `into` keeps its storage between saves.
+  void save(Snapshot& into) const;
+  // The states, times, speed and pose of `from` come back; the enabled flag is left alone.
+  // A snapshot of another controller is ignored.
+  void restore(const Snapshot& from);
+
   void onCreate() override;
   void start() override;
   void update() override;
@@ -82,12 +91,19 @@ class Animator : public Component {
   // with `followNext`, goes on to next states, updating `state` and carrying the rest. A state
   // left that way has its last pose written first and ends any fade.
   void advance(int& state, float& time, float animatorSeconds, bool followNext);
+  // Plays the frames counted while nothing was drawn, one by one as update() would have.
+  void settle() const;
 
   std::shared_ptr<const AnimatorController> controller_;
   float speed_ = 1.0f;
 
-  int current_ = -1;   // state index, -1 before a controller is entered
-  float time_ = 0.0f;  // clip seconds into the current state
+  int current_ = -1;  // state index, -1 before a controller is entered
+  // Clip seconds into the current state. While poses are not shown, a looping state (which
+  // never leaves itself) only counts its frames: `owedFrames_` frames of `owedSeconds_`
+  // animator seconds each, played into time_ by settle() when something asks for it.
+  mutable float time_ = 0.0f;
+  mutable uint32_t owedFrames_ = 0;
+  float owedSeconds_ = 0.0f;
   bool fading_ = false;
   int fadeSource_ = -1;  // state still playing under the fade; -1 when fading from a still pose
   float fadeSourceTime_ = 0.0f;
@@ -101,6 +117,20 @@ class Animator : public Component {
   // The pose when the current fade began, and scratch poses; all sized to bindings_.
   std::vector<BindingValue> fadeStart_, fromPose_, toPose_;
   std::vector<uint8_t> touched_;
+};
+
+class Animator::Snapshot {
+  friend class Animator;
+  const AnimatorController* controller_ = nullptr;
+  float speed_ = 1.0f;
+  int current_ = -1;
+  float time_ = 0.0f;
+  bool fading_ = false;
+  int fadeSource_ = -1;
+  float fadeSourceTime_ = 0.0f;
+  float fadeElapsed_ = 0.0f;
+  float fadeDuration_ = 0.0f;
+  std::vector<BindingValue> pose_, fadeStart_;
 };
 
 }  // namespace engine

@@ -7,13 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <utility>
 
 #include "engine/model/GltfMirror.h"
 #include "engine/model/GltfSamplerCodes.h"
+#include "engine/platform/FileText.h"
 #include "engine/platform/WebLoaderPicture.h"
 
 namespace engine {
@@ -563,12 +561,12 @@ bool readGltf(std::string_view bytes, const std::string& sourceName, ModelData& 
 }
 
 bool readGltfFile(const std::filesystem::path& file, ModelData& out, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": model file not found or not readable";
+  // One read of the whole file (a model runs to hundreds of kilobytes); only a regular file.
+  std::string bytes, problem;
+  if (!readTextFile(file, bytes, problem)) {
+    error = file.string() + ": model file not found or not readable (" + problem + ")";
     return false;
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return readGltf(bytes, file.string(), out, error);
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -83,6 +84,16 @@ int pairSecond(uint64_t key) {
   return static_cast<int>(key & 0xFFFFFFFFu);
 }
 
+// A triangle mesh as Bullet holds it, with its tree of bounding boxes: copies of the mesh
+// fields, so that later edits of them cannot dangle. Built once for every collider with the same
+// vertices and indices (the copies of one patch), each of which scales it its own way.
+struct SharedMesh {
+  std::vector<float> vertices;
+  std::vector<int> indices;
+  std::unique_ptr<btTriangleIndexVertexArray> array;
+  std::unique_ptr<btBvhTriangleMeshShape> shape;
+};
+
 // One registered collider and its Bullet object. Kept at a fixed address (Bullet holds
 // pointers to the object and shapes) and reused for later colliders once its slot is free.
 struct Body {
@@ -93,11 +104,8 @@ struct Body {
   int slot = -1;
   btCollisionObject object;
   btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
-  // The mesh as Bullet sees it: copies, so that later edits of the fields cannot dangle.
-  std::vector<float> meshVertices;
-  std::vector<int> meshIndices;
-  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-  std::unique_ptr<btBvhTriangleMeshShape> meshShape;
+  // A mesh collider's triangles, and its own scaling of them (goes first, as it points in).
+  std::shared_ptr<const SharedMesh> mesh;
   std::unique_ptr<btScaledBvhTriangleMeshShape> scaledMesh;
   uint64_t builtMeshVersion = 0;
   // Last applied placement, to tell whether anything moved.
@@ -181,6 +189,9 @@ struct PhysicsWorld::Impl {
   std::array<int, 32> boxesOnLayer{};
   uint32_t boxLayers = 0;
   std::vector<int> meshesInWorld;
+  // Built meshes, for colliders with the same triangles to share.
+  std::vector<std::weak_ptr<const SharedMesh>> sharedMeshes;
+  std::shared_ptr<const SharedMesh> shareMesh(const MeshCollider& mesh);
   size_t broadphaseRoom = 0;  // colliders the collision heap has broadphase blocks for
   bool cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask);
 
@@ -368,24 +379,40 @@ void PhysicsWorld::Impl::markMoved(Body& b) {
   movedSlots.push_back(b.slot);
 }
 
+std::shared_ptr<const SharedMesh> PhysicsWorld::Impl::shareMesh(const MeshCollider& mesh) {
+  std::vector<float> vertices;
+  vertices.reserve(3 * mesh.vertices.size());
+  for (const Vec3& v : mesh.vertices) vertices.insert(vertices.end(), {v.x, v.y, v.z});
+  std::erase_if(sharedMeshes, [](const auto& w) { return w.expired(); });
+  // The same bits make the same tree, so a shared mesh answers every query as its own would.
+  for (const auto& w : sharedMeshes) {
+    std::shared_ptr<const SharedMesh> m = w.lock();
+    if (m->indices == mesh.indices && m->vertices.size() == vertices.size() &&
+        std::memcmp(m->vertices.data(), vertices.data(), vertices.size() * sizeof(float)) == 0)
+      return m;
+  }
+  auto m = std::make_shared<SharedMesh>();
+  m->vertices = std::move(vertices);
+  m->indices = mesh.indices;
+  m->array = std::make_unique<btTriangleIndexVertexArray>(
+      static_cast<int>(m->indices.size() / 3), m->indices.data(), static_cast<int>(3 * sizeof(int)),
+      static_cast<int>(mesh.vertices.size()), m->vertices.data(),
+      static_cast<int>(3 * sizeof(float)));
+  m->shape = std::make_unique<btBvhTriangleMeshShape>(m->array.get(), true);
+  sharedMeshes.push_back(m);
+  return m;
+}
+
 bool PhysicsWorld::Impl::buildMesh(Body& b, const MeshCollider& mesh) {
   b.builtMeshVersion = mesh.meshVersion();
   if (b.inWorld) leave(b, false);
   b.object.setCollisionShape(&b.box);
   b.scaledMesh.reset();
-  b.meshShape.reset();
-  b.meshArray.reset();
+  b.mesh.reset();
   if (!mesh.hasMesh()) return false;
-  b.meshVertices.clear();
-  for (const Vec3& v : mesh.vertices) b.meshVertices.insert(b.meshVertices.end(), {v.x, v.y, v.z});
-  b.meshIndices = mesh.indices;
-  b.meshArray = std::make_unique<btTriangleIndexVertexArray>(
-      static_cast<int>(b.meshIndices.size() / 3), b.meshIndices.data(),
-      static_cast<int>(3 * sizeof(int)), static_cast<int>(mesh.vertices.size()),
-      b.meshVertices.data(), static_cast<int>(3 * sizeof(float)));
-  b.meshShape = std::make_unique<btBvhTriangleMeshShape>(b.meshArray.get(), true);
+  b.mesh = shareMesh(mesh);
   b.scaledMesh =
-      std::make_unique<btScaledBvhTriangleMeshShape>(b.meshShape.get(), btVector3(1, 1, 1));
+      std::make_unique<btScaledBvhTriangleMeshShape>(b.mesh->shape.get(), btVector3(1, 1, 1));
   b.object.setCollisionShape(b.scaledMesh.get());
   b.extents = Vec3{1, 1, 1};
   markMoved(b);
@@ -640,8 +667,7 @@ void PhysicsWorld::removeCollider(Collider& collider) {
   b.collider = nullptr;
   b.object.setCollisionShape(&b.box);
   b.scaledMesh.reset();
-  b.meshShape.reset();
-  b.meshArray.reset();
+  b.mesh.reset();
   std::erase(w.pending, slot);
   collider.node().addMark(SceneNode::Mark::Collider, -1);
   w.freeSlots.push_back(slot);

@@ -26,8 +26,14 @@ namespace engine {
 
 namespace {
 
+#ifdef __EMSCRIPTEN__
+constexpr RuntimePlatform kOwnPlatform = RuntimePlatform::WebGLPlayer;
+#else
+constexpr RuntimePlatform kOwnPlatform = RuntimePlatform::LinuxPlayer;
+#endif
+
 struct ApplicationState {
-  RuntimePlatform platform = RuntimePlatform::LinuxPlayer;
+  RuntimePlatform platform = kOwnPlatform;
   bool inEditor = false;
   std::atomic<bool> quitRequested{false};
   std::function<bool(const std::string&)> launcher;
@@ -140,7 +146,7 @@ void Application::setPlatformForTesting(RuntimePlatform platform) {
 }
 
 void Application::resetPlatform() {
-  state().platform = RuntimePlatform::LinuxPlayer;
+  state().platform = kOwnPlatform;
   state().inEditor = false;
 }
 

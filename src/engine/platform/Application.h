@@ -9,11 +9,20 @@
 
 namespace engine {
 
-enum class RuntimePlatform { LinuxPlayer, WindowsPlayer, OSXPlayer, Android, IPhonePlayer };
+// WebGLPlayer is the game in a browser tab, whatever the machine under it.
+enum class RuntimePlatform {
+  LinuxPlayer,
+  WindowsPlayer,
+  OSXPlayer,
+  Android,
+  IPhonePlayer,
+  WebGLPlayer
+};
 
 class Application {
  public:
-  // LinuxPlayer unless a test pretends otherwise.
+  // The build's own platform (WebGLPlayer in the browser build, else LinuxPlayer) unless a test
+  // pretends otherwise.
   static RuntimePlatform platform();
   static void setPlatformForTesting(RuntimePlatform platform);
   static void resetPlatform();

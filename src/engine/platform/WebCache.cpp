@@ -79,6 +79,9 @@ WebCache::OpenResult WebCache::open() {
   if (rc == SQLITE_OK) {
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     rc = sqlite3_exec(db, kCreateTable, nullptr, nullptr, nullptr);
+    // No waiting for the disk at each frame's commit: the file only holds copies, and one
+    // damaged by a power cut is replaced like any other damaged cache.
+    if (rc == SQLITE_OK) sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) {
     const bool damaged = isDamageCode(rc);

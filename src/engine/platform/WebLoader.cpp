@@ -126,6 +126,8 @@ std::string printable(std::string_view text, size_t maxLength = 200) {
 // Transfers running at once; the rest wait their turn on the worker.
 constexpr size_t kMaxTransfers = 16;
 #endif
+// Time a frame's delivery spends looking up stored pictures.
+constexpr std::chrono::microseconds kLookupBudget{4000};
 
 int64_t systemSeconds() {
   using namespace std::chrono;
@@ -146,11 +148,18 @@ struct WebLoader::Impl {
   RequestId submit(Pending p, Job job) {
     const RequestId id = p.id;
     pending.emplace(id, std::move(p));
+    Job* one = &job;
+    handOver(one, one + 1);
+    return id;
+  }
+  // Queues the jobs for the worker, in order.
+  void handOver(Job* first, Job* last) {
+    if (first == last) return;
     bool wasIdle = false;
     {
       std::lock_guard lock(mutex);
       wasIdle = jobs.empty();
-      jobs.push_back(std::move(job));
+      for (Job* j = first; j != last; ++j) jobs.push_back(std::move(*j));
     }
 #ifdef __EMSCRIPTEN__
     startFetch();
@@ -159,8 +168,10 @@ struct WebLoader::Impl {
     // need one wake-up, not one system call each.
     if (wasIdle) curl_multi_wakeup(multi);
 #endif
-    return id;
   }
+  // Looks up the stored copies of waiting pictures and hands their jobs to the worker: all of
+  // them, or when `budget` is not zero as many as fit in it (at least one).
+  void lookUpStored(std::chrono::microseconds budget);
 
   WebLoaderSettings settings;
   WallClock clock;
@@ -183,6 +194,14 @@ struct WebLoader::Impl {
 #endif
 
   // Main thread only.
+  // Pictures whose stored copy is still to be looked up, oldest first: a few milliseconds of
+  // lookups a frame, so that thousands of stored icons asked for at once never stall one.
+  struct Lookup {
+    Job job;
+    int64_t cacheLifeSeconds = 0;
+  };
+  std::deque<Lookup> lookups;
+  std::vector<Job> lookedUp;
   // By id: thousands of icons settle in one frame, each found without a search.
   std::unordered_map<RequestId, Pending> pending;
   std::deque<Result> delivering;
@@ -461,6 +480,32 @@ void WebLoader::Impl::finishFetch(emscripten_fetch_t* fetch, bool transported) {
 }
 #endif
 
+void WebLoader::Impl::lookUpStored(std::chrono::microseconds budget) {
+  if (lookups.empty()) return;
+  const auto start = std::chrono::steady_clock::now();
+  // One read transaction for the lot.
+  cache->beginBatch();
+  while (!lookups.empty()) {
+    if (budget.count() > 0 && !lookedUp.empty() &&
+        std::chrono::steady_clock::now() - start > budget)
+      break;
+    Lookup l = std::move(lookups.front());
+    lookups.pop_front();
+    if (!pending.count(l.job.id)) continue;  // cancelled meanwhile
+    if (auto stored = cache->find("GET", l.job.url, "")) {
+      // A fresh copy that does not decode would not stand in for a failed download either.
+      if (clock() - stored->storedAt < l.cacheLifeSeconds)
+        l.job.freshCopy = std::move(stored->body);
+      else
+        l.job.storedCopy = std::move(stored->body);
+    }
+    lookedUp.push_back(std::move(l.job));
+  }
+  cache->endBatch();
+  handOver(lookedUp.data(), lookedUp.data() + lookedUp.size());
+  lookedUp.clear();
+}
+
 bool WebLoader::Impl::deliver(Result& r) {
   auto it = pending.find(r.id);
   if (it == pending.end()) return false;  // cancelled
@@ -620,16 +665,12 @@ WebLoader::RequestId WebLoader::loadPicture(std::string url, PictureRequestOptio
   job.id = p.id;
   job.kind = Kind::Picture;
   job.url = std::move(url);
-  if (options.serveFromCache) {
-    if (auto stored = impl_->cache->find("GET", p.url, "")) {
-      // A fresh copy that does not decode would not stand in for a failed download either.
-      if (now() - stored->storedAt < options.cacheLifeSeconds)
-        job.freshCopy = std::move(stored->body);
-      else
-        job.storedCopy = std::move(stored->body);
-    }
-  }
-  return impl_->submit(std::move(p), std::move(job));
+  if (!options.serveFromCache) return impl_->submit(std::move(p), std::move(job));
+  // The stored copy is looked up at the next delivery.
+  const RequestId id = p.id;
+  impl_->pending.emplace(id, std::move(p));
+  impl_->lookups.push_back({std::move(job), options.cacheLifeSeconds});
+  return id;
 }
 
 void WebLoader::clearCache() {
@@ -651,6 +692,7 @@ size_t WebLoader::pendingCount() const {
 size_t WebLoader::pump() {
   Impl& m = *impl_;
   if (m.pumping) return 0;  // a callback that pumps again would deliver out of order
+  m.lookUpStored(kLookupBudget);
   {
     std::lock_guard lock(m.mutex);
     if (m.results.empty()) return 0;
@@ -672,6 +714,8 @@ size_t WebLoader::pump() {
 }
 
 bool WebLoader::waitForResult(std::chrono::milliseconds timeout) {
+  // Nothing would arrive for pictures still waiting for their lookup.
+  impl_->lookUpStored(std::chrono::microseconds(0));
 #ifdef __EMSCRIPTEN__
   // Answers arrive between frames, never while the main thread waits.
   (void)timeout;

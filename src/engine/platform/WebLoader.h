@@ -123,9 +123,11 @@ class WebLoader : public EngineSystem {
   size_t pendingCount() const;
 
   // Delivers every result that has arrived; returns how many requests were settled (a failure
-  // with nothing stored settles without a callback). Main thread.
+  // with nothing stored settles without a callback). Main thread. Before that it looks up, for
+  // a few milliseconds, the stored copies of pictures asked for and starts their requests.
   size_t pump();
-  // Blocks until a result is waiting to be delivered or the time is up; true if one is.
+  // Starts every picture request still waiting for its lookup, then blocks until a result is
+  // waiting to be delivered or the time is up; true if one is.
   bool waitForResult(std::chrono::milliseconds timeout);
 
   // Delivery during the frame.

@@ -1,9 +1,10 @@
-// The nesting scan walks the bytes once, skipping strings with their escapes; it runs before
-// the JSON reader so that a hostile file never reaches a recursive copy or loader.
+// The reader walks the text without recursion and stops one level past the deepest nesting
+// allowed, so a hostile file never reaches a recursive copy or loader; the nesting scan (the
+// bytes once, skipping strings with their escapes) then says where, and is asked only when the
+// walk has stopped.
 #include "engine/scene/ContentJson.h"
 
 #include <nlohmann/json.hpp>
-#include <set>
 #include <vector>
 
 namespace engine {
@@ -12,74 +13,112 @@ namespace {
 
 using nlohmann::json;
 
-// Walks the text keeping the JSON pointer of the value being read. Two walks use it: after a
-// failed parse, to say where the bad number or token sits, and after a good one, to find a key
-// an object names twice (the reader keeps only the last, so a hand-edited or merged file could
-// lose a node's components without a word).
-class PathWalk : public nlohmann::json_sax<json> {
+// Builds the value in one walk of the text, keeping the JSON pointer of the value being read:
+// on a parse error it says where the bad number or token sits, and it notes the first key an
+// object names twice (the reader would keep only the last, so a hand-edited or merged file
+// could lose a node's components without a word). One walk, because the patch files run to
+// hundreds of kilobytes and start-up reads them all.
+class ValueBuilder : public nlohmann::json_sax<json> {
  public:
-  // Stop at the first key an object repeats (true) or at a parse error (false).
-  explicit PathWalk(bool findRepeatedKey) : findRepeatedKey_(findRepeatedKey) {}
+  explicit ValueBuilder(json& root) : root_(root) {}
 
-  std::string path;  // where the walk stopped; empty while it did not
+  std::string errorPath;     // where a parse error stopped the walk; empty while none did
+  std::string errorMessage;  // the reader's own words for it
+  std::string repeatedPath;  // the first key named twice in one object; empty while none was
+  bool tooDeep = false;      // stopped at an array or object nested deeper than allowed
 
-  bool null() override { return value(); }
-  bool boolean(bool) override { return value(); }
-  bool number_integer(number_integer_t) override { return value(); }
-  bool number_unsigned(number_unsigned_t) override { return value(); }
-  bool number_float(number_float_t, const string_t&) override { return value(); }
-  bool string(string_t&) override { return value(); }
-  bool binary(binary_t&) override { return value(); }
-  bool start_object(std::size_t) override { return open(false); }
+  bool null() override { return put(nullptr); }
+  bool boolean(bool v) override { return put(v); }
+  bool number_integer(number_integer_t v) override { return put(v); }
+  bool number_unsigned(number_unsigned_t v) override { return put(v); }
+  bool number_float(number_float_t v, const string_t&) override { return put(v); }
+  bool string(string_t& v) override { return put(std::move(v)); }
+  bool binary(binary_t& v) override { return put(json::binary_t(std::move(v))); }
+  bool start_object(std::size_t) override { return open(json::value_t::object); }
   bool key(string_t& k) override {
-    Frame& f = frames_.back();
-    f.key = k;
-    f.keyed = true;
-    if (findRepeatedKey_ && !f.seen.insert(k).second) return stopHere();
+    Frame& f = stack_.back();
+    auto& object = f.value->get_ref<json::object_t&>();
+    auto [it, fresh] = object.try_emplace(std::move(k));
+    if (!fresh && repeatedPath.empty()) repeatedPath = pathHere(&it->first);
+    f.key = &it->first;
+    pendingValue_ = &it->second;
     return true;
   }
-  bool end_object() override { return close(); }
-  bool start_array(std::size_t) override { return open(true); }
-  bool end_array() override { return close(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
-    return findRepeatedKey_ ? false : stopHere();
+  bool end_object() override {
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) override { return open(json::value_t::array); }
+  bool end_array() override {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    errorMessage = e.what();
+    errorPath = pathHere(nullptr);
+    return false;
   }
 
  private:
   struct Frame {
-    bool array = false;
-    bool keyed = false;
-    size_t index = 0;
-    std::string key;
-    std::set<std::string> seen;  // keys of this object so far (repeated-key walk only)
+    json* value;
+    const std::string* key;  // the object's key being read; null before its first
   };
-  bool stopHere() {
-    for (const Frame& f : frames_) {
-      if (f.array) {
-        path += '/';
-        path += std::to_string(f.index);
-      } else if (f.keyed) {
-        path += '/';
-        for (char c : f.key) path += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-      }
+
+  bool open(json::value_t kind) {
+    if (stack_.size() >= static_cast<size_t>(kMaxContentNesting)) {
+      tooDeep = true;
+      return false;
     }
-    if (path.empty()) path = "/";
-    return false;
-  }
-  bool value() {
-    if (!frames_.empty() && frames_.back().array) ++frames_.back().index;
+    stack_.push_back(Frame{place(kind), nullptr});
     return true;
   }
-  bool open(bool array) {
-    frames_.push_back(Frame{array, false, 0, {}, {}});
+  // Puts a value where the walk stands: the top, the next element of an array, or the value of
+  // the key just read.
+  json* place(json v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    json& top = *stack_.back().value;
+    if (top.is_array()) {
+      auto& elements = top.get_ref<json::array_t&>();
+      elements.push_back(std::move(v));
+      return &elements.back();
+    }
+    *pendingValue_ = std::move(v);
+    return pendingValue_;
+  }
+  bool put(json v) {
+    place(std::move(v));
     return true;
   }
-  bool close() {
-    frames_.pop_back();
-    return value();
+
+  // The pointer of the value being read. An array's open child is its last element; the
+  // innermost array's value being read is the next one. `innermostKey` replaces the innermost
+  // object's key (the key just named twice).
+  std::string pathHere(const std::string* innermostKey) const {
+    std::string path;
+    for (size_t i = 0; i < stack_.size(); ++i) {
+      const Frame& f = stack_[i];
+      const bool innermost = i + 1 == stack_.size();
+      if (f.value->is_array()) {
+        const size_t n = f.value->size();
+        path += '/';
+        path += std::to_string(innermost ? n : n - 1);
+        continue;
+      }
+      const std::string* k = innermost && innermostKey ? innermostKey : f.key;
+      if (!k) continue;
+      path += '/';
+      for (char c : *k) path += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
+    }
+    return path.empty() ? std::string("/") : path;
   }
-  bool findRepeatedKey_;
-  std::vector<Frame> frames_;
+
+  json& root_;
+  json* pendingValue_ = nullptr;
+  std::vector<Frame> stack_;
 };
 
 }  // namespace
@@ -106,29 +145,32 @@ size_t findNestingBeyond(std::string_view text, int limit) {
 }
 
 bool parseContentJson(std::string_view text, nlohmann::json& out, std::string& problem) {
-  if (size_t at = findNestingBeyond(text, kMaxContentNesting); at != std::string_view::npos) {
-    problem = "nested deeper than " + std::to_string(kMaxContentNesting) +
-              " levels of arrays and objects (at byte " + std::to_string(at + 1) + ")";
-    return false;
+  json value;
+  ValueBuilder builder(value);
+  json::sax_parse(text, &builder);
+  // Too deep counts before any other fault, wherever in the file that lies.
+  if (builder.tooDeep || !builder.errorPath.empty()) {
+    const size_t at = findNestingBeyond(text, kMaxContentNesting);
+    if (builder.tooDeep || at != std::string_view::npos) {
+      problem = "nested deeper than " + std::to_string(kMaxContentNesting) +
+                " levels of arrays and objects";
+      if (at != std::string_view::npos) problem += " (at byte " + std::to_string(at + 1) + ")";
+      return false;
+    }
   }
-  try {
-    out = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
-    std::string what = e.what();
+  if (!builder.errorPath.empty()) {
+    std::string what = builder.errorMessage;
     // Keep the reader's own words without its internal exception label.
     if (auto close = what.find("] "); what.rfind("[json.exception", 0) == 0 && close != what.npos)
       what = what.substr(close + 2);
-    PathWalk walk(false);
-    json::sax_parse(text, &walk);
-    problem = (walk.path.empty() ? std::string("/") : walk.path) + ": " + what;
+    problem = builder.errorPath + ": " + what;
     return false;
   }
-  PathWalk repeated(true);
-  json::sax_parse(text, &repeated);
-  if (!repeated.path.empty()) {
-    problem = repeated.path + ": the key appears twice in one object (only one can count)";
+  if (!builder.repeatedPath.empty()) {
+    problem = builder.repeatedPath + ": the key appears twice in one object (only one can count)";
     return false;
   }
+  out = std::move(value);
   return true;
 }
 

@@ -34,6 +34,9 @@ class TreeCopier {
     node->active_ = src.active_;
     node->keepAcrossLoads_ = src.keepAcrossLoads_;
     pairs.emplace_back(&src, node.get());
+    // Sized once: a patch copy is a thousand nodes, most of them leaves with one component.
+    node->components_.reserve(src.components().size());
+    node->children_.reserve(src.childCount());
     for (const auto& c : src.components()) {
       std::unique_ptr<Component> copy = c->type().create();
       copy->setEnabled(c->enabled());

@@ -11,6 +11,8 @@ ENGINE_DEFINE_COMPONENT(ScreenButton)
 void ScreenButton::describe(TypeBuilder<ScreenButton>& t) {
   describeControl(t);
   t.field<&ScreenButton::label_>("label")
+      .field<&ScreenButton::color_>("color")
+      .field<&ScreenButton::icon_>("icon")
       .field<&ScreenButton::interactable_>("interactable")
       .field<&ScreenButton::cancel_>("cancel")
       .field<&ScreenButton::submit_>("submit");

@@ -3,6 +3,7 @@
 // the button.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -19,6 +20,13 @@ class ScreenButton : public ScreenControl {
 
   const std::string& label() const { return label_; }
   void setLabel(std::string label) { label_ = std::move(label); }
+  // The face colour (RGB, each 0..1) of a button drawn without an image; pressed, it darkens.
+  Vec3 color() const { return color_; }
+  void setColor(Vec3 rgb) { color_ = rgb; }
+  // A small picture drawn left of the label, made of shapes by the drawer (no file).
+  enum class Icon : int32_t { None = 0, Podium = 1, Star = 2, Grid = 3 };
+  Icon icon() const { return static_cast<Icon>(icon_); }
+  void setIcon(Icon icon) { icon_ = static_cast<int32_t>(icon); }
   // A button that is not interactable ignores clicks (the drawer greys it out).
   bool interactable() const { return interactable_; }
   void setInteractable(bool interactable) { interactable_ = interactable; }
@@ -49,6 +57,8 @@ class ScreenButton : public ScreenControl {
   void compact();
 
   std::string label_;
+  Vec3 color_{0.22f, 0.47f, 0.80f};
+  int32_t icon_ = 0;  // an Icon value; others draw none
   bool interactable_ = true;
   bool cancel_ = false;
   bool submit_ = false;

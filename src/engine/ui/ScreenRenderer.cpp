@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -320,6 +321,47 @@ struct ScreenRenderer::Impl {
     }
   }
 
+  // A button's icon in a square of side `side` from `at` (upper left, ImGui pixels).
+  static void drawIcon(ImDrawList& dl, ScreenButton::Icon icon, ImVec2 at, float side, ImU32 ink) {
+    switch (icon) {
+      case ScreenButton::Icon::Podium: {
+        // Three steps, the middle one highest.
+        const float w = side / 3.0f;
+        const float heights[3] = {0.6f, 1.0f, 0.4f};
+        for (int i = 0; i < 3; ++i)
+          dl.AddRectFilled(
+              {at.x + w * static_cast<float>(i) + 1.0f, at.y + side * (1 - heights[i])},
+              {at.x + w * static_cast<float>(i + 1) - 1.0f, at.y + side}, ink, side * 0.06f);
+        break;
+      }
+      case ScreenButton::Icon::Star: {
+        ImVec2 points[10];
+        const ImVec2 c{at.x + side * 0.5f, at.y + side * 0.53f};
+        for (int i = 0; i < 10; ++i) {
+          const float r = (i % 2 == 0 ? 0.5f : 0.21f) * side;
+          const float t = -1.5707963f + 0.6283185f * static_cast<float>(i);
+          points[i] = {c.x + r * std::cos(t), c.y + r * std::sin(t)};
+        }
+        // A star is not convex: five triangles round a pentagon.
+        for (int i = 0; i < 10; i += 2)
+          dl.AddTriangleFilled(points[(i + 9) % 10], points[i], points[(i + 1) % 10], ink);
+        ImVec2 inner[5] = {points[1], points[3], points[5], points[7], points[9]};
+        dl.AddConvexPolyFilled(inner, 5, ink);
+        break;
+      }
+      case ScreenButton::Icon::Grid: {
+        const float cell = side * 0.42f;
+        for (int i = 0; i < 4; ++i) {
+          const ImVec2 p{at.x + (i % 2) * (side - cell), at.y + (i / 2) * (side - cell)};
+          dl.AddRectFilled(p, {p.x + cell, p.y + cell}, ink, cell * 0.25f);
+        }
+        break;
+      }
+      case ScreenButton::Icon::None:
+        break;
+    }
+  }
+
   void buildDrawList(int w, int h) {
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     for (const Entry& e : entries) {
@@ -335,7 +377,11 @@ struct ScreenRenderer::Impl {
             dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), a, b, {0, 0},
                         {1, 1}, toColor(img.tint()));
           } else {
-            dl.AddRectFilled(a, b, toColor(img.tint()));
+            // Panels and cards get round corners; a cover over the whole screen stays square.
+            const bool cover = img.size().x >= ScreenControl::kReferenceWidth &&
+                               img.size().y >= ScreenControl::kReferenceHeight;
+            const float radius = cover ? 0.0f : std::min(e.rect.size.x, e.rect.size.y) * 0.06f;
+            dl.AddRectFilled(a, b, toColor(img.tint()), radius);
           }
           break;
         }
@@ -348,20 +394,29 @@ struct ScreenRenderer::Impl {
           const float radius = std::min(e.rect.size.x, e.rect.size.y) * 0.15f;
           if (!e.hasImage) {
             Vec3 face = !btn.interactable() ? Vec3{0.45f, 0.45f, 0.45f}
-                        : down              ? Vec3{0.16f, 0.36f, 0.62f}
-                                            : Vec3{0.22f, 0.47f, 0.80f};
+                        : down              ? btn.color() * 0.75f
+                                            : btn.color();
             dl.AddRectFilled(a, b, toColor(face), radius);
           } else if (down) {
             dl.AddRectFilled(a, b, IM_COL32(0, 0, 0, 70), radius);
           }
-          if (!btn.label().empty()) {
-            const float size = e.rect.size.y * 0.45f;
-            const ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0.0f, btn.label().c_str());
-            const ImU32 col =
-                btn.interactable() ? IM_COL32(255, 255, 255, 255) : IM_COL32(210, 210, 210, 255);
-            dl.AddText(font, size, {(a.x + b.x - ts.x) * 0.5f, (a.y + b.y - ts.y) * 0.5f}, col,
+          const ImU32 ink =
+              btn.interactable() ? IM_COL32(255, 255, 255, 255) : IM_COL32(210, 210, 210, 255);
+          // A label beside an icon is a little smaller, so that both fit a phone's row.
+          const bool withIcon = btn.icon() != ScreenButton::Icon::None;
+          const float size = e.rect.size.y * (withIcon ? 0.38f : 0.45f);
+          const ImVec2 ts = btn.label().empty()
+                                ? ImVec2{0, 0}
+                                : font->CalcTextSizeA(size, FLT_MAX, 0.0f, btn.label().c_str());
+          // The icon and the label, side by side, centred together on the face.
+          const float iconSide = withIcon ? size : 0.0f;
+          const float gap = iconSide > 0 && ts.x > 0 ? size * 0.35f : 0.0f;
+          const float left = (a.x + b.x - (iconSide + gap + ts.x)) * 0.5f;
+          if (iconSide > 0)
+            drawIcon(dl, btn.icon(), {left, (a.y + b.y - iconSide) * 0.5f}, iconSide, ink);
+          if (!btn.label().empty())
+            dl.AddText(font, size, {left + iconSide + gap, (a.y + b.y - ts.y) * 0.5f}, ink,
                        btn.label().c_str());
-          }
           break;
         }
         case Kind::Scroll:

@@ -22,6 +22,7 @@
 #include "game/presentation/SettingsMenu.h"
 #include "game/run/InGameScript.h"
 #include "support/EngineFixture.h"
+#include "support/WindowEvents.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
@@ -75,18 +76,9 @@ struct Pixels {
   }
 };
 
-// One left-button edge at a pixel (origin lower left), through the window's own event queue
-// (window y runs down).
-bool pushMouse(engine::Engine& eng, engine::Vec3 at, Uint32 type) {
-  SDL_Event e{};
-  e.type = type;
-  e.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-  e.button.button = SDL_BUTTON_LEFT;
-  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-  e.button.x = static_cast<int>(at.x);
-  e.button.y = eng.input().screenHeight() - static_cast<int>(at.y);
-  return SDL_PushEvent(&e) == 1;
-}
+using testing_support::pushClick;
+using testing_support::pushKey;
+using testing_support::pushMouse;
 
 struct GameFrame : ::testing::Test {
   testing_support::TempDir dir;
@@ -186,25 +178,9 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
   caught.save("game_caught.png");
 }
 
-// A left click with both edges in one frame, as a quick click arrives.
-void pushClick(engine::Engine& eng, engine::Vec3 at) {
-  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) pushMouse(eng, at, type);
-}
-// A key pressed and let go.
-void pushKey(SDL_Scancode code) {
-  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    e.key.keysym.scancode = code;
-    SDL_PushEvent(&e);
-  }
-}
-
 TEST_F(GameFrame, ThePrisonerIdlesOnTheMainMenu) {
   frames(30);
-  // The menu panel and the buttons under it cover him; out of the way, he shows whole.
+  // The menus and the service buttons go out of the way, so that he shows whole.
   eng().scene().findPath("MenuGroup/MainMenu")->setActive(false);
   if (engine::SceneNode* n = eng().scene().find("MainMenuServiceButtons")) n->setActive(false);
   frames(1);

@@ -13,13 +13,16 @@
 #include <string>
 #include <vector>
 
+#include "../../services/ServicesFixture.h"
 #include "app/AutoplayBot.h"
 #include "app/DesktopApp.h"
 #include "engine/loop/Engine.h"
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/ScreenButton.h"
 #include "engine/ui/ScreenRenderer.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/presentation/MenuScript.h"
@@ -28,6 +31,7 @@
 #include "game/track/CheckPointsMain.h"
 #include "game/track/PatchesRandomizer.h"
 #include "support/EngineFixture.h"
+#include "support/WindowEvents.h"
 
 #include <stb_image_write.h>
 
@@ -191,6 +195,134 @@ TEST_P(WorldFrames, EveryMomentOfARunShowsItsWorld) {
   Shot over = shoot("game_over", 3);
   EXPECT_GT(over.distinctColours(), 30);
 }
+
+// Where a node of the HUD plane shows through the HUD camera, in pixels from the lower left.
+engine::Vec3 onHud(engine::Engine& eng, engine::Vec3 world) {
+  return eng.scene()
+      .findPath("HUDMainGroup/HUDCamera")
+      ->getComponent<engine::Camera>()
+      ->worldToScreenPoint(world, eng.input().screenWidth(), eng.input().screenHeight());
+}
+
+// Every screen a player meets, reached the way a player does (keys and clicks through the
+// window), each kept as build/render-frames/screen_<W>x<H>_<screen>.png: the menu's panel lies
+// whole on the screen and its title inside it.
+// The service singletons start afresh, as in a new process, so that the service screens open.
+class ScreenFrames : public WorldFrames {
+ protected:
+  void SetUp() override {
+    services_test::resetServices();
+    WorldFrames::SetUp();
+  }
+  void TearDown() override {
+    WorldFrames::TearDown();
+    services_test::resetServices();
+  }
+};
+
+TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
+  using testing_support::pushClick;
+  using testing_support::pushKey;
+  app->autoplayBot()->setEnabled(false);
+  const std::string size = std::to_string(GetParam().w) + "x" + std::to_string(GetParam().h);
+  auto shot = [&](const char* screen, int frames) {
+    for (int i = 0; i < frames; ++i) app->runFrame(1.0 / 60.0);
+    Shot s(eng().input().screenWidth(), eng().input().screenHeight());
+    s.save("screen_" + size + "_" + screen + ".png");
+    EXPECT_GT(s.distinctColours(), 20) << screen;
+    return s;
+  };
+  auto panelIsWhole = [&](const char* menu) {
+    SCOPED_TRACE(menu);
+    engine::SceneNode* backdrop = scene().findPath(std::string("MenuGroup/") + menu + "/Backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    const engine::Vec3 c = backdrop->position();
+    const engine::Vec3 half = backdrop->localScale() * 0.5f;
+    const engine::Vec3 a = onHud(eng(), {c.x - half.x, 0, c.z - half.z});
+    const engine::Vec3 b = onHud(eng(), {c.x + half.x, 0, c.z + half.z});
+    EXPECT_GE(a.x, 0);
+    EXPECT_GE(a.y, 0);
+    EXPECT_LE(b.x, GetParam().w);
+    EXPECT_LE(b.y, GetParam().h);
+    const engine::Vec3 title =
+        onHud(eng(), scene().findPath(std::string("MenuGroup/") + menu + "/Title")->position());
+    EXPECT_TRUE(title.x > a.x && title.x < b.x && title.y > a.y && title.y < b.y);
+  };
+  auto centre = [&](const char* path) { return onHud(eng(), scene().findPath(path)->position()); };
+  auto menuIs = [&](game::MenuIDs id) {
+    for (int i = 0; i < 30 && menus()->CurrentMenu != id; ++i) app->runFrame(1.0 / 60.0);
+    return menus()->CurrentMenu == id;
+  };
+
+  shot("main_menu", 5);
+  panelIsWhole("MainMenu");
+
+  // The main menu's buttons that lead to another menu, and Escape back.
+  struct Leads {
+    const char* button;
+    game::MenuIDs menu;
+    const char* node;
+    const char* screen;
+  };
+  for (const Leads& l :
+       {Leads{"Button_Instructions", game::MenuIDs::InstructionsMenu, "Instructions",
+              "instructions"},
+        Leads{"Button_Settings", game::MenuIDs::SettingsMenu, "Settings", "settings"}}) {
+    pushClick(eng(), centre((std::string("MenuGroup/MainMenu/Buttons/") + l.button).c_str()));
+    ASSERT_TRUE(menuIs(l.menu)) << l.button;
+    shot(l.screen, 3);
+    panelIsWhole(l.node);
+    pushKey(SDL_SCANCODE_ESCAPE);
+    ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
+  }
+
+  for (const char* service : {"Leaderboard", "Achievements"}) {
+    const bool boards = service == std::string("Leaderboard");
+    engine::SceneNode* panel =
+        scene().findPath(boards ? "LeaderboardsView/Panel" : "AchievementsView/Panel");
+    ASSERT_NE(panel, nullptr);
+    // The first press signs the player in if nobody is yet; the one after opens the screen.
+    for (int press = 0; press < 2 && !panel->activeInHierarchy(); ++press) {
+      scene()
+          .findPath(std::string("MainMenuServiceButtons/Buttons/") + service)
+          ->getComponent<engine::ScreenButton>()
+          ->click();
+      for (int i = 0; i < 3; ++i) app->runFrame(1.0 / 60.0);
+    }
+    shot(boards ? "leaderboard" : "achievements", 2);
+    EXPECT_TRUE(panel->activeInHierarchy()) << service << " screen not up";
+    pushKey(SDL_SCANCODE_ESCAPE);
+    for (int i = 0; i < 4; ++i) app->runFrame(1.0 / 60.0);
+  }
+  ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
+
+  pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_TapToPlay"));
+  ASSERT_TRUE(skipUntil([&] { return !run()->isGamePaused(); }, 1));
+  skipUntil([] { return false; }, 2);
+  shot("hud", 2);
+  const engine::Vec3 score = onHud(
+      eng(), scene().findPath("HUDMainGroup/HUDGroup/HUDScoreGroup/HUD_Score_Text")->position());
+  EXPECT_TRUE(score.x > 0 && score.x < GetParam().w && score.y > 0 && score.y < GetParam().h);
+
+  pushKey(SDL_SCANCODE_ESCAPE);
+  ASSERT_TRUE(menuIs(game::MenuIDs::PauseMenu));
+  shot("pause", 10);
+  panelIsWhole("PauseMenu");
+
+  pushKey(SDL_SCANCODE_ESCAPE);  // resume, after the countdown
+  ASSERT_TRUE(skipUntil([&] { return !run()->isGamePaused(); }, 5));
+  run()->collidedWithObstacle();
+  ASSERT_TRUE(skipUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 10));
+  shot("game_over", 10);
+  panelIsWhole("GameOver");
+}
+
+// A tall phone as well as the two sizes of the world's frames.
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenFrames,
+                         ::testing::Values(Size{1280, 720}, Size{720, 1280}, Size{1080, 2340}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Sizes, WorldFrames, ::testing::Values(Size{1280, 720}, Size{720, 1280}),
                          [](const auto& info) {

@@ -116,7 +116,7 @@ TEST_F(AnimatorTest, LoopingStateWrapsAroundItsClip) {
 }
 
 // A copy can be moved to any place in its clip: a looping state wraps the place, a one-shot
-// state holds at its ends; the state stays the same and plays on from there.
+// state holds at its ends; the state stays the same and its pose is drawn from there.
 TEST_F(AnimatorTest, APlaceInTheClipIsWrappedWhenLoopingAndClampedOtherwise) {
   struct Case {
     bool loop;
@@ -135,13 +135,54 @@ TEST_F(AnimatorTest, APlaceInTheClipIsWrappedWhenLoopingAndClampedOtherwise) {
           {clip("slide", 1.0f, {track("", "position", {key(0, {0, 0, 0}), key(1, {10, 0, 0})})})}},
          {"states", {state("slide", "slide", c.loop)}},
          {"default", "slide"}});
+    // Frames played unseen before the move must not be added to the new place.
+    engine_->renderSettings().posesShown = false;
+    runFrames(5);
     animator().setNormalizedTime(c.place);
     EXPECT_TRUE(animator().isInState("slide"));
     EXPECT_NEAR(animator().normalizedTime(), c.expectedPlace, 1e-5f);
+    engine_->renderSettings().posesShown = true;
     animator().setSpeed(0.0f);
     runFrames(1);
     EXPECT_NEAR(runner().localPosition().x, 10.0f * c.expectedPlace, 1e-3f);
   }
+}
+
+// With nothing drawn, a looping state's frames may be played only when asked for; whatever is
+// asked (the place in the clip, a fade taking over from it, the pose once drawn again) must come
+// out to the bit as if every frame had been played, through changes of speed and frame length.
+TEST_F(AnimatorTest, UndrawnLoopsAnswerAsIfEveryFrameWerePlayed) {
+  const json controller = {
+      {"clips",
+       {clip("swing", 0.7f, {track("", "position", {key(0, {0, 0, 0}), key(0.7f, {10, 0, 0})})}),
+        clip("move", 1.3f, {track("", "position", {key(0, {20, 0, 0}), key(1.3f, {30, 0, 0})})})}},
+      {"states", {state("swing", "swing", true), state("move", "move", true)}},
+      {"default", "swing"}};
+  const auto play = [&](bool drawn) {
+    engine_->renderSettings().posesShown = drawn;
+    loadRunner(controller);
+    std::vector<float> seen;
+    const auto frames = [&](int n, double seconds, bool ask = true) {
+      for (int i = 0; i < n; ++i) engine_->runFrame(seconds);
+      if (ask) seen.push_back(animator().normalizedTime());
+    };
+    frames(137, kFrame);
+    animator().setSpeed(1.7f);
+    frames(23, kFrame);
+    frames(11, 1.0 / 30.0, false);
+    // The fade starts from where the unasked frames left the clip.
+    animator().crossFade("move", 0.5f);
+    frames(5, kFrame);
+    engine_->renderSettings().posesShown = true;
+    frames(3, kFrame);
+    seen.push_back(runner().localPosition().x);
+    return seen;
+  };
+  const std::vector<float> everyFrame = play(true);
+  const std::vector<float> counted = play(false);
+  ASSERT_EQ(counted.size(), everyFrame.size());
+  for (size_t i = 0; i < counted.size(); ++i)
+    EXPECT_EQ(counted[i], everyFrame[i]) << "answer " << i;
 }
 
 // Halfway between two keys a rotation lies equally far from both, on the shorter arc; a

@@ -3,6 +3,10 @@
 // files are really right-handed glTF underneath; and each kind of damaged file is refused with a
 // message naming the file and the fault.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <cmath>
 #include <cstring>
@@ -299,6 +303,27 @@ TEST(GltfReader, AMissingFileIsNamed) {
   std::string error;
   EXPECT_FALSE(readGltfFile("/nonexistent/models/car.glb", out, error));
   EXPECT_NE(error.find("/nonexistent/models/car.glb"), std::string::npos);
+}
+
+// What is not a regular file is refused at once, named with the reason: a FIFO in place of a
+// model would otherwise hold the loader forever.
+TEST(GltfReader, OnlyARegularFileIsRead) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("gltf-reader-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "folder.glb");
+  ASSERT_EQ(::mkfifo((dir / "pipe.glb").c_str(), 0600), 0);
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"folder.glb", "is a folder"}, {"pipe.glb", "is not a regular file"}};
+  for (const auto& c : cases) {
+    ModelData out;
+    std::string error;
+    EXPECT_FALSE(readGltfFile(dir / c.name, out, error)) << c.name;
+    EXPECT_NE(error.find((dir / c.name).string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -117,6 +117,41 @@ TEST_F(PhysicsTest, GroundProbesFindTheNearestOfStripsAndBoxesAsBoxesComeAndGo) 
   EXPECT_FALSE(castDown(20, 0, kGround));
 }
 
+// Strips with the same triangles (the copies of one patch) are each where their own node puts
+// them, whichever of them is changed or goes; a strip one vertex apart is a strip of its own.
+TEST_F(PhysicsTest, StripsWithTheSameTrianglesStayEachTheirOwn) {
+  std::vector<SceneNode*> strips;
+  for (int i = 0; i < 3; ++i) {
+    SceneNode& s = engine_->scene().createNode("Copy" + std::to_string(i));
+    s.setLocalPosition({20.0f * i, static_cast<float>(i), 0});
+    ASSERT_TRUE(s.addComponent<MeshCollider>().setMesh(kSlope, kSlopeIndices));
+    strips.push_back(&s);
+  }
+  std::vector<Vec3> bent = kSlope;
+  bent[1].y = 4;  // rises twice as fast
+  SceneNode& other = engine_->scene().createNode("Other");
+  other.setLocalPosition({60, 0, 0});
+  ASSERT_TRUE(other.addComponent<MeshCollider>().setMesh(bent, kSlopeIndices));
+
+  const auto heightAt = [&](float x) { return castDown(x, 0).point.y; };
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(heightAt(20.0f * i + 5), i + 1.0f, kTol) << i;
+  EXPECT_NEAR(heightAt(65), 1.0f, 0.05f) << "the bent strip's own triangles";
+
+  // The first copy made goes, the second is flattened: the third still answers as before.
+  engine_->scene().destroy(*strips[0]);
+  step();
+  strips[1]->getComponent<MeshCollider>()->setMesh({{0, 0, -1}, {10, 0, -1}, {10, 0, 1}, {0, 0, 1}},
+                                                   kSlopeIndices);
+  EXPECT_FALSE(castDown(5, 0));
+  EXPECT_NEAR(heightAt(25), 1.0f, kTol);
+  EXPECT_NEAR(heightAt(45), 3.0f, kTol);
+  // A strip made later with the same triangles again.
+  SceneNode& late = engine_->scene().createNode("Late");
+  late.setLocalPosition({-20, 5, 0});
+  ASSERT_TRUE(late.addComponent<MeshCollider>().setMesh(kSlope, kSlopeIndices));
+  EXPECT_NEAR(heightAt(-15), 6.0f, kTol);
+}
+
 TEST_F(PhysicsTest, BoxOnAStripTouchesIt) {
   SceneNode& strip = engine_->scene().createNode("Strip");
   strip.addComponent<MeshCollider>().setMesh(kSlope, kSlopeIndices);

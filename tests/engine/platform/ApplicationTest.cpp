@@ -19,12 +19,17 @@
 namespace engine {
 namespace {
 
-TEST(ApplicationTest, PlatformCanBePretendedAndReset) {
-  EXPECT_EQ(Application::platform(), RuntimePlatform::LinuxPlayer);
+TEST(ApplicationTest, PlatformIsTheBuildsOwnAndCanBePretendedAndReset) {
+#ifdef __EMSCRIPTEN__
+  const RuntimePlatform own = RuntimePlatform::WebGLPlayer;
+#else
+  const RuntimePlatform own = RuntimePlatform::LinuxPlayer;
+#endif
+  EXPECT_EQ(Application::platform(), own);
   Application::setPlatformForTesting(RuntimePlatform::Android);
   EXPECT_EQ(Application::platform(), RuntimePlatform::Android);
   Application::resetPlatform();
-  EXPECT_EQ(Application::platform(), RuntimePlatform::LinuxPlayer);
+  EXPECT_EQ(Application::platform(), own);
   EXPECT_FALSE(Application::isEditor());
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -400,6 +401,35 @@ TEST_F(WebLoaderTest, CancelledRequestsDeliverNothing) {
     loader->pump();
   }
   EXPECT_EQ(calls, 0);
+}
+
+// The stored copies of many pictures asked for in one frame are looked up over the following
+// deliveries (as the frame loop pumps, never waiting): each arrives once from the cache, none is
+// downloaded, and one cancelled before its lookup delivers nothing.
+TEST_F(WebLoaderTest, ManyStoredPicturesAskedAtOnceAllComeFromTheCache) {
+  auto loader = makeLoader();
+  const int kPictures = 400;
+  for (int i = 0; i < kPictures; ++i)
+    loader->cache().store("GET", server.url("/p" + std::to_string(i)), "",
+                          solidPng(1, 1, static_cast<uint8_t>(i % 256), 0, 0), clockNow);
+  std::vector<int> arrived(kPictures, 0);
+  std::vector<WebLoader::RequestId> ids;
+  for (int i = 0; i < kPictures; ++i)
+    ids.push_back(loader->loadPicture(server.url("/p" + std::to_string(i)), {},
+                                      [&, i](std::shared_ptr<const Picture> p) {
+                                        if (p && p->pixels[0] == i % 256) ++arrived[i];
+                                      }));
+  loader->cancel(ids[7]);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (loader->pendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+    loader->pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(loader->pendingCount(), 0u);
+  EXPECT_EQ(arrived[7], 0);
+  arrived[7] = 1;
+  EXPECT_EQ(std::count(arrived.begin(), arrived.end(), 1), kPictures);
+  EXPECT_TRUE(server.requests().empty());
 }
 
 TEST_F(WebLoaderTest, HeldAnswersArriveInTheOrderTheServerSendsThem) {

@@ -144,12 +144,13 @@ TEST_F(Motion, NothingMovesWhileThePauseIsOn) {
   launch();
   frames(20);
   run->pauseGame();
+  // The run switches his animation off; the pause menu then idles him on its own.
+  EXPECT_FALSE(animator->enabled());
   const Vec3 at = runnerPosition();
   const float walk = player->fCurrentWalkSpeed;
   frames(30);
   EXPECT_EQ(runnerPosition(), at);
   EXPECT_EQ(player->fCurrentWalkSpeed, walk);
-  EXPECT_FALSE(animator->enabled());
 }
 
 }  // namespace

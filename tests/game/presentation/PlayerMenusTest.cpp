@@ -9,6 +9,7 @@
 
 #include "../../services/ServicesFixture.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/ScreenTextLabel.h"
 #include "engine/render/TextLabel.h"
@@ -145,6 +146,38 @@ INSTANTIATE_TEST_SUITE_P(
                 game::MenuIDs::MainMenu,
                 false,
                 false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct QuitOn {
+  const char* label;
+  engine::RuntimePlatform platform;
+  bool shown;
+};
+
+class QuitButton : public PlayerMenus, public ::testing::WithParamInterface<QuitOn> {};
+
+// A phone app or a browser tab is left, never quit: only a desktop main menu offers Quit, and
+// the keys never reach a hidden one.
+TEST_P(QuitButton, IsOfferedOnTheDesktopOnly) {
+  engine::Application::setPlatformForTesting(GetParam().platform);
+  start();
+  engine::SceneNode* quit = scene().findPath("MenuGroup/MainMenu/Buttons/Button_Quit");
+  ASSERT_NE(quit, nullptr);
+  EXPECT_EQ(quit->activeInHierarchy(), GetParam().shown);
+  press(Key::Down);
+  press(Key::Up);  // wraps round to the last button
+  press(Key::Enter);
+  EXPECT_EQ(exitPopupUp(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, QuitButton,
+    ::testing::Values(QuitOn{"Linux", engine::RuntimePlatform::LinuxPlayer, true},
+                      QuitOn{"Windows", engine::RuntimePlatform::WindowsPlayer, true},
+                      QuitOn{"Mac", engine::RuntimePlatform::OSXPlayer, true},
+                      QuitOn{"Android", engine::RuntimePlatform::Android, false},
+                      QuitOn{"IPhone", engine::RuntimePlatform::IPhonePlayer, false},
+                      QuitOn{"Browser", engine::RuntimePlatform::WebGLPlayer, false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PlayerMenus, TheFocusFrameSitsUnderTheFocusedButtonAndGoesWithThePointer) {

@@ -19,6 +19,7 @@
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShadowCaster.h"
 #include "engine/scene/ContentLibrary.h"
 
 namespace engine {
@@ -87,6 +88,33 @@ TEST_F(ModelFrame, ThePrisonerTakesEveryClipsKeyPose) {
   }
   // The whole figure in one skinned draw.
   EXPECT_LE(renderer_->drawCalls(), 3);
+}
+
+// The skinned prisoner casts his flattened shadow as instanced casters do: with the light
+// falling along +x as well as down, the ground beside him towards +x darkens, and only when he
+// is a caster.
+TEST_F(ModelFrame, TheSkinnedPrisonerCastsHisShadowOnlyAsACaster) {
+  int ground[2] = {0, 0};
+  for (const bool casts : {false, true}) {
+    engine_->loadScene(kScenes / "prisoner.json");
+    SceneNode& prisoner = *engine_->scene().find("Prisoner");
+    if (casts) prisoner.addComponent<ShadowCaster>();
+    renderer_->lighting().direction = {1, -1, 0};
+    renderer_->lighting().shadows = true;
+    renderer_->lighting().fogStart = 500;
+    renderer_->lighting().fogEnd = 600;
+    engine_->renderSettings().fog = true;  // shadows belong to the fogged world camera
+    frames(2);
+    Frame f(w_, h_);
+    if (casts) f.save("prisoner_shadow.png");
+    const Vec3 beside = engine_->scene()
+                            .find("Main Camera")
+                            ->getComponent<Camera>()
+                            ->worldToScreenPoint({3.0f, 0, 0}, w_, h_);
+    const Rgb c = f.at(static_cast<int>(beside.x), static_cast<int>(beside.y));
+    ground[casts ? 1 : 0] = c.r + c.g + c.b;
+  }
+  EXPECT_LT(ground[1], ground[0] - 60) << "no shadow beside the prisoner";
 }
 
 TEST_F(ModelFrame, ThePoliceCarFlashesRedThenBlue) {

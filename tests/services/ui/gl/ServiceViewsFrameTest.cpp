@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -79,11 +80,13 @@ TEST(ServiceViewsFrame, MainMenuButtonsAndTheOpenLeaderboards) {
   open.read(w, h);
   open.save("leaderboards_view_open.png");
 
-  // The panel's dark blue near its lower left corner, which the menu frame does not have there.
+  // The panel's dark blue near its lower left corner (just inside the rounding), which the
+  // menu frame does not have there.
   const engine::ScreenRect panel = scene.findPath("LeaderboardsView/Panel")
                                        ->getComponent<engine::ScreenImage>()
                                        ->screenRect(w, h);
-  const int px = static_cast<int>(panel.min.x + 6), py = static_cast<int>(panel.min.y + 6);
+  const float in = std::min(panel.size.x, panel.size.y) * 0.06f + 6.0f;
+  const int px = static_cast<int>(panel.min.x + in), py = static_cast<int>(panel.min.y + in);
   const uint8_t* c = open.at(px, py);
   EXPECT_LT(c[0], 60);
   EXPECT_LT(c[1], 60);

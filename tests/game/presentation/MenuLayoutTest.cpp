@@ -1,0 +1,121 @@
+// Where the main menu's parts land on real screens, headless on the real game scene: a
+// landscape window, the reference phone, a portrait window and a tall phone. The panel and its
+// buttons stay on screen, the idling prisoner shows below the panel, and the service buttons
+// (leaderboard, achievements, more apps) stand clear of the panel, of each other and of him.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../../services/ServicesFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/ScreenButton.h"
+#include "game/presentation/MenuScript.h"
+#include "support/GameHarness.h"
+
+namespace {
+
+struct Box {
+  float x0, y0, x1, y1;  // pixels from the lower left
+  bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+  bool contains(float x, float y) const { return x >= x0 && x < x1 && y >= y0 && y < y1; }
+  bool inside(int w, int h) const { return x0 >= 0 && y0 >= 0 && x1 <= w && y1 <= h; }
+};
+
+struct Screen {
+  int w, h;
+};
+
+class MainMenuLayout : public testing_support::GameHarness,
+                       public ::testing::WithParamInterface<Screen> {
+ protected:
+  void SetUp() override {
+    GameHarness::SetUp();
+    services_test::resetServices();
+  }
+  void TearDown() override {
+    GameHarness::TearDown();
+    services_test::resetServices();
+  }
+  int w() const { return GetParam().w; }
+  int h() const { return GetParam().h; }
+  engine::Camera* camera(const char* path) {
+    return scene().findPath(path)->getComponent<engine::Camera>();
+  }
+  engine::Vec3 seen(const char* cameraPath, engine::Vec3 world) {
+    return camera(cameraPath)->worldToScreenPoint(world, w(), h());
+  }
+  // A flat box of the HUD plane (position ± scale / 2 in x and z) on the screen.
+  Box plate(const std::string& path) {
+    engine::SceneNode* n = scene().findPath(path);
+    const engine::Vec3 c = n->position();
+    const engine::Vec3 half = n->localScale() * 0.5f;
+    const engine::Vec3 a = seen("HUDMainGroup/HUDCamera", {c.x - half.x, 0, c.z - half.z});
+    const engine::Vec3 b = seen("HUDMainGroup/HUDCamera", {c.x + half.x, 0, c.z + half.z});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  }
+  Box control(const std::string& path) {
+    engine::SceneNode* n = scene().findPath(path);
+    const engine::ScreenRect r = n->getComponent<engine::ScreenButton>()->screenRect(w(), h());
+    return {r.min.x, r.min.y, r.max().x, r.max().y};
+  }
+  // Points up the prisoner's body, from his knees to his head.
+  std::vector<engine::Vec3> prisoner() {
+    const engine::Vec3 feet = scene().findPath("Player/PlayerRotation/PlayerMesh")->position();
+    std::vector<engine::Vec3> points;
+    for (float up : {2.0f, 4.0f, 6.0f, 8.0f})
+      points.push_back(seen("Main Camera", feet + engine::Vec3{0, up, 0}));
+    return points;
+  }
+};
+
+TEST_P(MainMenuLayout, ThePanelLeavesThePrisonerInSightAndTheServiceButtonsClear) {
+  startGame(w(), h());
+  frames(5);
+  auto* menus = scene().find("MenuGroup")->getComponent<game::MenuScript>();
+  ASSERT_TRUE(menus->isMenuShown(game::MenuIDs::MainMenu));
+
+  const Box panel = plate("MenuGroup/MainMenu/Backdrop");
+  EXPECT_TRUE(panel.inside(w(), h()));
+  for (engine::SceneNode* b : menus->tMainMenuButtons)
+    EXPECT_TRUE(panel.contains(seen("HUDMainGroup/HUDCamera", b->position()).x,
+                               seen("HUDMainGroup/HUDCamera", b->position()).y));
+  for (const engine::Vec3& p : prisoner()) {
+    EXPECT_TRUE(p.x >= 0 && p.x < w() && p.y >= 0 && p.y < h()) << "he is off the screen";
+    EXPECT_FALSE(panel.contains(p.x, p.y)) << "the panel covers him at " << p.y;
+  }
+
+  std::vector<Box> service = {
+      control("MainMenuServiceButtons/Buttons/Leaderboard"),
+      control("MainMenuServiceButtons/Buttons/Achievements"),
+  };
+  if (scene().findPath("MoreApps/BtnMoreApps")) service.push_back(control("MoreApps/BtnMoreApps"));
+  for (size_t i = 0; i < service.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(service[i].inside(w(), h()));
+    EXPECT_FALSE(service[i].overlaps(panel));
+    for (size_t j = i + 1; j < service.size(); ++j) EXPECT_FALSE(service[i].overlaps(service[j]));
+    for (const engine::Vec3& p : prisoner()) EXPECT_FALSE(service[i].contains(p.x, p.y));
+    if (w() > h()) {
+      // Beside the panel, level with it, never at the screen's far edge or below it.
+      EXPECT_GE(service[i].x0, panel.x1);
+      EXPECT_LT(service[i].x1, w() * 0.9f);
+      EXPECT_GE(service[i].y0, panel.y0);
+      EXPECT_LE(service[i].y1, panel.y1);
+    } else {
+      EXPECT_LE(service[i].y1, panel.y0) << "a portrait screen keeps them under the panel";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MainMenuLayout,
+                         ::testing::Values(Screen{1280, 720}, Screen{1920, 1080},
+                                           Screen{1080, 1920}, Screen{720, 1280},
+                                           Screen{1080, 2340}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+}  // namespace
