@@ -2,8 +2,10 @@
 """Gives the menus and the in-run HUD of assets/scenes/game.json, and the screen controls of the
 popup and service templates, their look: one palette and rounded plates.
 
-The menus and the HUD lie in a plane seen from straight above by the HUD camera (see
-hud_layout.py). Every flat plate there (menu panels, button faces and their rims, the focus
+The menus and the HUD lie in a plane seen from straight above by the HUD camera: a node's
+height (world y) is its depth (0 in view; 1000 and 5000 above the camera, out of view, as the
+menus and the power-up meter expect), world x is screen right and world z screen up. The scene
+file is where their layout lives; this tool only styles it. Every flat plate there (menu panels, button faces and their rims, the focus
 frame, the HUD's backgrounds, pause plate and meter frame) becomes a flat rounded rectangle: a
 triangle fan in the node's own space, made for the node's scale so that its corners come out
 round on screen. The node keeps its scale, which stays the plate's size, so code and tests that

@@ -15,6 +15,7 @@
 
 #include "ContentJson.h"
 #include "engine/scene/ContentLibrary.h"
+#include "game/run/CollisionLayers.h"
 #include "game/track/PathMath.h"
 
 namespace fs = std::filesystem;
@@ -34,8 +35,6 @@ constexpr float kHalfWidth = 24.0f;
 constexpr float kSegment = 20.0f;
 // Strips run this far past the patch's ends, so that two patches overlap at the seam.
 constexpr float kSeamOverlap = 2.0f;
-constexpr int kGroundLayer = 9;
-constexpr int kSecondGroundLayer = 12;
 // Above this heading the lanes, offset along world z, crowd together.
 constexpr float kPlayableHeading = 20.0f;
 
@@ -578,9 +577,10 @@ bool build(const Description& d, Json& out, std::string& error) {
     const float midX = path::Interp(record, 0.5f * (a + b)).x;
     if (inside(d.pits, midX)) continue;
     const bool second = inside(d.secondLayer, midX);
-    ground["children"].push_back(stripNode(numbered("Strip_", ++strips), record, length, a, b,
-                                           second ? kSecondGroundLayer : kGroundLayer,
-                                           second ? kBridgeDeck : kAsphalt));
+    ground["children"].push_back(
+        stripNode(numbered("Strip_", ++strips), record, length, a, b,
+                  second ? game::layers::kRaisedGround : game::layers::kGround,
+                  second ? kBridgeDeck : kAsphalt));
     markings["children"].push_back(
         laneMarkingsNode(numbered("LaneMarkings_", strips), record, length, a, b));
   }

@@ -58,23 +58,33 @@ void Animator::enterState(int state) {
 }
 
 void Animator::play(std::string_view stateName) {
-  if (!controller_) return;
-  int state = controller_->findState(stateName);
-  if (state < 0) {
-    Log::print("Animator on ", node().path(), ": no state \"", stateName, "\" to play");
-    return;
-  }
-  enterState(state);
+  play(stateId(stateName));
 }
 
 void Animator::crossFade(std::string_view stateName, float normalizedDuration) {
+  crossFade(stateId(stateName), normalizedDuration);
+}
+
+AnimatorStateId Animator::stateId(std::string_view stateName) const {
+  return {controller_ ? controller_->findState(stateName) : -1, stateName};
+}
+
+void Animator::play(AnimatorStateId state) {
   if (!controller_) return;
-  int state = controller_->findState(stateName);
-  if (state < 0) {
-    Log::print("Animator on ", node().path(), ": no state \"", stateName, "\" to fade to");
+  if (!state.found() || static_cast<size_t>(state.index) >= controller_->states().size()) {
+    Log::print("Animator on ", node().path(), ": no state \"", state.name, "\" to play");
     return;
   }
-  crossFadeTo(state, normalizedDuration);
+  enterState(state.index);
+}
+
+void Animator::crossFade(AnimatorStateId state, float normalizedDuration) {
+  if (!controller_) return;
+  if (!state.found() || static_cast<size_t>(state.index) >= controller_->states().size()) {
+    Log::print("Animator on ", node().path(), ": no state \"", state.name, "\" to fade to");
+    return;
+  }
+  crossFadeTo(state.index, normalizedDuration);
 }
 
 void Animator::crossFadeTo(int state, float normalizedDuration) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/animation/AnimatorController.h"
+#include "engine/animation/AnimatorStateId.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
@@ -34,6 +35,14 @@ class Animator : public Component {
   // Moves to the trigger's state when the trigger applies from the current state; otherwise
   // nothing happens. Triggers are never kept for later.
   void setTrigger(std::string_view triggerName);
+
+  // The id of `stateName` in the current controller (not found before one is set). Ids stay
+  // valid until setController replaces it.
+  AnimatorStateId stateId(std::string_view stateName) const;
+  // As play, crossFade and isInState by name; a not-found id logs as a missing name does.
+  void play(AnimatorStateId state);
+  void crossFade(AnimatorStateId state, float normalizedDuration);
+  bool isInState(AnimatorStateId state) const { return state.found() && current_ == state.index; }
 
   // Multiplies every state's speed; 0 freezes the pose, negative plays backwards.
   void setSpeed(float speed) { speed_ = speed; }

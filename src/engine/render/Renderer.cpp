@@ -9,6 +9,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/loop/Engine.h"
+#include "engine/render/QuadShader.h"
 #include "engine/render/ShaderProgram.h"
 
 #include "engine/render/GlApi.h"
@@ -228,20 +229,6 @@ void main() {
       color = mix(uSkylineColor, uSkyHorizon, 0.35 + 0.4 * (1.0 - y / far));
   }
   fragColor = vec4(color, 1.0);
-}
-)";
-
-const char* kTextVertex = R"(#version 330 core
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uViewProjection;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uViewProjection * vec4(aPosition, 1.0);
 }
 )";
 
@@ -1173,7 +1160,7 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   Impl& r = *impl;
   r.meshProgram = buildShaderProgram(kMeshVertex, kMeshFragment, error);
   if (!r.meshProgram) return nullptr;
-  r.textProgram = buildShaderProgram(kTextVertex, kTextFragment, error);
+  r.textProgram = buildShaderProgram(kQuadVertexShader, kTextFragment, error);
   if (!r.textProgram) return nullptr;
   const std::string skinned = skinnedVertexSource();
   if (skinned.empty()) {

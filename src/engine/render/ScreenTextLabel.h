@@ -7,18 +7,19 @@
 
 #include "engine/math/Vec3.h"
 #include "engine/render/TextAlignment.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/Component.h"
 
 namespace engine {
 
-class ScreenTextLabel : public Component {
+class ScreenTextLabel : public Component, public TextStyle {
   ENGINE_COMPONENT(ScreenTextLabel)
 
  public:
   static void describe(TypeBuilder<ScreenTextLabel>& t);
 
-  const std::string& text() const { return text_; }
-  void setText(std::string text) { text_ = std::move(text); }
+  ScreenTextLabel() : TextStyle(32.0f) {}
+
   bool visible() const { return visible_; }
   void setVisible(bool visible) { visible_ = visible; }
   // Fraction of the screen from the lower left: (0, 0) lower left, (1, 1) upper right. The top
@@ -26,13 +27,8 @@ class ScreenTextLabel : public Component {
   Vec2 position() const { return position_; }
   void setPosition(Vec2 normalised) { position_ = normalised; }
   // Line height in screen pixels, above 0; other values are refused.
-  float fontSize() const { return fontSize_; }
-  void setFontSize(float pixels);
-  // RGB, each 0..1.
-  Vec3 color() const { return color_; }
-  void setColor(Vec3 rgb) { color_ = rgb; }
-  TextAlignment alignment() const { return alignment_; }
-  void setAlignment(TextAlignment alignment) { alignment_ = alignment; }
+  float fontSize() const { return lineHeight_; }
+  void setFontSize(float pixels) { setLineHeight(pixels, "ScreenTextLabel.setFontSize"); }
 
   // The position in pixels from the lower left of a screen of that size.
   Vec2 pixelPosition(int screenW, int screenH) const;
@@ -40,11 +36,7 @@ class ScreenTextLabel : public Component {
   void onCreate() override;
 
  private:
-  std::string text_;
   Vec2 position_{0, 1};
-  float fontSize_ = 32.0f;
-  Vec3 color_{1, 1, 1};
-  TextAlignment alignment_ = TextAlignment::Left;
   bool visible_ = true;
 };
 

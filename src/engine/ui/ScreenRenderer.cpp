@@ -5,6 +5,7 @@
 #include "engine/ui/ScreenRenderer.h"
 
 #include "engine/loop/Engine.h"
+#include "engine/render/QuadShader.h"
 #include "engine/render/ShaderProgram.h"
 
 #include <imgui.h>
@@ -30,20 +31,6 @@ namespace engine {
 namespace {
 
 constexpr float kFontBakePixels = 48.0f;
-
-const char* kVertex = R"(#version 330 core
-layout(location = 0) in vec2 aPosition;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform mat4 uProjection;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  vUv = aUv;
-  vColor = aColor;
-  gl_Position = uProjection * vec4(aPosition, 0.0, 1.0);
-}
-)";
 
 const char* kFragment = R"(#version 330 core
 in vec2 vUv;
@@ -506,12 +493,12 @@ std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
   }
   auto impl = std::make_unique<Impl>();
   Impl& r = *impl;
-  r.program = buildShaderProgram(kVertex, kFragment, error);
+  r.program = buildShaderProgram(kQuadVertexShader, kFragment, error);
   if (!r.program) {
     error = "screen controls: " + error;
     return nullptr;
   }
-  r.uProjection = glGetUniformLocation(r.program, "uProjection");
+  r.uProjection = glGetUniformLocation(r.program, "uViewProjection");
   r.uTexture = glGetUniformLocation(r.program, "uTexture");
   glGenVertexArrays(1, &r.vao);
   glGenBuffers(1, &r.vbo);

@@ -1,6 +1,7 @@
 // The player controller's data, start-up, launch, the frame and physics-step routines and the
-// small operations other controllers call. Motion, actions and hazards are in the
-// ControllerScript_*.cpp files beside this one.
+// small operations other controllers call. Each concern has its own file beside this one:
+// ControllerScript_input (taps, swipes, keys), _lanes, _duck, _motion (the physics step and
+// flight) and _hazards (stumbles, pits, the death scene).
 #include "game/player/ControllerScript.h"
 
 #include <algorithm>
@@ -124,6 +125,10 @@ void ControllerScript::start() {
   sceneComplete_ = need.complete();
   if (!sceneComplete_) return;
 
+  states_ = {aPlayer->stateId("run"),   aPlayer->stateId("jump"),   aPlayer->stateId("glide"),
+             aPlayer->stateId("left"),  aPlayer->stateId("right"),  aPlayer->stateId("slide"),
+             aPlayer->stateId("death"), aPlayer->stateId("stumble")};
+
   v3BNCDefaultScale = tFrontCollider->localScale();
   v3BFCDefaultScale = tPlayerSidesCollider->localScale();
 
@@ -155,7 +160,7 @@ void ControllerScript::launchGame() {
   hEnemyController->launchEnemy();
   togglePlayerAnimation(true);
   aPlayer->setSpeed(animationSpeed());
-  aPlayer->play("run");
+  aPlayer->play(states_.run);
   hSoundManager->playSound(CharacterSounds::Footsteps);
 }
 
@@ -175,13 +180,13 @@ void ControllerScript::fixedUpdate() {
 void ControllerScript::animateFlight() {
   if (bInAir) {
     if (JumpAnimationFirstTime && bInJump) {
-      aPlayer->play("jump");
+      aPlayer->play(states_.jump);
       bInDuck = false;
       JumpAnimationFirstTime = false;
-      aPlayer->crossFade("jump", 0.1f);
+      aPlayer->crossFade(states_.jump, 0.1f);
     }
   } else if (bExecuteLand) {
-    hSoundManager->playSound(CharacterSounds::JumpLand);
+    events_.raise(RunnerEvent::Landed);
     JumpAnimationFirstTime = true;
     bExecuteLand = false;
   }

@@ -1,15 +1,18 @@
 // The runner's controller on "Player": forward speed and path following, ground probe and
 // flight, lanes, jumps, ducks and dives from swipes and keys, the pause-button tap, the shadow
 // and the two sensors, stumbles, pits and the death scene. The run controller, the track, the
-// chaser, the camera, sound and the HUD call into it.
+// chaser and the camera call into it; the HUD and the sound follow its events().
 #pragma once
 
 #include <cstdint>
 
+#include "engine/animation/AnimatorStateId.h"
 #include "engine/math/Vec3.h"
 #include "engine/physics/RayHit.h"
 #include "engine/scene/Component.h"
 #include "game/player/PlayerEnums.h"
+#include "game/player/RunnerEvents.h"
+#include "game/player/RunnerInput.h"
 #include "game/player/RunnerMotion.h"
 
 namespace engine {
@@ -129,31 +132,42 @@ class ControllerScript : public engine::Component {
   static void describe(engine::TypeBuilder<ControllerScript>& t);
 
   void start() override;
+  // Virtual so that scene tests can stand in a runner that only counts launches.
   virtual void launchGame();
   void update() override;
   void fixedUpdate() override;
-  // Plays the death scene; true once it is over.
-  virtual bool DeathScene();
-  virtual void processStumble();
-  virtual void SwipeMovementControl();
-  virtual void duckPlayer();
-  virtual bool isPlayingDuck();
-  virtual void finishduck();
-  virtual void strafePlayer(StrafeDirection strafeDirection);
-  virtual float getCurrentMileage() const;
-  virtual float getCurrentForwardSpeed() const;
-  virtual int32_t getCurrentLane() const;
-  virtual float getCurrentPlayerRotation() const;
-  virtual float getCurrentWalkSpeed() const;
-  virtual bool isInAir() const;
-  virtual void setCurrentDistanceOnPath(float iValue);
-  virtual void setPitFallLerpValue(float iValue);
-  virtual void setPitFallForwardSpeed(float iValue);
   // Switches the runner's animator off (false) or on (true).
   virtual void togglePlayerAnimation(bool bValue);
 
-  // The motion rules from the content fields, and the motion's part of the fields as the
-  // shared motion step sees them (RunnerMotion.h); storeMotion writes such a state back.
+  // What the others read and set.
+  float getCurrentMileage() const;
+  float getCurrentForwardSpeed() const;
+  int32_t getCurrentLane() const;
+  float getCurrentPlayerRotation() const;
+  float getCurrentWalkSpeed() const;
+  bool isInAir() const;
+  void setCurrentDistanceOnPath(float iValue);
+  void setPitFallLerpValue(float iValue);
+  void setPitFallForwardSpeed(float iValue);
+  // Ducks, landings, the death scene and pit falls, for the HUD and the sound to follow.
+  RunnerEvents& events() { return events_; }
+
+  // Input (ControllerScript_input.cpp): swipes, keys and the queue, every frame.
+  void SwipeMovementControl();
+  // Lanes (ControllerScript_lanes.cpp).
+  void strafePlayer(StrafeDirection strafeDirection);
+  // Ducks (ControllerScript_duck.cpp).
+  void duckPlayer();
+  bool isPlayingDuck();
+  void finishduck();
+  // Hazards and death (ControllerScript_hazards.cpp). DeathScene plays the death scene and
+  // answers true once it is over.
+  bool DeathScene();
+  void processStumble();
+
+  // Motion (ControllerScript_motion.cpp): the rules from the content fields, and the motion's
+  // part of the fields as the shared motion step sees them (RunnerMotion.h); storeMotion writes
+  // such a state back.
   RunnerRules motionRules() const;
   RunnerState motionState() const;
   void storeMotion(const RunnerState& s);
@@ -161,28 +175,45 @@ class ControllerScript : public engine::Component {
  private:
   struct MotionWorld;
 
-  void getClicks();
-  // One physics step of the runner's motion on the real track.
-  void stepMotion();
-  void setShadow();
-  // The jump animation once in the air, the landing sound once down again.
-  void animateFlight();
-  bool reConfirmPitFalling(engine::Vec3 Desired_Horinzontal_Pos, float iStrafeDirection);
-  float getLeftRightInput();
-  engine::Vec2 rotateAlongZAxis(engine::Vec2 inputVector, float angletoRotate);
-  void switchStrafeToSprint();
+  // The runner's animation states, looked up once at start.
+  struct AnimationStates {
+    engine::AnimatorStateId run, jump, glide, left, right, slide, death, stumble;
+  };
 
   // clamp(walk speed / starting walk speed / 1.1, 0.8, 1.2).
   float animationSpeed() const;
+
+  // Input.
+  void getClicks();
+  // Carries out a swipe's or a key's action; lane changes only when `lanesAllowed`.
+  void act(SwipeDirection action, bool lanesAllowed);
   // Sets directionQueue and its flag.
   void queueAction(SwipeDirection action);
-  // Moves the target lane one to the right (+1) or left (-1) within -1..1, with the strafe.
+
+  // Lanes. changeLane moves the target lane one to the right (+1) or left (-1) within -1..1,
+  // with the strafe.
   void changeLane(int step);
+  void switchStrafeToSprint();
+  float getLeftRightInput();
+
+  // Ducks.
   void halveSensors();
   void restoreSensors();
 
+  // Motion: one physics step on the real track, the shadow and sensors around the runner,
+  // the jump animation once in the air and the landing once down again.
+  void stepMotion();
+  void setShadow();
+  void animateFlight();
+  engine::Vec2 rotateAlongZAxis(engine::Vec2 inputVector, float angletoRotate);
+
+  // Hazards.
+  bool reConfirmPitFalling(engine::Vec3 Desired_Horinzontal_Pos, float iStrafeDirection);
+
   // Every node the start-up looks for was there; otherwise the runner does nothing.
   bool sceneComplete_ = false;
+  AnimationStates states_;
+  RunnerEvents events_;
 };
 
 }  // namespace game

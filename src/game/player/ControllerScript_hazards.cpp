@@ -11,26 +11,19 @@
 #include "game/player/ControllerScript.h"
 #include "game/player/PlayerFrontColliderScript.h"
 #include "game/player/PlayerSidesColliderScript.h"
-#include "game/presentation/MenuScript.h"
-#include "game/presentation/SoundManager.h"
+#include "game/run/CollisionLayers.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
-
-namespace {
-// The pit confirmation probe sees layer 9 only.
-constexpr uint32_t kPitGroundMask = 0x200;
-}  // namespace
 
 bool ControllerScript::DeathScene() {
   bInAir = false;
   tPlayerRotation->setLocalEulerAngles({0.0f, 0.0f, 0.0f});
   if (iDeathAnimStartTime == 0) {
-    hSoundManager->stopSound(CharacterSounds::Footsteps);
     bControlsEnabled = false;
-    aPlayer->crossFade("death", 0.1f);
+    aPlayer->crossFade(states_.death, 0.1f);
     hEnemyController->playDeathAnimation();
-    hMenuScript->hideHUDElements();
+    events_.raise(RunnerEvent::DeathBegan);
     iDeathAnimStartTime = static_cast<int32_t>(engine().clock().time());
     return false;
   }
@@ -49,7 +42,7 @@ void ControllerScript::processStumble() {
     hInGameScript->collidedWithObstacle();
   } else {
     // The stumble clip runs on into the run by itself.
-    aPlayer->play("stumble");
+    aPlayer->play(states_.stumble);
     hPlayerFrontColliderScript->activateFrontCollider();
     hPlayerSidesColliderScript->activateSidesCollider();
   }
@@ -60,7 +53,7 @@ bool ControllerScript::reConfirmPitFalling(engine::Vec3 Desired_Horinzontal_Pos,
   const float z = iStrafeDirection >= 0.0f ? 5.0f : -5.0f;
   const engine::Vec3& h = Desired_Horinzontal_Pos;
   return !engine().physics()->lineCast(h + engine::Vec3(1, 20, z), h + engine::Vec3(0, -100, z),
-                                       hitInfo, kPitGroundMask);
+                                       hitInfo, layers::maskOf(layers::kGround));
 }
 
 }  // namespace game

@@ -10,7 +10,7 @@
 #include "game/player/ControllerScript.h"
 #include "game/player/PitsMainController.h"
 #include "game/player/RunnerMotion.h"
-#include "game/presentation/MenuScript.h"
+#include "game/run/CollisionLayers.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/PatchesRandomizer.h"
@@ -18,8 +18,6 @@
 namespace game {
 
 namespace {
-// The ground probe sees layers 9 and 12.
-constexpr uint32_t kGroundMask = 0x1200;
 constexpr float kShadowHeight = 0.7f;
 }  // namespace
 
@@ -132,9 +130,9 @@ struct ControllerScript::MotionWorld {
   }
 
   bool probeGround(RunnerState&, float& y) {
-    hit =
-        cs.engine().physics()->lineCast(across + engine::Vec3(0, 20, 0),
-                                        across + engine::Vec3(0, -100, 0), cs.hitInfo, kGroundMask);
+    hit = cs.engine().physics()->lineCast(across + engine::Vec3(0, 20, 0),
+                                          across + engine::Vec3(0, -100, 0), cs.hitInfo,
+                                          layers::kStandableMask);
     if (!hit || falling()) return false;
     y = cs.hitInfo.point.y;
     return true;
@@ -160,7 +158,7 @@ struct ControllerScript::MotionWorld {
 
   bool sinkInPit(RunnerState& s) {
     if (!falling()) return false;
-    outward(s, [&] { cs.hMenuScript->hideHUDElements(); });
+    outward(s, [&] { cs.events_.raise(RunnerEvent::PitSinking); });
     return true;
   }
 
@@ -169,7 +167,7 @@ struct ControllerScript::MotionWorld {
       if (fromDive)
         cs.duckPlayer();
       else if (!cs.bDiveFlag && !cs.hInGameScript->isEnergyZero())
-        cs.aPlayer->crossFade("run", 0.1f);
+        cs.aPlayer->crossFade(cs.states_.run, 0.1f);
     });
   }
 

@@ -16,10 +16,12 @@
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Wiring.h"
 #include "game/pickups/PowerupsMainController.h"
+#include "game/player/ControllerScript.h"
 #include "game/presentation/MenuServices.h"
 #include "game/presentation/ScoreBoard.h"
 #include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
+#include "game/run/CollisionLayers.h"
 #include "game/run/InGameScript.h"
 #include "game/run/MenuEvents.h"
 
@@ -31,8 +33,6 @@ constexpr float kShiftFactor = 43.0f;
 constexpr float kShownHeight = 0.0f;
 constexpr float kHiddenHeight = 1000.0f;
 constexpr float kGameOverDelay = 0.5f;
-// Taps see every layer but the sensors' and pickups' layer 2.
-constexpr uint32_t kTapLayers = ~(1u << 2);
 constexpr float kUnlimited = 1.0e9f;
 
 struct MenuLayout {
@@ -138,6 +138,9 @@ void MenuScript::start() {
       (*tables[m])[static_cast<size_t>(b)] = need.below(menu, kMenus[m].buttons[b]);
   }
   wired_ = need.complete();
+  if (ControllerScript* runner =
+          hInGameScript ? hInGameScript->node().getComponent<ControllerScript>() : nullptr)
+    runnerEvents_ = runner->events().subscribe([this](RunnerEvent e) { hearRunner(e); });
   if (wired_) {
     // The settings menu and the buttons that lead there or quit are optional content.
     engine::SceneNode* settings = tMenuGroup->find(kMenus[kSettings].node);
@@ -249,7 +252,7 @@ void MenuScript::fixedUpdate() {
 engine::SceneNode* MenuScript::nodeAt(engine::Vec2 pixel) {
   const engine::Ray ray = HUDCamera->screenPointToRay(pixel);
   if (!engine().physics() ||
-      !engine().physics()->rayCast(ray.origin, ray.direction, kUnlimited, hit, kTapLayers))
+      !engine().physics()->rayCast(ray.origin, ray.direction, kUnlimited, hit, layers::kTapMask))
     return nullptr;
   return hit.node;
 }
@@ -513,6 +516,10 @@ void MenuScript::CloseMenu(MenuIDs index) {
   CurrentMenu = MenuIDs::NoMenu;
   iFocusedButton = -1;
   placeFocusFrame();
+}
+
+void MenuScript::hearRunner(RunnerEvent event) {
+  if (event == RunnerEvent::DeathBegan || event == RunnerEvent::PitSinking) hideHUDElements();
 }
 
 void MenuScript::hideHUDElements() {

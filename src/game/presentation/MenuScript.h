@@ -14,6 +14,7 @@
 
 #include "engine/physics/RayHit.h"
 #include "engine/scene/Component.h"
+#include "game/player/RunnerEvents.h"
 #include "game/run/MenuEvents.h"
 
 namespace engine {
@@ -94,6 +95,8 @@ class MenuScript : public engine::Component {
   virtual void setMenuScriptStatus(bool flag);
 
  private:
+  // The HUD leaves when the death scene begins and while the runner sinks into a pit.
+  void hearRunner(RunnerEvent event);
   void CloseMenu(MenuIDs index);
   void ShowGameover();
   void listenerClicks();
@@ -120,6 +123,8 @@ class MenuScript : public engine::Component {
   engine::SceneNode* tHUDGroup_ = nullptr;
   // The camera, sound, the run controller and every menu and button were found in start.
   bool wired_ = false;
+  // The runner's events while "Player" has a runner.
+  RunnerEvents::Subscription runnerEvents_;
   // Focusable buttons of each menu, top to bottom.
   std::vector<engine::SceneNode*> focusOrder_[5];
   // Keys were used since the pointer last was: a menu that comes up focuses its first button.

@@ -38,7 +38,26 @@ void SoundManager::start() {
   hControllerScript = need.on<ControllerScript>(player, "Player");
   hInGameScript = need.on<InGameScript>(player, "Player");
   wired_ = need.complete();
+  if (hControllerScript)
+    runnerEvents_ = hControllerScript->events().subscribe([this](RunnerEvent e) { hearRunner(e); });
   stopAllSounds();
+}
+
+void SoundManager::hearRunner(RunnerEvent event) {
+  switch (event) {
+    case RunnerEvent::Ducked:
+    case RunnerEvent::DeathBegan:
+      stopSound(CharacterSounds::Footsteps);
+      break;
+    case RunnerEvent::StoodUp:
+      playSound(CharacterSounds::Footsteps);
+      break;
+    case RunnerEvent::Landed:
+      playSound(CharacterSounds::JumpLand);
+      break;
+    case RunnerEvent::PitSinking:
+      break;
+  }
 }
 
 void SoundManager::update() {

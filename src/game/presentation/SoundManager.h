@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "game/player/RunnerEvents.h"
 #include "game/presentation/SoundEnums.h"
 
 namespace engine {
@@ -58,9 +59,13 @@ class SoundManager : public engine::Component {
 
  private:
   void toggleFootStepsSound();
+  // The footsteps stop for a duck and the death scene and resume after a duck; the landing
+  // sound follows a landing.
+  void hearRunner(RunnerEvent event);
 
   // The runner and the run controller were found in start.
   bool wired_ = false;
+  RunnerEvents::Subscription runnerEvents_;
 };
 
 }  // namespace game

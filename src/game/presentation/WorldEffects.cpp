@@ -13,6 +13,7 @@
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
 #include "game/player/PitsMainController.h"
+#include "game/run/CollisionLayers.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
@@ -21,7 +22,6 @@ namespace {
 
 constexpr float kCoinTextSeconds = 0.7f;
 constexpr float kFlashSeconds = 0.35f;
-constexpr int kHudLayer = 5;
 constexpr double kPi = 3.14159265358979323846;
 
 // The siren's glow on the road: two soft spots, world units (the car is about 8 wide).
@@ -115,7 +115,7 @@ void WorldEffects::start() {
   // The flash: a sheet over the HUD camera's whole view, blended, on the HUD's layer.
   if (engine::SceneNode* hud = s.findPath("HUDMainGroup/HUDCamera")) {
     engine::SceneNode& flash = s.createNode("CrashFlash", hud);
-    flash.setLayer(kHudLayer);
+    flash.setLayer(layers::kHud);
     flash.setLocalPosition({0, 0, 2});
     flash.setLocalScale({400, 400, 0.01f});
     flashMesh_ = &flash.addComponent<engine::MeshRenderer>();

@@ -16,6 +16,7 @@
 #include "engine/scene/Template.h"
 #include "game/pickups/PowerupScript.h"
 #include "game/pickups/PowerupsMainController.h"
+#include "game/run/CollisionLayers.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/ObstacleScript.h"
 
@@ -25,8 +26,6 @@ namespace {
 
 // Lanes are offsets along world z from the path point, not across the path.
 constexpr float kLaneOffset = 15.0f;
-// Ground for element heights: collider layer 9 only.
-constexpr uint32_t kGroundLayerMask = 1u << 9;
 constexpr float kGroundProbeReach = 100.0f;
 // A fill ends once the location reaches this.
 constexpr float kFillEnd = 0.99f;
@@ -235,7 +234,7 @@ engine::RayHit ElementsGenerator::getHitInfo(engine::Vec3 v3Position) {
   if (engine::PhysicsWorld* physics = engine().physics())
     physics->lineCast(v3Position + engine::Vec3(0.0f, kGroundProbeReach, 0.0f),
                       v3Position - engine::Vec3(0.0f, kGroundProbeReach, 0.0f), hit,
-                      kGroundLayerMask);
+                      layers::maskOf(layers::kGround));
   return hit;
 }
 

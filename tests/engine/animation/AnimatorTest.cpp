@@ -345,6 +345,46 @@ TEST_F(AnimatorTest, MissingNodeIsLoggedOnceAndItsTracksIgnored) {
   EXPECT_TRUE(animator().isInState("b"));
 }
 
+// Ids found once name the same states as the names do, and a name the controller lacks gives
+// an id that plays nothing and logs as the missing name does.
+TEST_F(AnimatorTest, StateIdsPlayFadeAndTestLikeTheirNames) {
+  loadRunner({{"clips",
+               {clip("idle", 1.0f, {track("", "position", {key(0, {0, 0, 0})})}),
+                clip("run", 1.0f, {track("", "position", {key(0, {1, 0, 0})})})}},
+              {"states", {state("idle", "idle", true), state("run", "run", true)}},
+              {"default", "idle"}});
+  const AnimatorStateId idle = animator().stateId("idle");
+  const AnimatorStateId run = animator().stateId("run");
+  const AnimatorStateId ghost = animator().stateId("ghost");
+  ASSERT_TRUE(idle.found() && run.found());
+  EXPECT_NE(idle.index, run.index);
+  EXPECT_FALSE(ghost.found());
+
+  runFrames(2);
+  EXPECT_TRUE(animator().isInState(idle));
+  EXPECT_FALSE(animator().isInState(run));
+  animator().play(run);
+  EXPECT_TRUE(animator().isInState(run));
+  EXPECT_TRUE(animator().isInState("run"));
+  runFrames(2);
+  EXPECT_FLOAT_EQ(runner().localPosition().x, 1.0f);
+
+  animator().crossFade(idle, 0.5f);
+  EXPECT_TRUE(animator().isInState(idle));
+  EXPECT_TRUE(animator().inTransition());
+  runFrames(15);  // a quarter second into a half-second fade
+  EXPECT_NEAR(runner().localPosition().x, 0.5f, 0.05f);
+
+  CaptureLog log;
+  animator().play(ghost);
+  animator().crossFade(ghost, 0.1f);
+  EXPECT_TRUE(animator().isInState(idle));
+  EXPECT_FALSE(animator().isInState(ghost));
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_NE(log.lines()[0].find("no state \"ghost\" to play"), std::string::npos);
+  EXPECT_NE(log.lines()[1].find("no state \"ghost\" to fade to"), std::string::npos);
+}
+
 // Every copy resolves its tracks against its own nodes; the template's nodes never move.
 TEST_F(AnimatorTest, TemplateCopyDrivesItsOwnNodes) {
   writeFile("animations/runner.json",

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 
 #include "engine/loop/Engine.h"
@@ -139,6 +140,52 @@ TEST_F(RenderContentTest, TextLabelSetters) {
   t.setCharacterSize(0.0f);
   EXPECT_FLOAT_EQ(t.characterSize(), 2.0f);
   EXPECT_TRUE(log.contains("setCharacterSize"));
+}
+
+// Both labels check their line height and alignment the same way, each line naming the type,
+// the node, the field and the default put in its place; the setters refuse the same values.
+TEST_F(RenderContentTest, LabelsReportAndReplaceBadSizesAndAlignments) {
+  struct Case {
+    const char* components;
+    const char* line;
+  };
+  const Case cases[] = {
+      {R"([{"type": "ScreenTextLabel", "fontSize": 0}])",
+       "ScreenTextLabel on 'HUD/N': fontSize 0 is not above 0; using 32"},
+      {R"([{"type": "ScreenTextLabel", "fontSize": -2.5}])",
+       "ScreenTextLabel on 'HUD/N': fontSize -2.5 is not above 0; using 32"},
+      {R"([{"type": "ScreenTextLabel", "alignment": 3}])",
+       "ScreenTextLabel on 'HUD/N': alignment 3 is not 0 (Left), 1 (Center) or 2 (Right); "
+       "using Left"},
+      {R"([{"type": "TextLabel", "characterSize": -1}])",
+       "TextLabel on 'HUD/N': characterSize -1 is not above 0; using 1"},
+      {R"([{"type": "TextLabel", "alignment": -1}])",
+       "TextLabel on 'HUD/N': alignment -1 is not 0 (Left), 1 (Center) or 2 (Right); using Left"},
+  };
+  for (const Case& c : cases) {
+    CaptureLog log;
+    load(c.components);
+    ASSERT_EQ(log.lines().size(), 1u) << c.components;
+    EXPECT_EQ(log.lines()[0], c.line);
+  }
+
+  load(R"([{"type": "ScreenTextLabel", "fontSize": 0, "alignment": 9},
+           {"type": "TextLabel", "characterSize": 0, "alignment": 9}])");
+  ScreenTextLabel& screen = component<ScreenTextLabel>();
+  TextLabel& world = component<TextLabel>();
+  EXPECT_FLOAT_EQ(screen.fontSize(), 32.0f);
+  EXPECT_EQ(screen.alignment(), TextAlignment::Left);
+  EXPECT_FLOAT_EQ(world.characterSize(), 1.0f);
+  EXPECT_EQ(world.alignment(), TextAlignment::Left);
+
+  CaptureLog log;
+  screen.setFontSize(-1.0f);
+  screen.setFontSize(std::numeric_limits<float>::infinity());
+  EXPECT_FLOAT_EQ(screen.fontSize(), 32.0f);
+  screen.setFontSize(18.0f);
+  EXPECT_FLOAT_EQ(screen.fontSize(), 18.0f);
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_EQ(log.lines()[0], "ScreenTextLabel.setFontSize: -1 is not above 0; ignored");
 }
 
 TEST_F(RenderContentTest, ScreenTextLabelIsPlacedByScreenFractions) {

@@ -24,17 +24,14 @@ namespace chase_test {
 
 using engine::Vec3;
 
-// The runner as the chaser and the camera see him: the test sets his heading and air state.
+// The runner as the chaser and the camera see him: the test sets his heading (tCurrentAngle,
+// degrees) and air state (bInAir); nothing of his own moves him.
 struct Runner : game::ControllerScript {
   ENGINE_COMPONENT_INLINE(Runner)
  public:
-  float heading = 0.0f;  // degrees
-  bool air = false;
   void start() override {}
   void update() override {}
   void fixedUpdate() override {}
-  float getCurrentPlayerRotation() const override { return heading; }
-  bool isInAir() const override { return air; }
 };
 
 // The run controller reduced to its pause flag and energy, which the test sets.

@@ -39,9 +39,13 @@ struct Hazards : PlayerScene {
 
 TEST_F(Hazards, AHeadOnCrashEmptiesTheEnergyAndEndsTheRunTwoToThreeSecondsLater) {
   wallAhead(60);
+  engine::SceneNode* hud = engine->scene().findPath("HUDMainGroup/HUDGroup");
+  ASSERT_NE(hud, nullptr);
+  hud->setPosition({hud->position().x, 0.0f, hud->position().z});  // on screen
   int n = 0;
   while (!run->isEnergyZero() && n++ < 200) frame();
   ASSERT_TRUE(run->isEnergyZero());
+  EXPECT_FLOAT_EQ(hud->position().y, 1000.0f);  // the death scene took the HUD away
   EXPECT_EQ(run->getCurrentEnergy(), 0);
   EXPECT_EQ(camera->shakes, std::vector<int>{5});
   EXPECT_EQ(chaser->stumbles, 0);  // the front sensor touched first

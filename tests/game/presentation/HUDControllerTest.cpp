@@ -16,12 +16,10 @@ namespace {
 struct Miles : game::ControllerScript {
   ENGINE_COMPONENT_INLINE(Miles)
  public:
-  float mileage = 0;
   float perStep = 0;
   void fixedUpdate() override {
-    if (!getComponent<game::InGameScript>()->isGamePaused()) mileage += perStep;
+    if (!getComponent<game::InGameScript>()->isGamePaused()) fCurrentMileage += perStep;
   }
-  float getCurrentMileage() const override { return mileage; }
 };
 
 struct Coins : game::PowerupsMainController {
@@ -76,10 +74,10 @@ TEST_F(Hud, StartSetsTheBackgroundDepthOnly) {
 }
 
 TEST_F(Hud, TheFirstUpdateOnlySamplesAndTheNextAddsTheTruncatedGain) {
-  miles->mileage = 7.9f;
+  miles->fCurrentMileage = 7.9f;
   frames(2);  // first update: samples 7.9 and stamps the time
   EXPECT_EQ(run->getLevelScore(), 0);
-  miles->mileage = 7.9f;
+  miles->fCurrentMileage = 7.9f;
   while (engine->clock().time() < 0.2f) frames(1);
   EXPECT_EQ(run->getLevelScore(), 7);
   EXPECT_EQ(text("HUDScoreGroup", "HUD_Score_Text"), "7");

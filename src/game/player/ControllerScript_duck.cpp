@@ -1,0 +1,43 @@
+// The runner's duck: the slide, the halved sensors and the shortest duck time; the frame
+// routine in ControllerScript_input.cpp ends it.
+#include "engine/animation/Animator.h"
+#include "engine/platform/Log.h"
+#include "engine/scene/SceneNode.h"
+#include "game/player/ControllerScript.h"
+#include "game/player/RunnerMotion.h"
+#include "game/run/InGameScript.h"
+
+namespace game {
+
+void ControllerScript::halveSensors() {
+  tFrontCollider->setLocalScale(v3BNCDefaultScale / 2.0f);
+  tPlayerSidesCollider->setLocalScale(v3BFCDefaultScale / 2.0f);
+}
+
+void ControllerScript::restoreSensors() {
+  tFrontCollider->setLocalScale(v3BNCDefaultScale);
+  tPlayerSidesCollider->setLocalScale(v3BFCDefaultScale);
+}
+
+void ControllerScript::duckPlayer() {
+  bInDuck = true;
+  events_.raise(RunnerEvent::Ducked);
+  aPlayer->setSpeed(1.4f);
+  aPlayer->crossFade(states_.slide, 0.1f);
+  halveSensors();
+  engine::Log::print(":::Small Collider scale:");
+  fduck = false;
+  cancelInvokes();
+  invoke("finishduck", kMinimumDuckSeconds, [this] { finishduck(); });
+}
+
+bool ControllerScript::isPlayingDuck() {
+  if (hInGameScript->isEnergyZero()) return false;
+  return aPlayer->isInState(states_.slide);
+}
+
+void ControllerScript::finishduck() {
+  fduck = true;
+}
+
+}  // namespace game

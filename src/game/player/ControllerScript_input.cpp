@@ -1,0 +1,100 @@
+// What the player asks of the runner: the pause-button tap, swipes and keys (mapped to actions
+// by RunnerInput), the one-slot queue and the end of a duck, checked every frame.
+#include "engine/input/InputState.h"
+#include "engine/loop/Engine.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/SceneNode.h"
+#include "game/player/ControllerScript.h"
+#include "game/player/RunnerInput.h"
+#include "game/player/SwipeControls.h"
+#include "game/run/InGameScript.h"
+
+namespace game {
+
+void ControllerScript::getClicks() {
+  const engine::InputState& in = engine().input();
+  if (!in.pointerReleased() || !bMouseReleased || tHUDGroup->localPosition().z != 0.0f) return;
+  // A stroke recognised in this very frame has not been read yet, but its release is no tap.
+  if (swipeLogic->sSwipeDirection != SwipeDirection::Null) return;
+  const int side = in.screenWidth() / 6;
+  const engine::Vec3 c = HUDCamera->worldToScreenPoint(tPauseButton->position());
+  const float left = c.x - static_cast<float>(side / 2);
+  const float bottom = c.y - static_cast<float>(side / 2);
+  const engine::Vec2 p = in.pointerPosition();
+  if (p.x >= left && p.x < left + static_cast<float>(side) && p.y >= bottom &&
+      p.y < bottom + static_cast<float>(side))
+    hInGameScript->pauseGame();
+}
+
+void ControllerScript::queueAction(SwipeDirection action) {
+  directionQueue = action;
+  bDirectionQueueFlag = true;
+}
+
+void ControllerScript::act(SwipeDirection action, bool lanesAllowed) {
+  switch (action) {
+    case SwipeDirection::Right:
+      if (lanesAllowed) changeLane(1);
+      return;
+    case SwipeDirection::Left:
+      if (lanesAllowed) changeLane(-1);
+      return;
+    default:
+      break;
+  }
+  switch (respondTo(action, bInAir, bInDuck)) {
+    case ActionResponse::TakeOff:
+      bJumpFlag = true;
+      break;
+    case ActionResponse::Queue:
+      queueAction(action);
+      break;
+    case ActionResponse::Duck:
+      duckPlayer();
+      break;
+    case ActionResponse::Dive:
+      bDiveFlag = true;
+      break;
+    case ActionResponse::None:
+      break;
+  }
+}
+
+void ControllerScript::SwipeMovementControl() {
+  if (bDirectionQueueFlag) {
+    if (!bInAir && directionQueue == SwipeDirection::Jump) {
+      bDirectionQueueFlag = false;
+      bJumpFlag = true;
+    } else if (directionQueue == SwipeDirection::Duck && !bInDuck) {
+      duckPlayer();
+      bDirectionQueueFlag = false;
+    }
+  }
+
+  const SwipeDirection d = swipeLogic->getSwipeDirection();
+  if (d != SwipeDirection::Null) {
+    bMouseReleased = false;
+    act(d, swipeControlsEnabled);
+  }
+
+  const engine::InputState& in = engine().input();
+  if (in.pointerReleased()) bMouseReleased = true;
+
+  if (!isPlayingDuck() && bInDuck && fduck) {
+    events_.raise(RunnerEvent::StoodUp);
+    engine::Vec3 e = tPlayerRotation->localEulerAngles();
+    tPlayerRotation->setLocalEulerAngles({e.x, e.y, 0.0f});
+    engine::Vec3 sp = tBlobShadowPlane->localPosition();
+    tBlobShadowPlane->setLocalPosition({0.0f, sp.y, sp.z});
+    bInDuck = false;
+    restoreSensors();
+    if (bDiveFlag) return;
+    engine::Log::print("Restore Front Collider Scale:::");
+  }
+
+  // Keys change lanes whatever the steering.
+  act(keyAction(in), true);
+}
+
+}  // namespace game
