@@ -135,6 +135,14 @@ float Animator::normalizedTime() const {
   return time_ / controller_->clipOf(current_).length;
 }
 
+void Animator::setNormalizedTime(float place) {
+  if (!controller_ || current_ < 0 || !std::isfinite(place)) return;
+  const AnimatorState& state = controller_->states()[current_];
+  place = state.loop ? place - std::floor(place) : std::clamp(place, 0.0f, 1.0f);
+  time_ = place * controller_->clipOf(current_).length;
+  owedFrames_ = 0;  // frames counted before the move no longer apply
+}
+
 void Animator::advance(int& state, float& time, float animatorSeconds, bool followNext) {
   const std::vector<AnimatorState>& states = controller_->states();
   // Each pass enters one next state; a chain longer than the state count is a cycle of

@@ -54,6 +54,10 @@ class Animator : public Component {
   const std::string& currentStateName() const;
   // Place in the current state's clip, 0 to 1 (a looping state wraps back to 0).
   float normalizedTime() const;
+  // Moves to `place` (0 to 1) in the current state's clip without leaving the state: a
+  // looping state wraps `place`, any other clamps it. Copies of one template call this to show
+  // their clips out of step with each other.
+  void setNormalizedTime(float place);
   bool inTransition() const { return fading_; }
 
   // Where the animator is in its states and the pose it left on its nodes, so that something

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "engine/model/GltfMirror.h"
+#include "engine/model/GltfSamplerCodes.h"
 #include "engine/platform/FileText.h"
 #include "engine/platform/WebLoaderPicture.h"
 
@@ -142,12 +144,30 @@ class Converter {
     fail(name + " has an unknown component type");
   }
 
+  // One setting of samplers[index], which must be one of the `known` glTF codes.
+  template <typename T, size_t N>
+  T samplerSetting(int value, const std::pair<int, T> (&known)[N], size_t index, const char* key) {
+    for (const auto& [code, setting] : known)
+      if (code == value) return setting;
+    fail("samplers[" + str(index) + "]." + key + " is " + std::to_string(value) +
+         ", which is not a glTF " + (key[0] == 'w' ? "wrap mode" : "filter"));
+  }
+
+  ModelSampler readSampler(size_t index) {
+    const tinygltf::Sampler& src = m_.samplers[index];
+    ModelSampler s;
+    // tinygltf leaves -1 for a filter the file does not give and fills in repeat for a wrap.
+    if (src.magFilter != -1)
+      s.magFilter = samplerSetting(src.magFilter, gltf::kMagFilters, index, "magFilter");
+    if (src.minFilter != -1)
+      s.minFilter = samplerSetting(src.minFilter, gltf::kMinFilters, index, "minFilter");
+    s.wrapS = samplerSetting(src.wrapS, gltf::kWraps, index, "wrapS");
+    s.wrapT = samplerSetting(src.wrapT, gltf::kWraps, index, "wrapT");
+    return s;
+  }
+
   void readMaterials(ModelData& out) {
-    for (size_t i = 0; i < m_.textures.size(); ++i) {
-      const int source = m_.textures[i].source;
-      if (source < 0 || static_cast<size_t>(source) >= m_.images.size())
-        fail("texture " + str(i) + " names an image that is not there");
-    }
+    std::vector<ModelTexture> images;
     for (const tinygltf::Image& image : m_.images) {
       ModelTexture t;
       t.width = image.width;
@@ -156,6 +176,18 @@ class Converter {
       if (image.component != 4 || image.bits != 8 || t.width <= 0 || t.height <= 0 ||
           t.rgba.size() != static_cast<size_t>(t.width) * static_cast<size_t>(t.height) * 4)
         fail("image \"" + image.name + "\" was not decoded to 8-bit RGBA");
+      images.push_back(std::move(t));
+    }
+    for (size_t i = 0; i < m_.textures.size(); ++i) {
+      const int source = m_.textures[i].source;
+      if (source < 0 || static_cast<size_t>(source) >= images.size())
+        fail("texture " + str(i) + " names an image that is not there");
+      const int sampler = m_.textures[i].sampler;
+      if (sampler >= 0 && static_cast<size_t>(sampler) >= m_.samplers.size())
+        fail("texture " + str(i) + " names sampler " + std::to_string(sampler) +
+             ", which is not there");
+      ModelTexture t = images[source];
+      if (sampler >= 0) t.sampler = readSampler(static_cast<size_t>(sampler));
       out.textures.push_back(std::move(t));
     }
     for (size_t i = 0; i < m_.materials.size(); ++i) {
@@ -174,7 +206,7 @@ class Converter {
         if (static_cast<size_t>(tex) >= m_.textures.size())
           fail("material " + str(i) + " names texture " + std::to_string(tex) +
                ", which is not there");
-        mat.texture = m_.textures[tex].source;
+        mat.texture = tex;
       }
       out.materials.push_back(std::move(mat));
     }

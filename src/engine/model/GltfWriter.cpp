@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/model/GltfMirror.h"
+#include "engine/model/GltfSamplerCodes.h"
 
 namespace engine {
 
@@ -70,8 +71,15 @@ std::string writeGlb(const ModelData& data, std::string& error) {
     image.image = t.rgba;
     image.mimeType = "image/png";
     m.images.push_back(std::move(image));
+    tinygltf::Sampler sampler;
+    sampler.magFilter = gltf::codeOf(t.sampler.magFilter, gltf::kMagFilters);
+    sampler.minFilter = gltf::codeOf(t.sampler.minFilter, gltf::kMinFilters);
+    sampler.wrapS = gltf::codeOf(t.sampler.wrapS, gltf::kWraps);
+    sampler.wrapT = gltf::codeOf(t.sampler.wrapT, gltf::kWraps);
+    m.samplers.push_back(sampler);
     tinygltf::Texture texture;
     texture.source = static_cast<int>(m.images.size()) - 1;
+    texture.sampler = static_cast<int>(m.samplers.size()) - 1;
     m.textures.push_back(texture);
   }
   for (const ModelMaterial& src : data.materials) {

@@ -48,9 +48,34 @@ struct ModelMaterial {
   int texture = -1;                            // index into textures, -1 for none
 };
 
+// How a texture's coordinates outside 0..1 fold back onto the picture.
+enum class ModelWrap : uint8_t { Repeat, ClampToEdge, MirroredRepeat };
+// Texel filtering; the mipmap forms are for minification only.
+enum class ModelFilter : uint8_t {
+  Nearest,
+  Linear,
+  NearestMipmapNearest,
+  LinearMipmapNearest,
+  NearestMipmapLinear,
+  LinearMipmapLinear,
+};
+
+// A file that leaves a setting out gets these: smooth, mipmapped and tiling.
+struct ModelSampler {
+  ModelFilter magFilter = ModelFilter::Linear;  // Nearest or Linear
+  ModelFilter minFilter = ModelFilter::LinearMipmapLinear;
+  ModelWrap wrapS = ModelWrap::Repeat;  // across the picture (u)
+  ModelWrap wrapT = ModelWrap::Repeat;  // down the picture (v)
+
+  bool operator==(const ModelSampler&) const = default;
+};
+
+// A picture and how it is sampled. Two textures may hold the same pixels under different
+// samplers.
 struct ModelTexture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgba;  // width × height × 4 bytes, top row first
+  ModelSampler sampler;
 };
 
 struct ModelNode {

@@ -162,6 +162,7 @@ struct WebLoader::Impl {
       for (Job* j = first; j != last; ++j) jobs.push_back(std::move(*j));
     }
 #ifdef __EMSCRIPTEN__
+    (void)wasIdle;  // the browser has no worker to wake
     startFetch();
 #else
     // A worker with jobs queued is awake already; thousands of requests made in one frame

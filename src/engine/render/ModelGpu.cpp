@@ -1,4 +1,5 @@
-// Interleaved model vertices (20 floats) and their attribute layout; textures with mipmaps.
+// Interleaved model vertices (20 floats) and their attribute layout; textures with the
+// filters and wrap modes their model file gives, mipmapped when the minifying filter asks.
 #include "engine/render/ModelGpu.h"
 
 #include "engine/render/GlApi.h"
@@ -19,6 +20,40 @@ struct GpuVertex {
   float joints[4];
   float weights[4];
 };
+
+GLint glFilter(ModelFilter f) {
+  switch (f) {
+    case ModelFilter::Nearest:
+      return GL_NEAREST;
+    case ModelFilter::Linear:
+      return GL_LINEAR;
+    case ModelFilter::NearestMipmapNearest:
+      return GL_NEAREST_MIPMAP_NEAREST;
+    case ModelFilter::LinearMipmapNearest:
+      return GL_LINEAR_MIPMAP_NEAREST;
+    case ModelFilter::NearestMipmapLinear:
+      return GL_NEAREST_MIPMAP_LINEAR;
+    case ModelFilter::LinearMipmapLinear:
+      return GL_LINEAR_MIPMAP_LINEAR;
+  }
+  return GL_LINEAR;
+}
+
+GLint glWrap(ModelWrap w) {
+  switch (w) {
+    case ModelWrap::Repeat:
+      return GL_REPEAT;
+    case ModelWrap::ClampToEdge:
+      return GL_CLAMP_TO_EDGE;
+    case ModelWrap::MirroredRepeat:
+      return GL_MIRRORED_REPEAT;
+  }
+  return GL_REPEAT;
+}
+
+bool usesMipmaps(ModelFilter f) {
+  return f != ModelFilter::Nearest && f != ModelFilter::Linear;
+}
 
 }  // namespace
 
@@ -85,9 +120,12 @@ ModelGpuPrimitive uploadModelPrimitive(const ModelPrimitive& p, const ModelData&
       glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex.width, tex.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                    tex.rgba.data());
-      glGenerateMipmap(GL_TEXTURE_2D);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      const ModelSampler& s = tex.sampler;
+      if (usesMipmaps(s.minFilter)) glGenerateMipmap(GL_TEXTURE_2D);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(s.minFilter));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(s.magFilter));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(s.wrapS));
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(s.wrapT));
     }
   }
   return out;

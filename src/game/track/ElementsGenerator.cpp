@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "engine/animation/Animator.h"
 #include "engine/loop/Engine.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -319,6 +320,12 @@ void ElementsGenerator::makePool(Element& element, const engine::Template* sourc
   for (int32_t i = 0; i < copies; ++i) {
     engine::SceneNode& copy = scene().instantiate(*source, kWaitingPosition, engine::Quat{});
     copy.setParent(tPrefabHandlesParent, true);
+    // Copies made in one frame would all show the same moment of their clip (every coin at
+    // one angle); steps of the golden fraction keep any run of neighbours well apart.
+    if (auto* animator = copy.getComponentInChildren<engine::Animator>()) {
+      constexpr float kGoldenFraction = 0.618034f;
+      animator->setNormalizedTime(static_cast<float>(i) * kGoldenFraction);
+    }
     element.tPrefabHandle.push_back(&copy);
   }
 }

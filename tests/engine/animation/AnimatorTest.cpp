@@ -115,6 +115,39 @@ TEST_F(AnimatorTest, LoopingStateWrapsAroundItsClip) {
   EXPECT_LT(degreesFrom(legL(), {0, 22.5f, 0}), 0.1f);
 }
 
+// A copy can be moved to any place in its clip: a looping state wraps the place, a one-shot
+// state holds at its ends; the state stays the same and its pose is drawn from there.
+TEST_F(AnimatorTest, APlaceInTheClipIsWrappedWhenLoopingAndClampedOtherwise) {
+  struct Case {
+    bool loop;
+    float place;
+    float expectedPlace;
+  };
+  const Case cases[] = {{true, 1.25f, 0.25f},
+                        {true, -0.25f, 0.75f},
+                        {false, 1.5f, 1.0f},
+                        {false, -0.5f, 0.0f},
+                        {false, 0.4f, 0.4f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.place) + (c.loop ? " looping" : " one-shot"));
+    loadRunner(
+        {{"clips",
+          {clip("slide", 1.0f, {track("", "position", {key(0, {0, 0, 0}), key(1, {10, 0, 0})})})}},
+         {"states", {state("slide", "slide", c.loop)}},
+         {"default", "slide"}});
+    // Frames played unseen before the move must not be added to the new place.
+    engine_->renderSettings().posesShown = false;
+    runFrames(5);
+    animator().setNormalizedTime(c.place);
+    EXPECT_TRUE(animator().isInState("slide"));
+    EXPECT_NEAR(animator().normalizedTime(), c.expectedPlace, 1e-5f);
+    engine_->renderSettings().posesShown = true;
+    animator().setSpeed(0.0f);
+    runFrames(1);
+    EXPECT_NEAR(runner().localPosition().x, 10.0f * c.expectedPlace, 1e-3f);
+  }
+}
+
 // With nothing drawn, a looping state's frames may be played only when asked for; whatever is
 // asked (the place in the clip, a fade taking over from it, the pose once drawn again) must come
 // out to the bit as if every frame had been played, through changes of speed and frame length.

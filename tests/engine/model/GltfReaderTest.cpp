@@ -1,6 +1,7 @@
 // The glTF reader and writer: a model written and read back keeps its meshes, materials,
-// texture, hierarchy, skin and clips; files are really right-handed glTF underneath; and each
-// kind of damaged file is refused with a message naming the file and the fault.
+// texture and its sampler, hierarchy, skin and clips; a file's sampler settings reach the model;
+// files are really right-handed glTF underneath; and each kind of damaged file is refused with a
+// message naming the file and the fault.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,11 @@ using testing_support::expectNear;
 ModelData twoJointModel() {
   ModelData m;
   m.materials.push_back({"glow", {0.5f, 0.25f, 1.0f, 1.0f}, {0.9f, 0.1f, 0.0f}, 0});
-  m.textures.push_back({2, 1, {255, 0, 0, 255, 0, 0, 255, 255}});
+  m.textures.push_back({2,
+                        1,
+                        {255, 0, 0, 255, 0, 0, 255, 255},
+                        {ModelFilter::Nearest, ModelFilter::NearestMipmapLinear,
+                         ModelWrap::ClampToEdge, ModelWrap::MirroredRepeat}});
   ModelPrimitive p;
   p.material = 0;
   p.hasUv = true;
@@ -127,6 +132,7 @@ TEST(GltfReader, WhatIsWrittenReadsBackTheSame) {
   expectNear(read.materials[0].emissive, {0.9f, 0.1f, 0.0f});
   ASSERT_EQ(read.textures.size(), 1u);
   EXPECT_EQ(read.textures[0].rgba, source.textures[0].rgba);
+  EXPECT_EQ(read.textures[0].sampler, source.textures[0].sampler);
   EXPECT_EQ(read.materials[0].texture, 0);
 
   ASSERT_EQ(read.nodes.size(), 4u);
@@ -247,8 +253,50 @@ INSTANTIATE_TEST_SUITE_P(
                     j["animations"][0]["samplers"][0]["interpolation"] = "CUBICSPLINE";
                   });
                 },
-                "only LINEAR and STEP"}),
+                "only LINEAR and STEP"},
+        BadFile{"UnknownWrapMode",
+                [] { return withJson([](json& j) { j["samplers"][0]["wrapT"] = 1234; }); },
+                "samplers[0].wrapT is 1234, which is not a glTF wrap mode"},
+        BadFile{"MipmapsWhenMagnifying",
+                [] { return withJson([](json& j) { j["samplers"][0]["magFilter"] = 9987; }); },
+                "samplers[0].magFilter is 9987, which is not a glTF filter"},
+        BadFile{"MissingSampler",
+                [] { return withJson([](json& j) { j["textures"][0]["sampler"] = 5; }); },
+                "texture 0 names sampler 5, which is not there"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each texture takes the settings of the sampler it names; what a sampler leaves out, or a
+// texture with no sampler, is smooth, mipmapped and tiling.
+TEST(GltfReader, TexturesTakeTheirFilesSamplerSettings) {
+  const ModelSampler plain;
+  const ModelSampler clamped{ModelFilter::Nearest, ModelFilter::Linear, ModelWrap::ClampToEdge,
+                             ModelWrap::ClampToEdge};
+  const ModelSampler mirroredV{plain.magFilter, ModelFilter::LinearMipmapNearest, ModelWrap::Repeat,
+                               ModelWrap::MirroredRepeat};
+  // One picture under four textures: clamped, no sampler, empty sampler, mirrored down v.
+  const std::string file = withJson([](json& j) {
+    j["samplers"] =
+        json::array({{{"magFilter", 9728}, {"minFilter", 9729}, {"wrapS", 33071}, {"wrapT", 33071}},
+                     json::object(),
+                     {{"minFilter", 9985}, {"wrapT", 33648}}});
+    j["textures"] = json::array({{{"source", 0}, {"sampler", 0}},
+                                 {{"source", 0}},
+                                 {{"source", 0}, {"sampler", 1}},
+                                 {{"source", 0}, {"sampler", 2}}});
+    j["materials"][0]["pbrMetallicRoughness"]["baseColorTexture"]["index"] = 3;
+  });
+  ModelData read;
+  std::string error;
+  ASSERT_TRUE(readGltf(file, "sampled.glb", read, error)) << error;
+  ASSERT_EQ(read.textures.size(), 4u);
+  const ModelSampler expected[] = {clamped, plain, plain, mirroredV};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE("texture " + std::to_string(i));
+    EXPECT_EQ(read.textures[i].sampler, expected[i]);
+    EXPECT_EQ(read.textures[i].rgba, twoJointModel().textures[0].rgba);
+  }
+  EXPECT_EQ(read.materials[0].texture, 3);
+}
 
 TEST(GltfReader, AMissingFileIsNamed) {
   ModelData out;
@@ -263,12 +311,19 @@ TEST(GltfReader, OnlyARegularFileIsRead) {
   const std::filesystem::path dir =
       std::filesystem::temp_directory_path() / ("gltf-reader-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "folder.glb");
+  // Node's file system under the browser build makes no real named pipe.
+#ifdef __EMSCRIPTEN__
+  const bool withPipe = false;
+#else
+  const bool withPipe = true;
   ASSERT_EQ(::mkfifo((dir / "pipe.glb").c_str(), 0600), 0);
+#endif
   const struct {
     const char* name;
     const char* reason;
   } cases[] = {{"folder.glb", "is a folder"}, {"pipe.glb", "is not a regular file"}};
   for (const auto& c : cases) {
+    if (!withPipe && std::strcmp(c.name, "pipe.glb") == 0) continue;
     ModelData out;
     std::string error;
     EXPECT_FALSE(readGltfFile(dir / c.name, out, error)) << c.name;

@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/CountAllocations.h"
@@ -20,12 +21,12 @@ namespace {
 
 TEST(Signal, HandlersHearEachRaiseInOrderUntilTheirSubscriptionEnds) {
   Signal<int> signal;
-  std::vector<std::string> heard;
-  auto a = signal.subscribe([&](int v) { heard.push_back("a" + std::to_string(v)); });
-  Signal<int>::Subscription b =
-      signal.subscribe([&](int v) { heard.push_back("b" + std::to_string(v)); });
+  // Who heard which raise (a pair, not a string: GCC 12 at -O3 warns wrongly on "a" + text).
+  std::vector<std::pair<char, int>> heard;
+  auto a = signal.subscribe([&](int v) { heard.emplace_back('a', v); });
+  Signal<int>::Subscription b = signal.subscribe([&](int v) { heard.emplace_back('b', v); });
   {
-    auto c = signal.subscribe([&](int v) { heard.push_back("c" + std::to_string(v)); });
+    auto c = signal.subscribe([&](int v) { heard.emplace_back('c', v); });
     signal.raise(1);
   }  // c goes out of scope
   b.end();
@@ -35,7 +36,8 @@ TEST(Signal, HandlersHearEachRaiseInOrderUntilTheirSubscriptionEnds) {
   Signal<int>::Subscription moved = std::move(a);
   EXPECT_FALSE(a.active());
   signal.raise(3);
-  EXPECT_EQ(heard, (std::vector<std::string>{"a1", "b1", "c1", "a2", "a3"}));
+  EXPECT_EQ(heard,
+            (std::vector<std::pair<char, int>>{{'a', 1}, {'b', 1}, {'c', 1}, {'a', 2}, {'a', 3}}));
   EXPECT_EQ(signal.size(), 1u);
 }
 

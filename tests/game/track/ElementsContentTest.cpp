@@ -4,8 +4,11 @@
 // single-lane ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "engine/animation/Animator.h"
 #include "engine/math/Quat.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/scene/Template.h"
@@ -210,6 +213,29 @@ TEST_F(Meeting, ObstaclesStandOnLayerTenAndSingleLaneOnesStayWithinTwelveAcross)
     }
     EXPECT_GT(colliders, 0);
     engine->scene().destroy(copy);
+  }
+}
+
+// The shipped coin spins by its clip; copies in the pool each start at their own place in it,
+// and stay apart as they play on.
+TEST_F(Meeting, PooledCoinsSpinOutOfStep) {
+  load({"patches/Straight"});
+  const game::Element* coins = nullptr;
+  for (const game::Element& e : generator->elements)
+    if (e.elementType == game::ElementType::Currency) coins = &e;
+  ASSERT_NE(coins, nullptr);
+  ASSERT_GE(coins->tPrefabHandle.size(), 8u);
+  for (int framesOn : {0, 17}) {
+    for (int i = 0; i < framesOn; ++i) frame();
+    std::vector<float> places;
+    for (const engine::SceneNode* copy : coins->tPrefabHandle) {
+      const auto* animator = copy->getComponentInChildren<engine::Animator>();
+      ASSERT_NE(animator, nullptr);
+      places.push_back(animator->normalizedTime());
+    }
+    std::sort(places.begin(), places.end());
+    for (size_t i = 1; i < places.size(); ++i)
+      EXPECT_GT(places[i] - places[i - 1], 1e-3f) << framesOn << " frames on, copy " << i;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,53 +131,84 @@ TEST_F(ModelFrame, ThePoliceCarFlashesRedThenBlue) {
   EXPECT_GT(blue.count(blueGlow), 3 * blue.count(redGlow) + 20);
 }
 
-// A model's texture is sampled across its primitive: a quad facing the camera whose picture is
-// red on the left half and blue on the right.
-TEST_F(ModelFrame, ATexturedModelShowsItsPicture) {
-  ModelData m;
-  m.textures.push_back({2, 1, {230, 20, 20, 255, 20, 20, 230, 255}});
-  m.materials.push_back({"picture", {1, 1, 1, 1}, {}, 0});
-  ModelPrimitive p;
-  p.material = 0;
-  p.hasUv = true;
-  const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-  for (const Vec2 c : corners) {
-    ModelVertex v;
-    v.position = {c.x * 3, c.y * 3, 0};
-    v.normal = {0, 0, -1};
-    v.uv = {c.x < 0 ? 0.0f : 1.0f, c.y < 0 ? 1.0f : 0.0f};
-    p.vertices.push_back(v);
+// A quad 6 m wide facing the camera from 10 m, its u running from `u0` on the left edge to `u1`
+// on the right, textured red on the left half of its picture and blue on the right; drawn
+// once, giving the colour at each of `xs` (metres across the quad).
+class PictureFrame : public ModelFrame {
+ protected:
+  std::vector<Rgb> draw(float u0, float u1, ModelSampler sampler, std::initializer_list<float> xs,
+                        const std::string& png) {
+    ModelData m;
+    m.textures.push_back({2, 1, {230, 20, 20, 255, 20, 20, 230, 255}, sampler});
+    m.materials.push_back({"picture", {1, 1, 1, 1}, {}, 0});
+    ModelPrimitive p;
+    p.material = 0;
+    p.hasUv = true;
+    const Vec2 corners[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (const Vec2 c : corners) {
+      ModelVertex v;
+      v.position = {c.x * 3, c.y * 3, 0};
+      v.normal = {0, 0, -1};
+      v.uv = {c.x < 0 ? u0 : u1, c.y < 0 ? 1.0f : 0.0f};
+      p.vertices.push_back(v);
+    }
+    p.indices = {0, 2, 1, 0, 3, 2};
+    m.meshes.push_back({"quad", {p}});
+    m.nodes.push_back({"Quad", -1, {}, {}, {}, {1, 1, 1}, 0, -1});
+    m.roots = {0};
+    const std::filesystem::path dir =
+        std::filesystem::path(GETAWAY_BUILD_DIR) / "model-frame-assets";
+    std::filesystem::create_directories(dir / "models");
+    std::string error;
+    std::ofstream(dir / "models" / (png + ".glb"), std::ios::binary) << writeGlb(m, error);
+    std::ofstream(dir / (png + ".json")) << R"({"nodes": [
+      {"name": "Main Camera", "position": [0, 0, -10],
+       "components": [{"type": "Camera", "fieldOfView": 40, "clearColor": [0, 0, 0]}]},
+      {"name": "Quad", "components": [{"type": "MeshRenderer", "shape": 5,
+       "model": "models/)" + png + R"(.glb", "color": [1, 1, 1]}]}]})";
+    engine_->content().setAssetsDir(dir);
+    engine_->loadScene(dir / (png + ".json"));
+    frames(1);
+    Frame f(w_, h_);
+    f.save(png + ".png");
+    const Camera& camera = *engine_->scene().find("Main Camera")->getComponent<Camera>();
+    std::vector<Rgb> out;
+    for (const float x : xs) {
+      const Vec3 at = camera.worldToScreenPoint({x, 0, 0}, w_, h_);
+      out.push_back(f.at(static_cast<int>(at.x), static_cast<int>(at.y)));
+    }
+    return out;
   }
-  p.indices = {0, 2, 1, 0, 3, 2};
-  m.meshes.push_back({"quad", {p}});
-  m.nodes.push_back({"Quad", -1, {}, {}, {}, {1, 1, 1}, 0, -1});
-  m.roots = {0};
-  const std::filesystem::path dir = std::filesystem::path(GETAWAY_BUILD_DIR) / "model-frame-assets";
-  std::filesystem::create_directories(dir / "models");
-  std::string error;
-  std::ofstream(dir / "models" / "picture.glb", std::ios::binary) << writeGlb(m, error);
-  std::ofstream(dir / "picture.json") << R"({"nodes": [
-    {"name": "Main Camera", "position": [0, 0, -10],
-     "components": [{"type": "Camera", "fieldOfView": 40, "clearColor": [0, 0, 0]}]},
-    {"name": "Quad", "components": [{"type": "MeshRenderer", "shape": 5,
-     "model": "models/picture.glb", "color": [1, 1, 1]}]}]})";
-  engine_->content().setAssetsDir(dir);
-  engine_->loadScene(dir / "picture.json");
-  frames(1);
-  Frame f(w_, h_);
-  f.save("textured_model.png");
-  const Vec3 left = engine_->scene()
-                        .find("Main Camera")
-                        ->getComponent<Camera>()
-                        ->worldToScreenPoint({-1.5f, 0, 0}, w_, h_);
-  const Vec3 right = engine_->scene()
-                         .find("Main Camera")
-                         ->getComponent<Camera>()
-                         ->worldToScreenPoint({1.5f, 0, 0}, w_, h_);
-  const Rgb l = f.at(static_cast<int>(left.x), static_cast<int>(left.y));
-  const Rgb r = f.at(static_cast<int>(right.x), static_cast<int>(right.y));
-  EXPECT_GT(l.r, l.b + 60) << "left " << l.r << " " << l.g << " " << l.b;
-  EXPECT_GT(r.b, r.r + 60) << "right " << r.r << " " << r.g << " " << r.b;
+};
+
+bool reddish(Rgb c) {
+  return c.r > c.b + 60;
+}
+bool bluish(Rgb c) {
+  return c.b > c.r + 60;
+}
+
+// A model's texture is sampled across its primitive.
+TEST_F(PictureFrame, ATexturedModelShowsItsPicture) {
+  const std::vector<Rgb> c = draw(0, 1, {}, {-1.5f, 1.5f}, "textured_model");
+  EXPECT_TRUE(reddish(c[0])) << "left " << c[0].r << " " << c[0].g << " " << c[0].b;
+  EXPECT_TRUE(bluish(c[1])) << "right " << c[1].r << " " << c[1].g << " " << c[1].b;
+}
+
+// With u running -1..2 the picture tiles three times across the quad, or, clamped, stretches
+// its edge columns over the outer thirds. Sampled at u -0.25 and 1.25, where tiling shows the
+// other half of the picture from clamping.
+TEST_F(PictureFrame, TheSamplersWrapModeDecidesWhatLiesOutsideThePicture) {
+  const ModelSampler repeat{ModelFilter::Nearest, ModelFilter::Nearest, ModelWrap::Repeat,
+                            ModelWrap::Repeat};
+  ModelSampler clamp = repeat;
+  clamp.wrapS = ModelWrap::ClampToEdge;
+  const std::vector<Rgb> tiled = draw(-1, 2, repeat, {-1.5f, 1.5f}, "texture_repeated");
+  EXPECT_TRUE(bluish(tiled[0]) && reddish(tiled[1]))
+      << "tiled " << tiled[0].r << "," << tiled[0].b << " " << tiled[1].r << "," << tiled[1].b;
+  const std::vector<Rgb> held = draw(-1, 2, clamp, {-1.5f, 1.5f}, "texture_clamped");
+  EXPECT_TRUE(reddish(held[0]) && bluish(held[1]))
+      << "clamped " << held[0].r << "," << held[0].b << " " << held[1].r << "," << held[1].b;
 }
 
 bool gold(Rgb c) {
