@@ -18,6 +18,7 @@
 #include "game/player/ControllerScript.h"
 #include "game/player/PitsMainController.h"
 #include "game/player/RunnerMotion.h"
+#include "game/run/CollisionLayers.h"
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/PatchesRandomizer.h"
@@ -58,9 +59,9 @@ constexpr float kPitClearance = 0.5f;
 constexpr int kQueuedDuckGap = 3;
 using game::kLaneWidth;
 
-// What the pilot looks at.
-constexpr uint32_t kObstacleMask = 1u << 10;
-constexpr uint32_t kGroundMask = 0x1200;
+// What the pilot looks at: what the runner runs into, and what he stands on.
+constexpr uint32_t kObstacleMask = game::layers::maskOf(game::layers::kObstacles);
+constexpr uint32_t kGroundMask = game::layers::kStandableMask;
 // Heights above the ground of the two obstacle casts: below the top of the low ones, and
 // above the underside of the overhead ones but below the top of a standing runner's sensor.
 constexpr float kLowCastHeight = 1.5f;

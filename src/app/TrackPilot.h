@@ -1,6 +1,6 @@
 // The autoplay bot's eyes and judgement: it probes the track ahead of the runner with the
-// collision queries the game has (obstacles on layer 10 by lane and height, ground with mask
-// 0x1200), predicts the runner's steps with the game's own motion step, and picks the lane change,
+// collision queries the game has (obstacles by lane and height, the ground the runner stands
+// on), predicts the runner's steps with the game's own motion step, and picks the lane change,
 // jump or duck that gets him through, and when to make it. AutoplayBot turns its answer into input.
 #pragma once
 
