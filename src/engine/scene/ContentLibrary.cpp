@@ -69,17 +69,6 @@ bool isResourcePath(std::string_view p) {
   return true;
 }
 
-// Reads and parses a JSON file; problems are reported with the file name and position.
-bool readJsonFile(const std::filesystem::path& file, json& out,
-                  std::vector<std::string>& problems) {
-  std::string text, problem;
-  if (!readTextFile(file, text, problem) || !parseContentJson(text, out, problem)) {
-    problems.push_back(file.string() + ": " + problem);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ContentError::ContentError(std::vector<std::string> problems)
@@ -292,7 +281,46 @@ ContentLibrary::ContentLibrary(std::filesystem::path templatesDir,
                                const ComponentRegistry* registry)
     : templatesDir_(std::move(templatesDir)),
       assetsDir_(templatesDir_.parent_path()),
-      registry_(registry ? registry : &ComponentRegistry::global()) {}
+      registry_(registry ? registry : &ComponentRegistry::global()) {
+  setPackedContent(defaultAssetsDir(), defaultPackedContentDir());
+}
+
+void ContentLibrary::setPackedContent(std::filesystem::path sourceDir,
+                                      std::filesystem::path packedDir) {
+  std::error_code ec;
+  packedDir_.clear();
+  if (packedDir.empty()) return;
+  packedSource_ = std::filesystem::absolute(sourceDir, ec).lexically_normal();
+  if (!ec) packedDir_ = std::filesystem::absolute(packedDir, ec).lexically_normal();
+  if (ec) packedDir_.clear();
+}
+
+bool ContentLibrary::readContentFile(const std::filesystem::path& file, json& out,
+                                     std::vector<std::string>& problems) const {
+  std::string text, problem;
+  if (!readTextFile(file, text, problem)) {
+    problems.push_back(file.string() + ": " + problem);
+    return false;
+  }
+  if (!packedDir_.empty()) {
+    std::error_code ec;
+    const std::filesystem::path rel =
+        std::filesystem::absolute(file, ec).lexically_normal().lexically_relative(packedSource_);
+    if (!ec && !rel.empty() && *rel.begin() != "..") {
+      std::filesystem::path packedFile = packedDir_ / rel;
+      packedFile += ".pack";
+      std::string packed, ignored;
+      // A missing, stale or damaged packed form is no fault: the text is read instead.
+      if (readTextFile(packedFile, packed, ignored) && unpackContentJson(packed, text, out))
+        return true;
+    }
+  }
+  if (!parseContentJson(text, out, problem)) {
+    problems.push_back(file.string() + ": " + problem);
+    return false;
+  }
+  return true;
+}
 
 ContentLibrary::~ContentLibrary() = default;
 
@@ -304,7 +332,7 @@ void ContentLibrary::setTemplatesDir(std::filesystem::path dir) {
 LoadedScene ContentLibrary::readScene(const std::filesystem::path& file) {
   std::vector<std::string> problems;
   json j;
-  if (!readJsonFile(file, j, problems)) throw ContentError(std::move(problems));
+  if (!readContentFile(file, j, problems)) throw ContentError(std::move(problems));
   LoadedScene scene;
   FieldReadContext ctx(*this, file.string(), problems);
   if (!j.is_object()) {
@@ -373,7 +401,7 @@ const Template* ContentLibrary::loadTemplate(std::string_view resourcePath,
   }
   std::vector<std::string> own;
   json j;
-  if (!readJsonFile(file, j, own)) {
+  if (!readContentFile(file, j, own)) {
     problems.push_back(where + ": template \"" + rp + "\" has problems:");
     problems.insert(problems.end(), own.begin(), own.end());
     return nullptr;
@@ -394,6 +422,15 @@ const Template* ContentLibrary::loadTemplate(std::string_view resourcePath,
   const Template* raw = t.get();
   templates_.emplace(rp, std::move(t));
   return raw;
+}
+
+std::filesystem::path defaultPackedContentDir() {
+  if (const char* env = std::getenv("GETAWAY_PACKED_CONTENT")) return env;
+#ifdef GETAWAY_PACKED_CONTENT_DIR
+  return GETAWAY_PACKED_CONTENT_DIR;
+#else
+  return {};
+#endif
 }
 
 std::filesystem::path defaultAssetsDir() {
