@@ -12,6 +12,7 @@
 #include <emscripten/fetch.h>
 #else
 #include <curl/curl.h>
+#include <dlfcn.h>
 #endif
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/platform/DataPaths.h"
@@ -135,9 +137,70 @@ int64_t systemSeconds() {
 }
 
 #ifndef __EMSCRIPTEN__
-void initCurlOnce() {
+// libcurl, loaded on the first use of the web: a run that never goes on the web (the
+// headless game, most tests) does not pay for linking libcurl and the few dozen libraries
+// behind it at every start.
+struct CurlApi {
+  decltype(&::curl_easy_init) easy_init = nullptr;
+  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&::curl_multi_init) multi_init = nullptr;
+  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
+  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
+  decltype(&::curl_multi_perform) multi_perform = nullptr;
+  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
+  decltype(&::curl_multi_poll) multi_poll = nullptr;
+  decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
+  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+};
+
+// The loaded library's functions, or null with `problem` saying why there are none.
+const CurlApi* loadCurl(std::string& problem) {
+  static CurlApi api;
+  static const CurlApi* loaded = nullptr;
+  static std::string loadProblem;
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::call_once(once, [] {
+    void* library = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl.so"})
+      if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!library) {
+      const char* why = dlerror();
+      loadProblem = std::string("libcurl could not be loaded (") + (why ? why : "not found") + ")";
+      return;
+    }
+    decltype(&::curl_global_init) globalInit = nullptr;
+    const char* missing = nullptr;
+    auto load = [&](auto& fn, const char* symbol) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(library, symbol));
+      if (!fn) missing = symbol;
+      return fn != nullptr;
+    };
+    if (!(load(globalInit, "curl_global_init") &&
+          load(api.easy_init, "curl_easy_init") &&
+          load(api.easy_setopt, "curl_easy_setopt") &&
+          load(api.easy_getinfo, "curl_easy_getinfo") &&
+          load(api.easy_cleanup, "curl_easy_cleanup") &&
+          load(api.easy_strerror, "curl_easy_strerror") &&
+          load(api.multi_init, "curl_multi_init") &&
+          load(api.multi_add_handle, "curl_multi_add_handle") &&
+          load(api.multi_remove_handle, "curl_multi_remove_handle") &&
+          load(api.multi_perform, "curl_multi_perform") &&
+          load(api.multi_info_read, "curl_multi_info_read") &&
+          load(api.multi_poll, "curl_multi_poll") &&
+          load(api.multi_wakeup, "curl_multi_wakeup") &&
+          load(api.multi_cleanup, "curl_multi_cleanup") &&
+          true)) {
+      loadProblem = std::string("libcurl has no ") + missing;
+      return;
+    }
+    globalInit(CURL_GLOBAL_DEFAULT);
+    loaded = &api;
+  });
+  problem = loadProblem;
+  return loaded;
 }
 #endif
 
@@ -167,7 +230,7 @@ struct WebLoader::Impl {
 #else
     // A worker with jobs queued is awake already; thousands of requests made in one frame
     // need one wake-up, not one system call each.
-    if (wasIdle) curl_multi_wakeup(multi);
+    if (wasIdle) wake();
 #endif
   }
   // Looks up the stored copies of waiting pictures and hands their jobs to the worker: all of
@@ -190,8 +253,28 @@ struct WebLoader::Impl {
   void startFetch();
   void finishFetch(emscripten_fetch_t* fetch, bool transported);
 #else
+  // Worker only, until the first job that goes on the web loads libcurl.
+  const CurlApi* curl = nullptr;  // null while not loaded, or when it cannot be
+  bool curlTried = false;
+  std::string curlProblem;  // why it cannot be, the answer to every transfer then
+  // Set once by the worker, under the mutex: until then the worker waits on jobArrived.
   CURLM* multi = nullptr;
+  std::condition_variable jobArrived;
   std::thread worker;
+  void wake() {
+    CURLM* m = nullptr;
+    {
+      std::lock_guard lock(mutex);
+      m = multi;
+    }
+    if (m)
+      curl->multi_wakeup(m);
+    else
+      jobArrived.notify_all();
+  }
+  // Answers the jobs that need no transfer until one does, then loads libcurl: true with that
+  // job in `waiting`, false when the loader stops first.
+  bool waitForTheWeb(std::deque<Job>& waiting);
 #endif
 
   // Main thread only.
@@ -258,12 +341,50 @@ struct WebLoader::Impl {
 };
 
 #ifndef __EMSCRIPTEN__
-void WebLoader::Impl::run() {
-  std::vector<Transfer*> active;
+bool WebLoader::Impl::waitForTheWeb(std::deque<Job>& waiting) {
   std::deque<Job> incoming;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex);
+      jobArrived.wait(lock, [this] { return stopping || !jobs.empty(); });
+      if (stopping) return false;
+      incoming.swap(jobs);
+    }
+    for (Job& job : incoming) {
+      if (answerWithoutTransfer(job)) continue;
+      if (!curlTried) {
+        curlTried = true;
+        curl = loadCurl(curlProblem);
+        if (curl) {
+          CURLM* m = curl->multi_init();
+          std::lock_guard lock(mutex);
+          multi = m;  // from here on the main thread wakes the worker through libcurl
+        } else {
+          Log::print("web loader: ", curlProblem, "; nothing is fetched");
+        }
+      }
+      if (multi) {
+        waiting.push_back(std::move(job));
+        continue;
+      }
+      Result r;
+      r.id = job.id;
+      r.problem = curlProblem.empty() ? "the transfer could not be started" : curlProblem;
+      finishFromStore(r, job);
+      post(std::move(r));
+    }
+    incoming.clear();
+    if (multi) return true;
+  }
+}
+
+void WebLoader::Impl::run() {
   // Transfers beyond kMaxTransfers wait here, in the order asked, until one ends: thousands
   // of icon downloads opened at once swamp the server and time out in its queue.
   std::deque<Job> waiting;
+  if (!waitForTheWeb(waiting)) return;
+  std::vector<Transfer*> active;
+  std::deque<Job> incoming;
   for (;;) {
     {
       std::lock_guard lock(mutex);
@@ -280,26 +401,26 @@ void WebLoader::Impl::run() {
       waiting.pop_front();
     }
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl->multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* t = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
       const CURLcode code = msg->data.result;
-      curl_multi_remove_handle(multi, msg->easy_handle);
+      curl->multi_remove_handle(multi, msg->easy_handle);
       finish(*t, code);
-      curl_easy_cleanup(t->easy);
+      curl->easy_cleanup(t->easy);
       active.erase(std::remove(active.begin(), active.end(), t), active.end());
       delete t;
     }
     // No wait while a freed place can start a waiting transfer.
     const bool startMore = !waiting.empty() && active.size() < kMaxTransfers;
-    curl_multi_poll(multi, nullptr, 0, startMore ? 0 : 250, nullptr);
+    curl->multi_poll(multi, nullptr, 0, startMore ? 0 : 250, nullptr);
   }
   for (Transfer* t : active) {
-    curl_multi_remove_handle(multi, t->easy);
-    curl_easy_cleanup(t->easy);
+    curl->multi_remove_handle(multi, t->easy);
+    curl->easy_cleanup(t->easy);
     delete t;
   }
 }
@@ -308,35 +429,35 @@ void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
   auto* t = new Transfer;
   t->job = std::move(job);
   t->cap = settings.maxResponseBytes;
-  CURL* e = curl_easy_init();
+  CURL* e = curl->easy_init();
   t->easy = e;
-  curl_easy_setopt(e, CURLOPT_URL, t->job.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+  curl->easy_setopt(e, CURLOPT_URL, t->job.url.c_str());
+  curl->easy_setopt(e, CURLOPT_PRIVATE, t);
+  curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
+  curl->easy_setopt(e, CURLOPT_WRITEDATA, t);
+  curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+  curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
+  curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
   // Only the web: no file://, no other scheme, neither asked for nor reached by a redirect.
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "getaway");
+  curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
+  curl->easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
+  curl->easy_setopt(e, CURLOPT_USERAGENT, "getaway");
   if (t->job.kind == Kind::Text) {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+    curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(t->job.postBody.size()));
-    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t->job.postBody.c_str());
+    curl->easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t->job.postBody.c_str());
   }
-  if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+  if (curl->multi_add_handle(multi, e) != CURLM_OK) {
     Result r;
     r.id = t->job.id;
     r.problem = "the transfer could not be started";
     finishFromStore(r, t->job);
     post(std::move(r));
-    curl_easy_cleanup(e);
+    curl->easy_cleanup(e);
     delete t;
     return;
   }
@@ -345,10 +466,10 @@ void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
 
 void WebLoader::Impl::finish(Transfer& t, CURLcode code) {
   long status = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   std::string problem;
   if (code != CURLE_OK && code != CURLE_FILESIZE_EXCEEDED)
-    problem = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+    problem = t.error[0] ? std::string(t.error) : std::string(curl->easy_strerror(code));
   complete(t.job, std::move(t.body), std::move(problem), status,
            t.overflow || code == CURLE_FILESIZE_EXCEEDED);
 }
@@ -593,14 +714,12 @@ WebLoaderSettings WebLoaderSettings::fromJson(const nlohmann::json& object,
 WebLoader::WebLoader(std::filesystem::path cacheFile, WebLoaderSettings settings, WallClock clock)
     : impl_(std::make_unique<Impl>()) {
 #ifndef __EMSCRIPTEN__
-  initCurlOnce();
 #endif
   impl_->settings = settings;
   impl_->clock = clock ? std::move(clock) : WallClock(systemSeconds);
   impl_->cache = std::make_unique<WebCache>(std::move(cacheFile));
   impl_->pending.reserve(64);
 #ifndef __EMSCRIPTEN__
-  impl_->multi = curl_multi_init();
   impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
 #endif
 }
@@ -613,9 +732,9 @@ WebLoader::~WebLoader() {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
   }
-  curl_multi_wakeup(impl_->multi);
+  impl_->wake();
   impl_->worker.join();
-  curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) impl_->curl->multi_cleanup(impl_->multi);
 #endif
 }
 
