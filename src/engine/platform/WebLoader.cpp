@@ -139,21 +139,19 @@ int64_t systemSeconds() {
 #ifndef __EMSCRIPTEN__
 // libcurl, loaded on the first use of the web: a run that never goes on the web (the
 // headless game, most tests) does not pay for linking libcurl and the few dozen libraries
-// behind it at every start.
+// behind it at every start. The functions the loader calls are named once here: X(name)
+// stands for curl_<name>.
+// clang-format off
+#define GETAWAY_CURL_FUNCTIONS(X)                                                  \
+  X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror)     \
+  X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_perform)        \
+  X(multi_info_read) X(multi_poll) X(multi_wakeup) X(multi_cleanup)
+// clang-format on
+
 struct CurlApi {
-  decltype(&::curl_easy_init) easy_init = nullptr;
-  decltype(&::curl_easy_setopt) easy_setopt = nullptr;
-  decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
-  decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
-  decltype(&::curl_easy_strerror) easy_strerror = nullptr;
-  decltype(&::curl_multi_init) multi_init = nullptr;
-  decltype(&::curl_multi_add_handle) multi_add_handle = nullptr;
-  decltype(&::curl_multi_remove_handle) multi_remove_handle = nullptr;
-  decltype(&::curl_multi_perform) multi_perform = nullptr;
-  decltype(&::curl_multi_info_read) multi_info_read = nullptr;
-  decltype(&::curl_multi_poll) multi_poll = nullptr;
-  decltype(&::curl_multi_wakeup) multi_wakeup = nullptr;
-  decltype(&::curl_multi_cleanup) multi_cleanup = nullptr;
+#define GETAWAY_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+  GETAWAY_CURL_FUNCTIONS(GETAWAY_CURL_MEMBER)
+#undef GETAWAY_CURL_MEMBER
 };
 
 // The loaded library's functions, or null with `problem` saying why there are none.
@@ -178,21 +176,9 @@ const CurlApi* loadCurl(std::string& problem) {
       if (!fn) missing = symbol;
       return fn != nullptr;
     };
-    if (!(load(globalInit, "curl_global_init") &&
-          load(api.easy_init, "curl_easy_init") &&
-          load(api.easy_setopt, "curl_easy_setopt") &&
-          load(api.easy_getinfo, "curl_easy_getinfo") &&
-          load(api.easy_cleanup, "curl_easy_cleanup") &&
-          load(api.easy_strerror, "curl_easy_strerror") &&
-          load(api.multi_init, "curl_multi_init") &&
-          load(api.multi_add_handle, "curl_multi_add_handle") &&
-          load(api.multi_remove_handle, "curl_multi_remove_handle") &&
-          load(api.multi_perform, "curl_multi_perform") &&
-          load(api.multi_info_read, "curl_multi_info_read") &&
-          load(api.multi_poll, "curl_multi_poll") &&
-          load(api.multi_wakeup, "curl_multi_wakeup") &&
-          load(api.multi_cleanup, "curl_multi_cleanup") &&
-          true)) {
+#define GETAWAY_CURL_LOAD(name) &&load(api.name, "curl_" #name)
+    if (!(load(globalInit, "curl_global_init") GETAWAY_CURL_FUNCTIONS(GETAWAY_CURL_LOAD))) {
+#undef GETAWAY_CURL_LOAD
       loadProblem = std::string("libcurl has no ") + missing;
       return;
     }
@@ -448,7 +434,7 @@ void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
   curl->easy_setopt(e, CURLOPT_USERAGENT, "getaway");
   if (t->job.kind == Kind::Text) {
     curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(t->job.postBody.size()));
+                      static_cast<curl_off_t>(t->job.postBody.size()));
     curl->easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t->job.postBody.c_str());
   }
   if (curl->multi_add_handle(multi, e) != CURLM_OK) {
