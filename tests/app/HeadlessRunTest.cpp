@@ -267,4 +267,52 @@ TEST(GameBinary, BadOptionsPrintUsageAndExitTwo) {
   EXPECT_NE(text.find("usage: getaway"), std::string::npos);
 }
 
+// The command ends its process without taking the scene apart: what it wrote must be whole all
+// the same, line for line what the same run writes in a process that goes on.
+TEST(GameBinary, TheCommandLeavesTheSameTraceSummaryAndRecordingAsARunInProcess) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
+  testing_support::TempDir dir;
+  auto script = dir.path() / "input.txt";
+  std::ofstream(script) << "10 down 1 2\n20 move 3 4\n25 up 3 4\n";
+  const auto runArgs = [&](const std::string& recording) {
+    return std::vector<std::string>{"--headless",
+                                    "--scene",
+                                    kDemo,
+                                    "--data-dir",
+                                    dir.path().string(),
+                                    "--frames",
+                                    "90",
+                                    "--seed",
+                                    "3",
+                                    "--input",
+                                    script.string(),
+                                    "--record",
+                                    (dir.path() / recording).string(),
+                                    "--trace",
+                                    "Wanderer.DemoWanderer.v3Position",
+                                    "--summary"};
+  };
+  std::ostringstream out, err;
+  const app::ParseResult kept = app::parseCommandLine(runArgs("kept.txt"));
+  ASSERT_EQ(kept.error, "");
+  ASSERT_EQ(app::runHeadless(kept.options, out, err), 0) << err.str();
+  std::string arguments;
+  for (const std::string& a : runArgs("exited.txt")) arguments += " " + a;
+  const testing_support::ToolRun r =
+      testing_support::runTool(std::string(GETAWAY_BUILD_DIR) + "/getaway", arguments);
+  ASSERT_EQ(r.code, 0) << r.output;
+  // The trace and summary lines, in order, among whatever the game logs on its other stream.
+  std::string lines;
+  std::istringstream printed(r.output);
+  for (std::string l; std::getline(printed, l);)
+    if (l.rfind("{\"", 0) == 0) lines += l + "\n";
+  EXPECT_EQ(lines, out.str());
+  const auto slurp = [&](const char* name) {
+    std::ifstream in(dir.path() / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_FALSE(slurp("kept.txt").empty());
+  EXPECT_EQ(slurp("exited.txt"), slurp("kept.txt"));
+}
+
 }  // namespace
