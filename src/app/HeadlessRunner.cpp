@@ -96,7 +96,8 @@ struct RunSetup {
 #define GETAWAY_LEAK_CHECKED 1
 #endif
 #endif
-#ifdef GETAWAY_LEAK_CHECKED
+// In the browser build the runtime ends the program its own way.
+#if defined(GETAWAY_LEAK_CHECKED) || defined(__EMSCRIPTEN__)
 constexpr bool kQuickExit = false;
 #else
 constexpr bool kQuickExit = true;
