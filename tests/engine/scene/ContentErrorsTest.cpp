@@ -79,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
             "WrongType",
             R"({"nodes": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "value": "fast"}]}]}]})",
             {"/nodes/0/children/0/components/0/value: expected number, got string"}},
+        // Each fault is placed at its own value after the walk has been deeper elsewhere.
+        BadContent{"AfterADeepSibling",
+                   R"({"nodes": [{"name": "A", "children": [
+                 {"name": "B", "children": [{"name": "C", "components": [
+                   {"type": "Probe", "numbers": [1, 2], "target": "D"}, {"type": "Probe"}]}]},
+                 {"name": "E", "layer": 40, "components": [{"type": "Probe", "value": "x"}]}]},
+               {"name": "F", "active": 1}]})",
+                   {"/nodes/0/children/0/children/0/components/0/target: node path \"D\" resolves "
+                    "to nothing",
+                    "/nodes/0/children/1/layer: expected an integer layer",
+                    "/nodes/0/children/1/components/0/value: expected number, got string",
+                    "/nodes/1/active: expected boolean"}},
         BadContent{
             "WrongListElement",
             R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "numbers": [1, true, 3]}]}]})",
