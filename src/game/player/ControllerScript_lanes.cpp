@@ -10,9 +10,7 @@
 namespace game {
 
 void ControllerScript::changeLane(int step) {
-  if (iLanePosition == step) return;
-  iLastLanePosition = iLanePosition;
-  iLanePosition += step;
+  if (!lanes.changeLane(step)) return;
   strafePlayer(step > 0 ? StrafeDirection::right : StrafeDirection::left);
 }
 
@@ -34,7 +32,7 @@ void ControllerScript::switchStrafeToSprint() {
 }
 
 float ControllerScript::getLeftRightInput() {
-  if (swipeControlsEnabled) return static_cast<float>(iLanePosition);
+  if (rules.laneSteering) return static_cast<float>(lanes.iLanePosition);
   const engine::InputState& in = engine().input();
   if (engine::Application::isEditor()) {
     const float unit = static_cast<float>(in.screenHeight()) * 0.125f;

@@ -21,51 +21,40 @@ namespace {
 constexpr float kShadowHeight = 0.7f;
 }  // namespace
 
-RunnerRules ControllerScript::motionRules() const {
-  RunnerRules r;
-  r.startingWalkSpeed = fStartingWalkSpeed;
-  r.endingWalkSpeed = fEndingWalkSpeed;
-  r.walkAcceleration = fCurrentWalkAccleration;
-  r.jumpPush = fJumpPush;
-  r.strafeSpeed = fSpeedMultiplier;
-  r.laneSteering = swipeControlsEnabled;
-  return r;
-}
-
 RunnerState ControllerScript::motionState() const {
   RunnerState s;
-  s.forwardSpeed = fCurrentForwardSpeed;
-  s.walkSpeed = fCurrentWalkSpeed;
-  s.forwardAcceleration = fForwardAccleration;
-  s.jumpForwardFactor = fJumpForwardFactor;
-  s.strafe = fCurrentStrafePosition;
-  s.lateralOffset = fHorizontalDistance;
-  s.upwardVelocity = fCurrentUpwardVelocity;
-  s.height = fCurrentHeight;
-  s.groundY = fContactPointY;
-  s.lastGroundY = fLastGroundHeight;
-  s.inAir = bInAir;
-  s.inJump = bInJump;
-  s.jumpFlag = bJumpFlag;
-  s.dive = bDiveFlag;
+  s.forwardSpeed = progress.fCurrentForwardSpeed;
+  s.walkSpeed = progress.fCurrentWalkSpeed;
+  s.forwardAcceleration = progress.fForwardAccleration;
+  s.jumpForwardFactor = progress.fJumpForwardFactor;
+  s.strafe = lanes.fCurrentStrafePosition;
+  s.lateralOffset = lanes.fHorizontalDistance;
+  s.upwardVelocity = flight.fCurrentUpwardVelocity;
+  s.height = flight.fCurrentHeight;
+  s.groundY = flight.fContactPointY;
+  s.lastGroundY = flight.fLastGroundHeight;
+  s.inAir = flight.bInAir;
+  s.inJump = flight.bInJump;
+  s.jumpFlag = flight.bJumpFlag;
+  s.dive = flight.bDiveFlag;
   return s;
 }
 
 void ControllerScript::storeMotion(const RunnerState& s) {
-  fCurrentForwardSpeed = s.forwardSpeed;
-  fCurrentWalkSpeed = s.walkSpeed;
-  fForwardAccleration = s.forwardAcceleration;
-  fJumpForwardFactor = s.jumpForwardFactor;
-  fCurrentStrafePosition = s.strafe;
-  fHorizontalDistance = s.lateralOffset;
-  fCurrentUpwardVelocity = s.upwardVelocity;
-  fCurrentHeight = s.height;
-  fContactPointY = s.groundY;
-  fLastGroundHeight = s.lastGroundY;
-  bInAir = s.inAir;
-  bInJump = s.inJump;
-  bJumpFlag = s.jumpFlag;
-  bDiveFlag = s.dive;
+  progress.fCurrentForwardSpeed = s.forwardSpeed;
+  progress.fCurrentWalkSpeed = s.walkSpeed;
+  progress.fForwardAccleration = s.forwardAcceleration;
+  progress.fJumpForwardFactor = s.jumpForwardFactor;
+  lanes.fCurrentStrafePosition = s.strafe;
+  lanes.fHorizontalDistance = s.lateralOffset;
+  flight.fCurrentUpwardVelocity = s.upwardVelocity;
+  flight.fCurrentHeight = s.height;
+  flight.fContactPointY = s.groundY;
+  flight.fLastGroundHeight = s.lastGroundY;
+  flight.bInAir = s.inAir;
+  flight.bInJump = s.inJump;
+  flight.bJumpFlag = s.jumpFlag;
+  flight.bDiveFlag = s.dive;
 }
 
 // The real track under the shared motion step: the path of the loaded patches, the ground
@@ -88,11 +77,8 @@ struct ControllerScript::MotionWorld {
 
   bool holdForwardSpeed(RunnerState& s) {
     if (falling()) {
-      if (cs.tPlayer->position().x > cs.fPitPositionX)
-        s.forwardSpeed = 0.0f;
-      else
-        s.forwardSpeed = engine::lerp(cs.fPitFallForwardSpeed, 0.01f,
-                                      (cs.engine().clock().time() - cs.fPitFallLerpValue) * 3.5f);
+      s.forwardSpeed =
+          cs.hazards.pitForwardSpeed(cs.tPlayer->position().x, cs.engine().clock().time());
       return true;
     }
     if (cs.hInGameScript->isEnergyZero()) {
@@ -104,14 +90,15 @@ struct ControllerScript::MotionWorld {
 
   bool advance(RunnerState& s) {
     outward(s, [&] {
-      cs.fCurrentDistanceOnPath = cs.hCheckPointsMain->SetNextMidPointandRotation(
-          cs.fCurrentDistanceOnPath, cs.fCurrentForwardSpeed);
-      cs.fCurrentMileage =
-          (cs.fCurrentDistanceOnPath + cs.hPatchesRandomizer->getCoveredDistance()) / 12.0f;
-      cs.tCurrentAngle = cs.hCheckPointsMain->getCurrentAngle();
+      RunnerProgress& p = cs.progress;
+      // The step may move on to the next patch, which adds the one left to the covered part.
+      const float d = cs.hCheckPointsMain->SetNextMidPointandRotation(p.fCurrentDistanceOnPath,
+                                                                      p.fCurrentForwardSpeed);
+      p.setDistance(d, cs.hPatchesRandomizer->getCoveredDistance());
+      p.tCurrentAngle = cs.hCheckPointsMain->getCurrentAngle();
       engine::Vec3 e = cs.tPlayerRotation->localEulerAngles();
-      cs.tPlayerRotation->setLocalEulerAngles({e.x, -cs.tCurrentAngle, e.z});
-      cs.CurrentDirection = cs.hCheckPointsMain->getCurrentDirection();
+      cs.tPlayerRotation->setLocalEulerAngles({e.x, -p.tCurrentAngle, e.z});
+      p.CurrentDirection = cs.hCheckPointsMain->getCurrentDirection();
     });
     return true;
   }
@@ -121,8 +108,7 @@ struct ControllerScript::MotionWorld {
   }
 
   bool moveAcross(RunnerState& s) {
-    const engine::Vec2 p =
-        cs.rotateAlongZAxis({cs.CurrentDirection.x, cs.CurrentDirection.z}, 90.0f).normalized();
+    const engine::Vec2 p = cs.progress.acrossPath();
     const engine::Vec2 m = cs.hCheckPointsMain->getCurrentMidPoint();
     across = {m.x + p.x * s.lateralOffset, cs.tPlayerRotation->position().y,
               m.y + p.y * s.lateralOffset};
@@ -140,7 +126,7 @@ struct ControllerScript::MotionWorld {
 
   bool leaveGround(RunnerState& s) {
     outward(s, [&] {
-      if (!cs.bInJump && cs.reConfirmPitFalling(across, static_cast<float>(heading)))
+      if (!cs.flight.bInJump && cs.reConfirmPitFalling(across, static_cast<float>(heading)))
         cs.hPitsMainController->setPitValues();
     });
     return true;
@@ -151,7 +137,7 @@ struct ControllerScript::MotionWorld {
   bool fallOn(RunnerState& s) {
     // A jump or dive that comes down over a gap never passes the ground branch above, which
     // alone confirms pits; without this the runner would fall on with his energy untouched.
-    if (!hit && !falling() && s.upwardVelocity < 0.0f && s.height < s.lastGroundY - kLostFallDepth)
+    if (RunnerHazards::isLostFall(hit, falling(), s.upwardVelocity, s.height, s.lastGroundY))
       outward(s, [&] { cs.hPitsMainController->setPitValues(); });
     return true;
   }
@@ -166,7 +152,7 @@ struct ControllerScript::MotionWorld {
     outward(s, [&] {
       if (fromDive)
         cs.duckPlayer();
-      else if (!cs.bDiveFlag && !cs.hInGameScript->isEnergyZero())
+      else if (!cs.flight.bDiveFlag && !cs.hInGameScript->isEnergyZero())
         cs.aPlayer->crossFade(cs.states_.run, 0.1f);
     });
   }
@@ -180,26 +166,21 @@ struct ControllerScript::MotionWorld {
     return true;
   }
 
-  void tookOff(RunnerState&) { cs.bExecuteLand = true; }
+  void tookOff(RunnerState&) { cs.flight.bExecuteLand = true; }
 };
 
 void ControllerScript::stepMotion() {
-  const int heading = bControlsEnabled ? static_cast<int>(std::trunc(getLeftRightInput())) : 1;
+  const int heading =
+      controls.bControlsEnabled ? static_cast<int>(std::trunc(getLeftRightInput())) : 1;
   MotionWorld world{*this, heading, {}, false};
   RunnerState s = motionState();
-  stepRunner(s, motionRules(), heading, engine().clock().deltaTime(), world);
+  stepRunner(s, rules, heading, engine().clock().deltaTime(), world);
   storeMotion(s);
-}
-
-engine::Vec2 ControllerScript::rotateAlongZAxis(engine::Vec2 inputVector, float angletoRotate) {
-  const float r = angletoRotate / 57.3f;
-  return {inputVector.x * std::cos(r) - inputVector.y * std::sin(r),
-          inputVector.x * std::sin(r) + inputVector.y * std::cos(r)};
 }
 
 void ControllerScript::setShadow() {
   engine::Vec3 sp = tBlobShadowPlane->position();
-  tBlobShadowPlane->setPosition({sp.x, fContactPointY + kShadowHeight, sp.z});
+  tBlobShadowPlane->setPosition({sp.x, flight.fContactPointY + kShadowHeight, sp.z});
   tBlobShadowPlane->setUp(hitInfo.normal);
   engine::Vec3 se = tBlobShadowPlane->localEulerAngles();
   tBlobShadowPlane->setLocalEulerAngles({se.x, tPlayerRotation->localEulerAngles().y, se.z});
