@@ -18,13 +18,8 @@ void ControllerScript::getClicks() {
     return;
   // A stroke recognised in this very frame has not been read yet, but its release is no tap.
   if (swipeLogic->sSwipeDirection != SwipeDirection::Null) return;
-  const int side = in.screenWidth() / 6;
-  const engine::Vec3 c = HUDCamera->worldToScreenPoint(tPauseButton->position());
-  const float left = c.x - static_cast<float>(side / 2);
-  const float bottom = c.y - static_cast<float>(side / 2);
-  const engine::Vec2 p = in.pointerPosition();
-  if (p.x >= left && p.x < left + static_cast<float>(side) && p.y >= bottom &&
-      p.y < bottom + static_cast<float>(side))
+  if (tapsPauseButton(in.pointerPosition(), HUDCamera->worldToScreenPoint(tPauseButton->position()),
+                      in.screenWidth()))
     hInGameScript->pauseGame();
 }
 

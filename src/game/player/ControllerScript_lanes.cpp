@@ -5,6 +5,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/platform/Application.h"
 #include "game/player/ControllerScript.h"
+#include "game/player/RunnerInput.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
@@ -33,13 +34,7 @@ void ControllerScript::switchStrafeToSprint() {
 
 float ControllerScript::getLeftRightInput() {
   if (rules.laneSteering) return static_cast<float>(lanes.iLanePosition);
-  const engine::InputState& in = engine().input();
-  if (engine::Application::isEditor()) {
-    const float unit = static_cast<float>(in.screenHeight()) * 0.125f;
-    return (in.pointerPosition().x - unit) / unit;
-  }
-  const float tilt = in.acceleration().x * 4.5f;
-  return in.orientation() == engine::ScreenOrientation::Portrait ? tilt : -tilt;
+  return tiltSteering(engine().input(), engine::Application::isEditor());
 }
 
 }  // namespace game
