@@ -73,9 +73,9 @@ class ControllerScript : public engine::Component {
   // The last ground probe or pit confirmation probe.
   engine::RayHit hitInfo;
 
-  // The runner's state, one object per concern; describe() lists their fields under the
-  // controller's own keys. The content's numbers: walk speeds and growth, take-off speed,
-  // strafe speed, lane or tilt steering.
+  // The runner's numbers and state, one object per concern, each field stored once there;
+  // describe() lists them under the controller's own keys. `rules` holds what content sets:
+  // walk speeds and growth, take-off speed, strafe speed, lane or tilt steering.
   RunnerRules rules;
   RunnerProgress progress;
   RunnerLanes lanes;

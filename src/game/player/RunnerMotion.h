@@ -34,7 +34,9 @@ inline int minimumDuckSteps(float stepSeconds) {
   return static_cast<int>(kMinimumDuckSeconds / stepSeconds);
 }
 
-// The content's numbers the motion reads.
+// The content's numbers the motion reads. The runner's controller keeps its own here, listed
+// as fStartingWalkSpeed, fEndingWalkSpeed, fCurrentWalkAccleration, fJumpPush,
+// fSpeedMultiplier and swipeControlsEnabled.
 struct RunnerRules {
   float startingWalkSpeed = 150.0f;  // units per second
   float endingWalkSpeed = 230.0f;    // units per second
