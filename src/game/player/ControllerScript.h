@@ -121,14 +121,13 @@ class ControllerScript : public engine::Component {
   bool DeathScene();
   void processStumble();
 
-  // Motion (ControllerScript_motion.cpp): the content's rules, and the motion's part of the
-  // state objects as the shared motion step sees them (RunnerMotion.h); storeMotion writes such
-  // a state back.
+  // Motion (ControllerScript_motion.cpp): the content's rules, and a copy of the motion's part
+  // of the state objects as the shared motion step (RunnerMotion.h) sees it.
   const RunnerRules& motionRules() const { return rules; }
   RunnerState motionState() const;
-  void storeMotion(const RunnerState& s);
 
  private:
+  struct MotionFields;
   struct MotionWorld;
 
   // The runner's animation states, looked up once at start.

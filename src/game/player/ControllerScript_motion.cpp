@@ -40,42 +40,36 @@ RunnerState ControllerScript::motionState() const {
   return s;
 }
 
-void ControllerScript::storeMotion(const RunnerState& s) {
-  progress.fCurrentForwardSpeed = s.forwardSpeed;
-  progress.fCurrentWalkSpeed = s.walkSpeed;
-  progress.fForwardAccleration = s.forwardAcceleration;
-  progress.fJumpForwardFactor = s.jumpForwardFactor;
-  lanes.fCurrentStrafePosition = s.strafe;
-  lanes.fHorizontalDistance = s.lateralOffset;
-  flight.fCurrentUpwardVelocity = s.upwardVelocity;
-  flight.fCurrentHeight = s.height;
-  flight.fContactPointY = s.groundY;
-  flight.fLastGroundHeight = s.lastGroundY;
-  flight.bInAir = s.inAir;
-  flight.bInJump = s.inJump;
-  flight.bJumpFlag = s.jumpFlag;
-  flight.bDiveFlag = s.dive;
-}
+// The controller's own fields under the names the shared motion step uses: the step moves
+// them where they are kept, and whatever the world's hooks call sees them as they stand.
+struct ControllerScript::MotionFields {
+  float& forwardSpeed;
+  float& walkSpeed;
+  float& forwardAcceleration;
+  float& jumpForwardFactor;
+  float& strafe;
+  float& lateralOffset;
+  float& upwardVelocity;
+  float& height;
+  float& groundY;
+  float& lastGroundY;
+  bool& inAir;
+  bool& inJump;
+  bool& jumpFlag;
+  bool& dive;
+};
 
 // The real track under the shared motion step: the path of the loaded patches, the ground
-// probe, pits, the runner's node, his animations and sounds. Whatever it calls outside sees
-// the step's state in the controller's fields, and what it changes there comes back.
+// probe, pits, the runner's node, his animations and sounds.
 struct ControllerScript::MotionWorld {
   ControllerScript& cs;
   int heading;
   engine::Vec3 across;  // the runner's place after the step, ground height aside
   bool hit = false;     // the ground probe hit something
 
-  template <class F>
-  void outward(RunnerState& s, F&& f) {
-    cs.storeMotion(s);
-    f();
-    s = cs.motionState();
-  }
-
   bool falling() const { return cs.hPitsMainController->isFallingInPit(); }
 
-  bool holdForwardSpeed(RunnerState& s) {
+  bool holdForwardSpeed(MotionFields& s) {
     if (falling()) {
       s.forwardSpeed =
           cs.hazards.pitForwardSpeed(cs.tPlayer->position().x, cs.engine().clock().time());
@@ -88,26 +82,22 @@ struct ControllerScript::MotionWorld {
     return false;
   }
 
-  bool advance(RunnerState& s) {
-    outward(s, [&] {
-      RunnerProgress& p = cs.progress;
-      // The step may move on to the next patch, which adds the one left to the covered part.
-      const float d = cs.hCheckPointsMain->SetNextMidPointandRotation(p.fCurrentDistanceOnPath,
-                                                                      p.fCurrentForwardSpeed);
-      p.setDistance(d, cs.hPatchesRandomizer->getCoveredDistance());
-      p.tCurrentAngle = cs.hCheckPointsMain->getCurrentAngle();
-      engine::Vec3 e = cs.tPlayerRotation->localEulerAngles();
-      cs.tPlayerRotation->setLocalEulerAngles({e.x, -p.tCurrentAngle, e.z});
-      p.CurrentDirection = cs.hCheckPointsMain->getCurrentDirection();
-    });
+  bool advance(MotionFields&) {
+    RunnerProgress& p = cs.progress;
+    // The step may move on to the next patch, which adds the one left to the covered part.
+    const float d = cs.hCheckPointsMain->SetNextMidPointandRotation(p.fCurrentDistanceOnPath,
+                                                                    p.fCurrentForwardSpeed);
+    p.setDistance(d, cs.hPatchesRandomizer->getCoveredDistance());
+    p.tCurrentAngle = cs.hCheckPointsMain->getCurrentAngle();
+    engine::Vec3 e = cs.tPlayerRotation->localEulerAngles();
+    cs.tPlayerRotation->setLocalEulerAngles({e.x, -p.tCurrentAngle, e.z});
+    p.CurrentDirection = cs.hCheckPointsMain->getCurrentDirection();
     return true;
   }
 
-  void strafeArrived(RunnerState& s) {
-    outward(s, [&] { cs.switchStrafeToSprint(); });
-  }
+  void strafeArrived(MotionFields&) { cs.switchStrafeToSprint(); }
 
-  bool moveAcross(RunnerState& s) {
+  bool moveAcross(MotionFields& s) {
     const engine::Vec2 p = cs.progress.acrossPath();
     const engine::Vec2 m = cs.hCheckPointsMain->getCurrentMidPoint();
     across = {m.x + p.x * s.lateralOffset, cs.tPlayerRotation->position().y,
@@ -115,7 +105,7 @@ struct ControllerScript::MotionWorld {
     return true;
   }
 
-  bool probeGround(RunnerState&, float& y) {
+  bool probeGround(MotionFields&, float& y) {
     hit = cs.engine().physics()->lineCast(across + engine::Vec3(0, 20, 0),
                                           across + engine::Vec3(0, -100, 0), cs.hitInfo,
                                           layers::kStandableMask);
@@ -124,58 +114,64 @@ struct ControllerScript::MotionWorld {
     return true;
   }
 
-  bool leaveGround(RunnerState& s) {
-    outward(s, [&] {
-      if (!cs.flight.bInJump && cs.reConfirmPitFalling(across, static_cast<float>(heading)))
-        cs.hPitsMainController->setPitValues();
-    });
+  bool leaveGround(MotionFields&) {
+    if (!cs.flight.bInJump && cs.reConfirmPitFalling(across, static_cast<float>(heading)))
+      cs.hPitsMainController->setPitValues();
     return true;
   }
 
   float standingHeight() const { return cs.tPlayer->position().y; }
 
-  bool fallOn(RunnerState& s) {
+  bool fallOn(MotionFields& s) {
     // A jump or dive that comes down over a gap never passes the ground branch above, which
     // alone confirms pits; without this the runner would fall on with his energy untouched.
     if (RunnerHazards::isLostFall(hit, falling(), s.upwardVelocity, s.height, s.lastGroundY))
-      outward(s, [&] { cs.hPitsMainController->setPitValues(); });
+      cs.hPitsMainController->setPitValues();
     return true;
   }
 
-  bool sinkInPit(RunnerState& s) {
+  bool sinkInPit(MotionFields&) {
     if (!falling()) return false;
-    outward(s, [&] { cs.events_.raise(RunnerEvent::PitSinking); });
+    cs.events_.raise(RunnerEvent::PitSinking);
     return true;
   }
 
-  void landed(RunnerState& s, bool fromDive) {
-    outward(s, [&] {
-      if (fromDive)
-        cs.duckPlayer();
-      else if (!cs.flight.bDiveFlag && !cs.hInGameScript->isEnergyZero())
-        cs.aPlayer->crossFade(cs.states_.run, 0.1f);
-    });
+  void landed(MotionFields&, bool fromDive) {
+    if (fromDive)
+      cs.duckPlayer();
+    else if (!cs.flight.bDiveFlag && !cs.hInGameScript->isEnergyZero())
+      cs.aPlayer->crossFade(cs.states_.run, 0.1f);
   }
 
-  bool place(RunnerState& s, float y) {
-    outward(s, [&] {
-      cs.tPlayer->setPosition({across.x, y, across.z});
-      cs.setShadow();
-      cs.animateFlight();
-    });
+  bool place(MotionFields&, float y) {
+    cs.tPlayer->setPosition({across.x, y, across.z});
+    cs.setShadow();
+    cs.animateFlight();
     return true;
   }
 
-  void tookOff(RunnerState&) { cs.flight.bExecuteLand = true; }
+  void tookOff(MotionFields&) { cs.flight.bExecuteLand = true; }
 };
 
 void ControllerScript::stepMotion() {
   const int heading =
       controls.bControlsEnabled ? static_cast<int>(std::trunc(getLeftRightInput())) : 1;
   MotionWorld world{*this, heading, {}, false};
-  RunnerState s = motionState();
+  MotionFields s{progress.fCurrentForwardSpeed,
+                 progress.fCurrentWalkSpeed,
+                 progress.fForwardAccleration,
+                 progress.fJumpForwardFactor,
+                 lanes.fCurrentStrafePosition,
+                 lanes.fHorizontalDistance,
+                 flight.fCurrentUpwardVelocity,
+                 flight.fCurrentHeight,
+                 flight.fContactPointY,
+                 flight.fLastGroundHeight,
+                 flight.bInAir,
+                 flight.bInJump,
+                 flight.bJumpFlag,
+                 flight.bDiveFlag};
   stepRunner(s, rules, heading, engine().clock().deltaTime(), world);
-  storeMotion(s);
 }
 
 void ControllerScript::setShadow() {
