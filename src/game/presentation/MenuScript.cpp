@@ -3,6 +3,7 @@
 // same frame is never seen held.
 #include "game/presentation/MenuScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Wiring.h"
 #include "game/pickups/PowerupsMainController.h"
@@ -77,6 +79,61 @@ bool desktop() {
 
 void shiftAlongOwnX(engine::SceneNode* node, float distance) {
   node->setPosition(node->position() + node->rotation() * engine::Vec3::right() * distance);
+}
+
+void moveUp(engine::SceneNode* node, float distance) {
+  node->setLocalPosition(node->localPosition() + engine::Vec3{0, 0, distance});
+}
+
+// The panel's bottom edge comes up by `distance` world units while its top edge and its round
+// corners stay where they are: its scale (which tests and the service buttons read as its
+// extent) shrinks and each rim point below the middle moves up by the same amount.
+void raisePanelBottom(engine::SceneNode* panel, float distance) {
+  const engine::Vec3 scale = panel->localScale();
+  const float depth = scale.z - distance;
+  if (distance <= 0.0f || depth <= 0.0f) return;
+  if (auto* mesh = panel->getComponent<engine::MeshRenderer>();
+      mesh && mesh->shape == engine::MeshShape::Triangles) {
+    std::vector<engine::Vec3> points = mesh->vertices;
+    for (engine::Vec3& v : points) {
+      float z = v.z * scale.z;  // world units from the old middle
+      if (z < 0.0f) z = std::min(z + distance, 0.0f);
+      v.z = (z - distance * 0.5f) / depth;
+    }
+    mesh->setMesh(std::move(points), mesh->indices);
+  }
+  panel->setLocalScale({scale.x, scale.y, depth});
+  moveUp(panel, distance * 0.5f);
+}
+
+// Takes a hidden button's row out of a menu laid out top to bottom (screen up is +z): the
+// buttons and texts below it come up by one row and the panel's bottom edge with them, so the
+// panel keeps no empty band. The buttons above it keep their places.
+void closeRowOf(engine::SceneNode* menu, engine::SceneNode* hidden) {
+  engine::SceneNode* buttons = hidden->parent();
+  const float row = hidden->localPosition().z;
+  float above = 0.0f;
+  bool found = false;
+  for (size_t i = 0; i < buttons->childCount(); ++i) {
+    const engine::SceneNode* b = buttons->childAt(i);
+    const float z = b->localPosition().z;
+    if (b != hidden && b->activeSelf() && z > row && (!found || z < above)) {
+      above = z;
+      found = true;
+    }
+  }
+  if (!found) return;
+  const float step = above - row;
+  for (size_t i = 0; i < buttons->childCount(); ++i)
+    if (engine::SceneNode* b = buttons->childAt(i); b->localPosition().z < row) moveUp(b, step);
+  for (size_t i = 0; i < menu->childCount(); ++i) {
+    engine::SceneNode* part = menu->childAt(i);
+    if (part == buttons) continue;
+    if (part->name() == "Backdrop")
+      raisePanelBottom(part, step);
+    else if (part->localPosition().z < row)
+      moveUp(part, step);
+  }
 }
 }  // namespace
 
@@ -154,6 +211,8 @@ void MenuScript::start() {
     // A phone or a browser tab is left, not quit.
     if (tMainMenuQuitButton && !desktop()) {
       tMainMenuQuitButton->setActive(false);
+      if (tMainMenuQuitButton->parent()->parent() == tMenuTransforms[kMain])
+        closeRowOf(tMenuTransforms[kMain], tMainMenuQuitButton);
       tMainMenuQuitButton = nullptr;
     }
     tPauseSettingsButton = tMenuTransforms[kPause]->find("Buttons/Button_Settings");

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "../../services/ServicesFixture.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/ScreenButton.h"
 #include "game/presentation/MenuScript.h"
 #include "support/GameHarness.h"
@@ -108,6 +111,60 @@ TEST_P(MainMenuLayout, ThePanelLeavesThePrisonerInSightAndTheServiceButtonsClear
       EXPECT_LE(service[i].y1, panel.y0) << "a portrait screen keeps them under the panel";
     }
   }
+}
+
+// Where Quit is not offered (a browser tab, a phone) the panel keeps no empty band for it: what
+// lay below it comes up one row with the panel's bottom edge, and the buttons above it stay
+// where they were, so taps made for the desktop layout still land.
+TEST_P(MainMenuLayout, WithoutQuitThePanelClosesUpUnderTheLastButton) {
+  struct Layout {
+    std::vector<engine::Vec3> buttons;  // play, how to play, settings
+    float lastButtonToPanelBottom, bestToPanelBottom;
+    float meshTop, meshBottom, plateTop, plateBottom;  // world z of the drawn and the read panel
+  };
+  auto layOut = [&](engine::RuntimePlatform platform, const char* lastButton) {
+    engine.reset();
+    services_test::resetServices();
+    engine::SettingsStore::resetGlobal();
+    engine::Application::setPlatformForTesting(platform);
+    startGame(w(), h());
+    frames(5);
+    Layout l;
+    const std::string menu = "MenuGroup/MainMenu/";
+    for (const char* b : {"Button_TapToPlay", "Button_Instructions", "Button_Settings"})
+      l.buttons.push_back(scene().findPath(menu + "Buttons/" + b)->position());
+    engine::SceneNode* panel = scene().findPath(menu + "Backdrop");
+    l.plateBottom = panel->position().z - panel->localScale().z * 0.5f;
+    l.plateTop = panel->position().z + panel->localScale().z * 0.5f;
+    engine::SceneNode* last = scene().findPath(menu + "Buttons/" + lastButton);
+    engine::SceneNode* face = last->find("Face");
+    l.lastButtonToPanelBottom = face->position().z - face->localScale().z * 0.5f - l.plateBottom;
+    l.bestToPanelBottom = scene().findPath(menu + "Best")->position().z - l.plateBottom;
+    l.meshTop = -1e9f;
+    l.meshBottom = 1e9f;
+    for (const engine::Vec3& v : panel->getComponent<engine::MeshRenderer>()->vertices) {
+      const float z = panel->transformPoint(v).z;
+      l.meshTop = std::max(l.meshTop, z);
+      l.meshBottom = std::min(l.meshBottom, z);
+    }
+    return l;
+  };
+  const Layout desktop = layOut(engine::RuntimePlatform::LinuxPlayer, "Button_Quit");
+  const Layout browser = layOut(engine::RuntimePlatform::WebGLPlayer, "Button_Settings");
+  for (size_t i = 0; i < desktop.buttons.size(); ++i) {
+    EXPECT_NEAR(browser.buttons[i].x, desktop.buttons[i].x, 1e-3) << i;
+    EXPECT_NEAR(browser.buttons[i].z, desktop.buttons[i].z, 1e-3) << i;
+  }
+  EXPECT_NEAR(browser.lastButtonToPanelBottom, desktop.lastButtonToPanelBottom, 1e-3);
+  EXPECT_NEAR(browser.bestToPanelBottom, desktop.bestToPanelBottom, 1e-3);
+  EXPECT_NEAR(browser.plateTop, desktop.plateTop, 1e-3);
+  EXPECT_LT(browser.plateBottom, browser.buttons[2].z);
+  for (const Layout* l : {&desktop, &browser}) {
+    EXPECT_NEAR(l->meshTop, l->plateTop, 1e-3) << "the drawn panel is the one laid out";
+    EXPECT_NEAR(l->meshBottom, l->plateBottom, 1e-3);
+  }
+  const Box panel = plate("MenuGroup/MainMenu/Backdrop");
+  EXPECT_TRUE(panel.inside(w(), h()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MainMenuLayout,
