@@ -54,6 +54,11 @@ constexpr const char* kSettingsButtons[] = {"Buttons/Button_Effects", "Buttons/B
                                             "Buttons/Button_Volume",  "Buttons/Button_FrameRate",
                                             "Buttons/Button_Shake",   "Buttons/Button_Back"};
 enum SettingsButton { kEffects, kMusic, kVolume, kFrameRate, kShake, kSettingsBack };
+// On a landscape screen the HUD camera keeps the phone's height in view, which leaves the
+// how-to-play panel's many lines small: there the panel is drawn up to this much larger, as far
+// as it fits in this share of the view's height.
+constexpr float kLandscapeInstructionsGrowth = 1.45f;
+constexpr float kLandscapeInstructionsFill = 0.94f;
 // Where the focus frame sits below a focused button, world units.
 constexpr float kFocusDepth = -1.2f;
 // How much wider and deeper than the button the focus frame is, world units.
@@ -135,6 +140,10 @@ void closeRowOf(engine::SceneNode* menu, engine::SceneNode* hidden) {
       moveUp(part, step);
   }
 }
+// How much larger than laid out the menu is drawn: its node's own scale across the screen.
+float drawnScale(const engine::SceneNode* node) {
+  return (node->transformPoint(engine::Vec3::right()) - node->position()).magnitude();
+}
 }  // namespace
 
 ENGINE_DEFINE_COMPONENT(MenuScript)
@@ -215,6 +224,7 @@ void MenuScript::start() {
         closeRowOf(tMenuTransforms[kMain], tMainMenuQuitButton);
       tMainMenuQuitButton = nullptr;
     }
+    if (width > height) growForLandscape(tMenuTransforms[kInstructions], width / height);
     tPauseSettingsButton = tMenuTransforms[kPause]->find("Buttons/Button_Settings");
     tFocusFrame = tMenuGroup->find("Focus");
     hScoreBoard = getComponent<ScoreBoard>();
@@ -260,6 +270,20 @@ void MenuScript::start() {
   }
   // Advertising starts at every scene start; nothing here waits for it.
   if (MenuServices::installed().menusStarted) MenuServices::installed().menusStarted(scene());
+}
+
+void MenuScript::growForLandscape(engine::SceneNode* menu, float aspect) {
+  const engine::SceneNode* panel = menu->child("Backdrop");
+  if (!panel || !HUDCamera || !HUDCamera->orthographic()) return;
+  // The panel's farthest edges from the menu's middle, which the growth pushes outwards.
+  const engine::Vec3 at = panel->localPosition(), half = panel->localScale() * 0.5f;
+  const float across = std::abs(at.x) + half.x, upDown = std::abs(at.z) + half.z;
+  const float halfHeight = HUDCamera->orthographicHalfHeight(aspect);
+  if (across <= 0.0f || upDown <= 0.0f || halfHeight <= 0.0f) return;
+  const float fits =
+      kLandscapeInstructionsFill * std::min(halfHeight / upDown, halfHeight * aspect / across);
+  const float growth = std::min(kLandscapeInstructionsGrowth, fits);
+  if (growth > 1.0f) menu->setLocalScale(menu->localScale() * growth);
 }
 
 void MenuScript::displayPauseMenu() {
@@ -543,10 +567,13 @@ void MenuScript::placeFocusFrame() {
   engine::SceneNode* button = focusOrder_[menu][static_cast<size_t>(iFocusedButton)];
   const engine::Vec3 at = button->position();
   tFocusFrame->setPosition({at.x, at.y + kFocusDepth, at.z});
-  // A frame that shows around the button's edge, whatever the button's size.
+  // A frame that shows around the button's edge, whatever the button's size and however much
+  // larger its menu is drawn.
   if (const auto* box = button->getComponent<engine::BoxCollider>()) {
     const engine::Vec3 s = tFocusFrame->localScale();
-    tFocusFrame->setLocalScale({box->size.x + kFocusMargin, s.y, box->size.z + kFocusMargin});
+    const float drawn = drawnScale(button);
+    tFocusFrame->setLocalScale(
+        {box->size.x * drawn + kFocusMargin, s.y, box->size.z * drawn + kFocusMargin});
   }
 }
 

@@ -116,6 +116,8 @@ class MenuScript : public engine::Component {
   void handlerGameOverMenu(engine::SceneNode* node);
   void handlerInstructionsMenu(engine::SceneNode* node);
   void moveToHeight(engine::SceneNode* node, float y);
+  // Draws the menu larger, about its middle, on a landscape screen of that width / height.
+  void growForLandscape(engine::SceneNode* menu, float aspect);
   // How far the HUD's top-edge groups move along their own x for this screen (HUD units).
   float hudTopShift(float width, float height) const;
 

@@ -61,6 +61,11 @@ struct Shot {
     for (size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
     return sum / (3.0 * w * h);
   }
+  // Mean of the red, green and blue of one pixel, 0..255; y from the bottom.
+  double brightnessAt(int x, int y) const {
+    const size_t i = (static_cast<size_t>(y) * w + x) * 4;
+    return (rgba[i] + rgba[i + 1] + rgba[i + 2]) / 3.0;
+  }
   void save(const std::string& name) const {
     std::filesystem::create_directories(kFrames);
     stbi_flip_vertically_on_write(1);
@@ -236,10 +241,9 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
     SCOPED_TRACE(menu);
     engine::SceneNode* backdrop = scene().findPath(std::string("MenuGroup/") + menu + "/Backdrop");
     ASSERT_NE(backdrop, nullptr);
-    const engine::Vec3 c = backdrop->position();
-    const engine::Vec3 half = backdrop->localScale() * 0.5f;
-    const engine::Vec3 a = onHud(eng(), {c.x - half.x, 0, c.z - half.z});
-    const engine::Vec3 b = onHud(eng(), {c.x + half.x, 0, c.z + half.z});
+    // The corners as drawn, with any growth of the menu.
+    const engine::Vec3 a = onHud(eng(), backdrop->transformPoint({-0.5f, 0, -0.5f}));
+    const engine::Vec3 b = onHud(eng(), backdrop->transformPoint({0.5f, 0, 0.5f}));
     EXPECT_GE(a.x, 0);
     EXPECT_GE(a.y, 0);
     EXPECT_LE(b.x, GetParam().w);
@@ -254,8 +258,21 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
     return menus()->CurrentMenu == id;
   };
 
-  shot("main_menu", 5);
+  const Shot mainMenu = shot("main_menu", 5);
   panelIsWhole("MainMenu");
+
+  // The quit question dims the whole screen, edge to edge, whatever its shape.
+  pushKey(SDL_SCANCODE_ESCAPE);
+  const Shot asking = shot("exit_popup", 3);
+  for (const auto& [x, y] : {std::pair{0.03, 0.5}, std::pair{0.97, 0.5}, std::pair{0.5, 0.03},
+                             std::pair{0.5, 0.97}, std::pair{0.03, 0.03}, std::pair{0.97, 0.97}}) {
+    const int px = static_cast<int>(x * GetParam().w), py = static_cast<int>(y * GetParam().h);
+    EXPECT_LT(asking.brightnessAt(px, py), 0.6 * mainMenu.brightnessAt(px, py))
+        << "not dimmed at " << px << ", " << py;
+  }
+  pushKey(SDL_SCANCODE_ESCAPE);
+  for (int i = 0; i < 3; ++i) app->runFrame(1.0 / 60.0);
+  ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
 
   // The main menu's buttons that lead to another menu, and Escape back.
   struct Leads {

@@ -14,6 +14,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TextLabel.h"
 #include "engine/ui/ScreenButton.h"
 #include "game/presentation/MenuScript.h"
 #include "support/GameHarness.h"
@@ -165,6 +166,57 @@ TEST_P(MainMenuLayout, WithoutQuitThePanelClosesUpUnderTheLastButton) {
   }
   const Box panel = plate("MenuGroup/MainMenu/Backdrop");
   EXPECT_TRUE(panel.inside(w(), h()));
+}
+
+// The how-to-play lines are legible on every screen: at least 15 pixels a line, all of them
+// and the Back button on the panel, and the panel whole on the screen. A tap on Back still
+// goes back, and the focus frame still rings it.
+TEST_P(MainMenuLayout, TheInstructionsAreLegibleOnThePanelOnEveryScreen) {
+  startGame(w(), h());
+  frames(5);
+  auto* menus = scene().find("MenuGroup")->getComponent<game::MenuScript>();
+  auto tapOn = [&](const char* path) {
+    const engine::Vec3 at = seen("HUDMainGroup/HUDCamera", scene().findPath(path)->position());
+    tap(engine::Vec2{at.x, at.y});
+    frames(5);
+  };
+  tapOn("MenuGroup/MainMenu/Buttons/Button_Instructions");
+  ASSERT_TRUE(menus->isMenuShown(game::MenuIDs::InstructionsMenu));
+  engine::SceneNode* menu = scene().findPath("MenuGroup/Instructions");
+  engine::SceneNode* backdrop = menu->find("Backdrop");
+  const engine::Vec3 a =
+      seen("HUDMainGroup/HUDCamera", backdrop->transformPoint({-0.5f, 0, -0.5f}));
+  const engine::Vec3 b = seen("HUDMainGroup/HUDCamera", backdrop->transformPoint({0.5f, 0, 0.5f}));
+  const Box panel{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  EXPECT_TRUE(panel.inside(w(), h()));
+  int lines = 0;
+  for (size_t i = 0; i < menu->childCount(); ++i) {
+    engine::SceneNode* n = menu->childAt(i);
+    const auto* label = n->getComponent<engine::TextLabel>();
+    if (!label || n->name().rfind("Line", 0) != 0) continue;
+    ++lines;
+    SCOPED_TRACE(n->name());
+    const engine::Vec3 foot = seen("HUDMainGroup/HUDCamera", n->position());
+    const engine::Vec3 head =
+        seen("HUDMainGroup/HUDCamera", n->transformPoint({0, label->characterSize(), 0}));
+    EXPECT_GE(std::abs(head.y - foot.y), 15.0f) << "pixels a line";
+    EXPECT_TRUE(panel.contains(foot.x, foot.y));
+  }
+  EXPECT_GT(lines, 10);
+  engine::SceneNode* back = menu->find("Buttons/Button_Back");
+  const engine::Vec3 at = seen("HUDMainGroup/HUDCamera", back->position());
+  EXPECT_TRUE(panel.contains(at.x, at.y));
+
+  key(engine::Key::Down);
+  frames(2);
+  const engine::Vec3 frame = scene().findPath("MenuGroup/Focus")->localScale();
+  const engine::Vec3 face = back->find("Face")->transformPoint({0.5f, 0, 0.5f}) -
+                            back->find("Face")->transformPoint({-0.5f, 0, -0.5f});
+  EXPECT_GT(frame.x, std::abs(face.x)) << "the focus frame rings the drawn button";
+  EXPECT_GT(frame.z, std::abs(face.z));
+
+  tapOn("MenuGroup/Instructions/Buttons/Button_Back");
+  EXPECT_TRUE(menus->isMenuShown(game::MenuIDs::MainMenu));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MainMenuLayout,
