@@ -1,7 +1,9 @@
-// Where the main menu's parts land on real screens, headless on the real game scene: a
-// landscape window, the reference phone, a portrait window and a tall phone. The panel and its
-// buttons stay on screen, the idling prisoner shows below the panel, and the service buttons
-// (leaderboard, achievements, more apps) stand clear of the panel, of each other and of him.
+// Where the menus' parts land on real screens, headless on the real game scene: a landscape
+// window, the reference phone, a portrait window and a tall phone. The panel and its buttons
+// stay on screen, the idling prisoner shows below the panel, the service buttons (leaderboard,
+// achievements, more apps) stand clear of the panel, of each other and of him; the panel closes
+// up where Quit is not offered, the how-to-play lines are legible everywhere, and every menu
+// button carries its icon.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -74,6 +76,8 @@ class MainMenuLayout : public testing_support::GameHarness,
     return points;
   }
 };
+
+struct MenuIcons : testing_support::GameHarness {};
 
 TEST_P(MainMenuLayout, ThePanelLeavesThePrisonerInSightAndTheServiceButtonsClear) {
   startGame(w(), h());
@@ -226,5 +230,47 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainMenuLayout,
                          [](const auto& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
+
+// Every button of the 3D menus carries its icon: a drawn shape on the HUD's layer, within the
+// button's face at its left end, above the face and under the label, the label moved right of it.
+TEST_F(MenuIcons, EveryMenuButtonShowsItsIconAtTheLeftOfItsFace) {
+  startGame();
+  frames(2);
+  int buttons = 0;
+  for (const char* menu : {"MainMenu", "PauseMenu", "GameOver", "Instructions", "Settings"}) {
+    engine::SceneNode* row = scene().findPath(std::string("MenuGroup/") + menu + "/Buttons");
+    ASSERT_NE(row, nullptr) << menu;
+    for (size_t i = 0; i < row->childCount(); ++i) {
+      engine::SceneNode* button = row->childAt(i);
+      SCOPED_TRACE(std::string(menu) + "/" + button->name());
+      ++buttons;
+      engine::SceneNode* icon = button->find("Icon");
+      engine::SceneNode* face = button->find("Face");
+      engine::SceneNode* label = button->find("Label");
+      ASSERT_TRUE(icon && face && label);
+      EXPECT_EQ(icon->layer(), 5);
+      const auto* mesh = icon->getComponent<engine::MeshRenderer>();
+      ASSERT_NE(mesh, nullptr);
+      ASSERT_GE(mesh->indices.size(), 3u);
+      const float faceLeft = face->transformPoint({-0.5f, 0, 0}).x;
+      const float faceRight = face->transformPoint({0.5f, 0, 0}).x;
+      const float faceBottom = face->transformPoint({0, 0, -0.5f}).z;
+      const float faceTop = face->transformPoint({0, 0, 0.5f}).z;
+      float right = -1e9f;
+      for (const engine::Vec3& v : mesh->vertices) {
+        const engine::Vec3 p = icon->transformPoint(v);
+        EXPECT_GT(p.x, faceLeft);
+        EXPECT_LT(p.z, faceTop);
+        EXPECT_GT(p.z, faceBottom);
+        right = std::max(right, p.x);
+      }
+      EXPECT_LT(right, faceLeft + (faceRight - faceLeft) * 0.3f) << "at the face's left end";
+      EXPECT_GT(label->position().x, face->position().x) << "the label makes room for it";
+      EXPECT_GT(icon->position().y, face->position().y);
+      EXPECT_LT(icon->position().y, label->position().y);
+    }
+  }
+  EXPECT_EQ(buttons, 16);
+}
 
 }  // namespace
