@@ -242,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, RateUs,
     ::testing::Values(
         RateCase{"NoConfiguration", nullptr, nullptr, nullptr},
-        RateCase{"NoStoreAddress", R"({"catalogueUrl": "http://127.0.0.1:1"})", nullptr, nullptr},
+        RateCase{"NoStoreAddress", R"({"services": {"gameServices": {"offline": false}}})", nullptr,
+                 nullptr},
         RateCase{
             "Configured",
             R"({"services": {"store": {"rateUrl": " https://store.example/app?id=getaway "}}})",
