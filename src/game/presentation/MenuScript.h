@@ -6,7 +6,8 @@
 // and Escape goes back. It runs the resume countdown, shows and hides the HUD group, shifts the HUD
 // for the screen's aspect ratio, carries "Replay" across the reload that starts a new run, hands
 // each finished run to the ScoreBoard and the settings buttons to the SettingsMenu, and asks before
-// quitting from the desktop main menu.
+// quitting from the desktop main menu. Where Quit is not offered the main menu closes up its row;
+// on a landscape screen the how-to-play menu is drawn larger so that its lines stay legible.
 #pragma once
 
 #include <cstdint>
