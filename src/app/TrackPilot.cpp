@@ -149,6 +149,8 @@ struct TrackPilot::Impl {
   game::InGameScript* run = nullptr;
   game::PitsMainController* pits = nullptr;
   game::RunnerRules rules;  // the runner's content numbers, read with the handles
+  float dt = 0.02f;         // the physics step, seconds; read at each think
+  int duckSteps = 75;       // steps of the shortest duck at that step
   engine::SceneNode* front = nullptr;
   engine::SceneNode* side = nullptr;
   engine::SceneNode* pickupsParent = nullptr;
@@ -191,6 +193,19 @@ struct TrackPilot::Impl {
   // by the rollouts that pass through such a state, for the baseline of this think.
   static constexpr int16_t kTailUnknown = -2;
   std::array<std::array<int16_t, kHorizon + 1>, 3> tails{};
+  // How each step of the baseline went, and where a run standing in the baseline's state at a
+  // step ends (as rollout answers it); both for the steps up to the one that left what was
+  // seen (`baselineKnownTo`), after which the baseline holds still.
+  enum class StepEnd : uint8_t { Whole, TookOff, FailedBeforePlacing, FailedPlacing, LeftSeen };
+  std::array<StepEnd, kHorizon> baselineEnds{};
+  std::array<int16_t, kHorizon + 1> baselineOutcome{};
+  int baselineKnownTo = kHorizon;
+  // Whether the sensors at half size touch a box where the baseline stands after a step:
+  // -1 not asked yet, else 0 or 1.
+  std::array<int8_t, kHorizon> halvedTouch{};
+  // Where a duck's run ends that parts from the baseline at a step (see followDuck), or
+  // kTailUnknown.
+  std::array<int16_t, kHorizon> duckParted{};
 
   // ---- handles --------------------------------------------------------------------------
   bool resolve(engine::Engine& e) {
@@ -532,12 +547,15 @@ struct TrackPilot::Impl {
     const bool ducking = cs->bInDuck && front->localScale().x < cs->v3BNCDefaultScale.x * 0.75f;
     if (ducking && !wasDucking) duckSeenAt = step;
     wasDucking = ducking;
-    const int duckSteps = game::minimumDuckSteps(stepSeconds());
     r.halvedSteps = ducking ? std::max(1, duckSteps - static_cast<int>(step - duckSeenAt) - 1) : 0;
     return r;
   }
 
-  float stepSeconds() const { return eng->clock().stepDuration(); }
+  // Reads the physics step; the model's steps use it until the next call.
+  void readStep() {
+    dt = eng->clock().stepDuration();
+    duckSteps = game::minimumDuckSteps(dt);
+  }
 
   bool overlaps(const Box& a, float cx, float cy, float cz, float hx, float hy, float hz) const {
     return a.lo.x - kCollisionMargin < cx + hx && a.hi.x + kCollisionMargin > cx - hx &&
@@ -601,7 +619,7 @@ struct TrackPilot::Impl {
           return true;
         }
         if (!r.m.inAir) {
-          r.halvedSteps = game::minimumDuckSteps(stepSeconds());
+          r.halvedSteps = duckSteps;
         } else {
           if (r.m.dive) return false;
           r.m.dive = true;
@@ -621,8 +639,9 @@ struct TrackPilot::Impl {
     Impl& pilot;
     Runner& r;
     bool& known;
-    float dt;
     bool failed = false;
+    bool placed = false;  // the step came as far as placing the runner
+    bool tookOffNow = false;
 
     bool holdForwardSpeed(game::RunnerState&) { return false; }
     bool advance(game::RunnerState& m) {
@@ -671,14 +690,16 @@ struct TrackPilot::Impl {
     }
     bool sinkInPit(game::RunnerState&) { return false; }
     void landed(game::RunnerState&, bool fromDive) {
-      if (fromDive) r.halvedSteps = game::minimumDuckSteps(dt);
+      if (fromDive) r.halvedSteps = pilot.duckSteps;
     }
     bool place(game::RunnerState&, float y) {
+      placed = true;
       r.y = y;
       failed = pilot.touchesBlocker(r);
       return !failed;
     }
     void tookOff(game::RunnerState&) {
+      tookOffNow = true;
       // The sensors may stay small through the jump, but the full size is the safe guess.
       r.halvedSteps = 0;
       r.queuedDuck = false;
@@ -688,15 +709,19 @@ struct TrackPilot::Impl {
 
   // One physics step of the model; false if the runner would crash, stumble or fall in a pit.
   // `known` turns false once the step leaves what was seen (the prediction stops there).
-  bool step(Runner& r, bool& known) {
+  // `end`, if given, tells how the step went.
+  bool step(Runner& r, bool& known, StepEnd* end = nullptr) {
     ++counters.modelSteps;
-    const float dt = stepSeconds();
     if (r.queuedJump && !r.m.inAir) {
       r.queuedJump = false;
       r.m.jumpFlag = true;
     }
-    SeenTrack track{*this, r, known, dt};
+    SeenTrack track{*this, r, known};
     const bool whole = game::stepRunner(r.m, rules, r.lane, dt, track);
+    if (end)
+      *end = track.failed ? (track.placed ? StepEnd::FailedPlacing : StepEnd::FailedBeforePlacing)
+                          : (!whole ? StepEnd::LeftSeen
+                                    : (track.tookOffNow ? StepEnd::TookOff : StepEnd::Whole));
     if (track.failed) return false;
     if (!whole) return true;
     if (r.halvedSteps > 0) {
@@ -705,7 +730,7 @@ struct TrackPilot::Impl {
       // The steps at full size between the two ducks have been checked.
       r.queuedDuck = false;
       r.duckGap = 0;
-      r.halvedSteps = game::minimumDuckSteps(dt);
+      r.halvedSteps = duckSteps;
     }
     return true;
   }
@@ -715,7 +740,23 @@ struct TrackPilot::Impl {
   int rollout(int k0, PilotAction a, int kb = -1, PilotAction b = PilotAction::None) {
     ++counters.rollouts;
     Runner r = baseline[static_cast<size_t>(k0)];
+    if (a == PilotAction::Duck && kb < 0 && duckFollowsBaseline(r, k0)) {
+      int k = k0;
+      const int ending = followDuck(r, k);
+      if (ending != kTailUnknown) return ending;
+      // Ducks that part from the baseline at the same step, small until the end of the
+      // horizon, run on alike however long each has ducked.
+      if (r.halvedSteps < kHorizon - k) return runFrom(r, k);
+      int16_t& known = duckParted[static_cast<size_t>(k)];
+      if (known == kTailUnknown) known = static_cast<int16_t>(runFrom(r, k));
+      return known;
+    }
     if (a != PilotAction::None && !apply(r, a)) return -1;
+    return runFrom(r, k0, kb, b);
+  }
+
+  // The rest of a rollout: runs `r` on from step k0, `b` given at kb (if any).
+  int runFrom(Runner& r, int k0, int kb = -1, PilotAction b = PilotAction::None) {
     bool known = true;
     // Steps at which this run stood in a baseline state whose ending is not known yet.
     std::array<std::pair<int, int>, kHorizon> passed;
@@ -755,19 +796,78 @@ struct TrackPilot::Impl {
            r.m.lastGroundY == b.m.lastGroundY && r.halvedSteps == b.halvedSteps && r.y == b.y;
   }
 
+  // A duck on the ground changes nothing but the sensors' size, and the motion rules never
+  // read that size: until the duck's time runs out or the runner takes off (which ends it),
+  // the ducking run moves exactly as the baseline does from the same step, and only its
+  // smaller sensors meet the boxes differently. So long as the baseline goes on from here
+  // with no duck of its own, a duck's run can be read off the baseline's steps.
+  bool duckFollowsBaseline(const Runner& r, int k0) const {
+    return k0 <= baselineKnownTo && r.halvedSteps == 0 && !r.m.inAir && !r.m.inJump &&
+           !r.queuedDuck;
+  }
+
+  // Where a duck given at baseline step `k` ends, as rollout would answer it; or kTailUnknown
+  // with `r` and `k` set to the ducking run's state and step where it parts from the
+  // baseline's motion (the baseline crashes there and the duck does not), to run on from.
+  int followDuck(Runner& r, int& k) {
+    int halved = duckSteps;
+    for (; k < kHorizon; ++k) {
+      const StepEnd end = baselineEnds[static_cast<size_t>(k)];
+      if (end == StepEnd::LeftSeen) return kHorizon;
+      if (end == StepEnd::FailedBeforePlacing) return k;
+      if (touchesHalved(k)) return k;
+      if (end == StepEnd::FailedPlacing) {
+        r = baseline[static_cast<size_t>(k)];
+        r.halvedSteps = halved;
+        return kTailUnknown;
+      }
+      // A take-off ends the duck; so does its time.
+      if (end == StepEnd::TookOff || --halved == 0)
+        return baselineOutcome[static_cast<size_t>(k + 1)];
+    }
+    return kHorizon;
+  }
+
+  bool touchesHalved(int k) {
+    int8_t& known = halvedTouch[static_cast<size_t>(k)];
+    if (known < 0) {
+      Runner at = baseline[static_cast<size_t>(k + 1)];
+      at.halvedSteps = 1;
+      known = touchesBlocker(at) ? 1 : 0;
+    }
+    return known != 0;
+  }
+
   void runBaseline(const Runner& now) {
     for (auto& lane : tails) lane.fill(kTailUnknown);
+    halvedTouch.fill(-1);
+    duckParted.fill(kTailUnknown);
     baseline[0] = now;
     bool known = true;
     baselineFail = kHorizon;
+    baselineKnownTo = kHorizon;
     for (int k = 0; k < kHorizon; ++k) {
       Runner next = baseline[static_cast<size_t>(k)];
       if (!known) {
         baseline[static_cast<size_t>(k + 1)] = next;
         continue;
       }
-      if (!step(next, known) && baselineFail == kHorizon) baselineFail = k;
+      StepEnd& end = baselineEnds[static_cast<size_t>(k)];
+      if (!step(next, known, &end) && baselineFail == kHorizon) baselineFail = k;
+      if (!known) baselineKnownTo = k;
       baseline[static_cast<size_t>(k + 1)] = next;
+    }
+    // A run from the baseline's state at a step ends where the baseline next fails, or leaves
+    // what was seen.
+    baselineOutcome[kHorizon] = kHorizon;
+    for (int k = std::min(baselineKnownTo, kHorizon - 1); k >= 0; --k) {
+      const StepEnd end = baselineEnds[static_cast<size_t>(k)];
+      baselineOutcome[static_cast<size_t>(k)] =
+          end == StepEnd::LeftSeen
+              ? kHorizon
+              : (end == StepEnd::FailedBeforePlacing || end == StepEnd::FailedPlacing
+                     ? static_cast<int16_t>(k)
+                     : baselineOutcome[static_cast<size_t>(k + 1)]);
     }
   }
 
@@ -918,6 +1018,7 @@ struct TrackPilot::Impl {
 
   bool predictStep(engine::Engine& e, game::RunnerState& next) {
     if (!resolve(e) || !e.physics()) return false;
+    readStep();
     Runner r = learn(static_cast<int64_t>(e.clock().stepCount()));
     bool known = true;
     if (!step(r, known) || !known) return false;
@@ -937,6 +1038,7 @@ struct TrackPilot::Impl {
       dirty = true;
     }
     lastThought = now;
+    readStep();
     const Runner r = learn(now);
 
     const int kMin = std::clamp(stepsBefore, 0, 2);
