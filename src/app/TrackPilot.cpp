@@ -127,6 +127,7 @@ struct Runner {
   int halvedSteps = 0;        // steps the sensors stay at half size
   float x = 0, y = 0, z = 0;  // world position after the last step
   float c = 1, s = 0;         // path direction there
+  int firstBlocker = 0;       // the first kept box that can reach back to him, as last seen
   float u() const { return base + d; }
 };
 
@@ -303,8 +304,9 @@ struct TrackPilot::Impl {
   // The path point and direction at u; false when u lies outside what was sampled.
   bool pathAt(float u, float& x, float& z, float& c, float& s) const {
     const float q = u / kSampleSpacing;
-    const int64_t i = static_cast<int64_t>(std::floor(q));
-    if (i < 0) return false;
+    // Truncation is the floor here, and cheaper; NaN is refused too.
+    if (!(q >= 0.0f)) return false;
+    const int64_t i = static_cast<int64_t>(q);
     const PathSample& a = samples[static_cast<size_t>(i) & (kSampleRing - 1)];
     const PathSample& b = samples[static_cast<size_t>(i + 1) & (kSampleRing - 1)];
     if (a.index != i || b.index != i + 1) return false;
@@ -563,7 +565,7 @@ struct TrackPilot::Impl {
            a.lo.z - kCollisionMargin < cz + hz && a.hi.z + kCollisionMargin > cz - hz;
   }
 
-  bool touchesBlocker(const Runner& r) const {
+  bool touchesBlocker(Runner& r) const {
     const float k = r.halvedSteps > 0 ? 0.5f : 1.0f;
     const float ac = std::fabs(r.c), as = std::fabs(r.s);
     const float fhx = (ac * frontHalf.x + as * frontHalf.z) * k;
@@ -571,11 +573,14 @@ struct TrackPilot::Impl {
     const float shx = (ac * sideHalf.x + as * sideHalf.z) * k;
     const float shz = (as * sideHalf.x + ac * sideHalf.z) * k;
     // The first box that can reach back to the runner, by its low x.
+    // Found from where it was the step before: the runner moves on by a few units a step.
     const float from = r.x - 20.0f - widestBlocker;
+    int i = std::min(r.firstBlocker, blockerCount);
+    while (i > 0 && !(blockers[static_cast<size_t>(i - 1)].box.lo.x < from)) --i;
+    while (i < blockerCount && blockers[static_cast<size_t>(i)].box.lo.x < from) ++i;
+    r.firstBlocker = i;
     const auto end = blockers.begin() + blockerCount;
-    const auto first = std::partition_point(blockers.begin(), end,
-                                            [from](const Blocker& b) { return b.box.lo.x < from; });
-    for (auto it = first; it != end; ++it) {
+    for (auto it = blockers.begin() + i; it != end; ++it) {
       const Box& b = it->box;
       if (b.lo.x > r.x + 20.0f) break;
       if (b.hi.x < r.x - 20.0f) continue;
@@ -894,6 +899,9 @@ struct TrackPilot::Impl {
     int bestScore = -1000, bestK = -1, bestSurvive = baselineFail;
     PilotAction bestA = PilotAction::None;
     int partialK[kActionCount], partialS[kActionCount];
+    // The first step past kMax in the order the steps are tried.
+    int kEnd = kMin;
+    while (kEnd <= kMax) kEnd += kEnd < 20 ? 1 : 2;
     for (int ai = 0; ai < kActionCount; ++ai) {
       partialK[ai] = partialS[ai] = -1;
       const PilotAction a = kActions[ai];
@@ -927,6 +935,12 @@ struct TrackPilot::Impl {
       };
       int k = kMin;
       for (; k <= kMax; k += (k < 20 ? 1 : 2)) {
+        // Once an answer is in hand, the survivals of failing runs no longer count, and a run
+        // of working steps can only score what its widest possible width allows.
+        if (bestA != PilotAction::None) {
+          const int widest = kEnd - (runStart >= 0 ? runStart : k);
+          if (std::min(widest, kWidestRun) * 2 + preference(a) + coinBonus <= bestScore) break;
+        }
         const int s = rollout(k, a);
         if (s >= kHorizon) {
           if (runStart < 0) runStart = k;
