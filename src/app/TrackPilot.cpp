@@ -566,22 +566,28 @@ struct TrackPilot::Impl {
   }
 
   bool touchesBlocker(Runner& r) const {
+    // The first box that can reach back to the runner, by its low x, found from where it was
+    // the step before: the runner moves on by a few units a step.
+    const float from = r.x - 20.0f - widestBlocker;
+    int i = std::min(r.firstBlocker, blockerCount);
+    while (i > 0 && !(blockers[static_cast<size_t>(i - 1)].box.lo.x < from)) --i;
+    while (i < blockerCount && blockers[static_cast<size_t>(i)].box.lo.x < from) ++i;
+    r.firstBlocker = i;
+    // Most steps have no box within reach: the sensors' extents wait for the first that is.
+    for (; i < blockerCount; ++i) {
+      const Box& b = blockers[static_cast<size_t>(i)].box;
+      if (b.lo.x > r.x + 20.0f) return false;
+      if (!(b.hi.x < r.x - 20.0f)) break;
+    }
+    if (i == blockerCount) return false;
     const float k = r.halvedSteps > 0 ? 0.5f : 1.0f;
     const float ac = std::fabs(r.c), as = std::fabs(r.s);
     const float fhx = (ac * frontHalf.x + as * frontHalf.z) * k;
     const float fhz = (as * frontHalf.x + ac * frontHalf.z) * k;
     const float shx = (ac * sideHalf.x + as * sideHalf.z) * k;
     const float shz = (as * sideHalf.x + ac * sideHalf.z) * k;
-    // The first box that can reach back to the runner, by its low x.
-    // Found from where it was the step before: the runner moves on by a few units a step.
-    const float from = r.x - 20.0f - widestBlocker;
-    int i = std::min(r.firstBlocker, blockerCount);
-    while (i > 0 && !(blockers[static_cast<size_t>(i - 1)].box.lo.x < from)) --i;
-    while (i < blockerCount && blockers[static_cast<size_t>(i)].box.lo.x < from) ++i;
-    r.firstBlocker = i;
-    const auto end = blockers.begin() + blockerCount;
-    for (auto it = blockers.begin() + i; it != end; ++it) {
-      const Box& b = it->box;
+    for (; i < blockerCount; ++i) {
+      const Box& b = blockers[static_cast<size_t>(i)].box;
       if (b.lo.x > r.x + 20.0f) break;
       if (b.hi.x < r.x - 20.0f) continue;
       if (overlaps(b, r.x + 7.0f, r.y + 5.0f, r.z, fhx, frontHalf.y * k, fhz)) return true;
