@@ -895,6 +895,10 @@ struct TrackPilot::Impl {
                                              PilotAction::Jump,  PilotAction::Duck,
                                              PilotAction::Left2, PilotAction::Right2};
   static constexpr int kActionCount = 6;
+  // The order single actions are tried in: a duck before a jump, since a duck's runs cost
+  // little (see followDuck) and what they score may spare the jump's. Which answer wins does
+  // not hang on it: a jump's score is even and a duck's odd, so the two never tie.
+  static constexpr int kFirstTried[kActionCount] = {0, 1, 3, 2, 4, 5};
   static constexpr uint64_t kSearchBudget = 4000;  // rollouts a two-action search may spend
   static constexpr int kWidestRun = 12;  // steps of a run of working answers that still count
 
@@ -908,7 +912,7 @@ struct TrackPilot::Impl {
     // The first step past kMax in the order the steps are tried.
     int kEnd = kMin;
     while (kEnd <= kMax) kEnd += kEnd < 20 ? 1 : 2;
-    for (int ai = 0; ai < kActionCount; ++ai) {
+    for (const int ai : kFirstTried) {
       partialK[ai] = partialS[ai] = -1;
       const PilotAction a = kActions[ai];
       // A run of working steps scores its width (up to kWidestRun) and the action's
