@@ -174,6 +174,9 @@ struct TrackPilot::Impl {
   float probedMin = 0;      // u up to which every lane's ground was probed
   float groundY = 0;
   std::array<engine::SceneNode*, kMaxPickups> pickups{};
+  // Their scripts, as of the scene's destroy generation `pickupScriptsGeneration`.
+  std::array<game::PowerupScript*, kMaxPickups> pickupScripts{};
+  uint64_t pickupScriptsGeneration = ~0ull;
   int pickupCount = 0;
   size_t pickupParentChildren = ~size_t{0};
   int wantedLane = 2;
@@ -495,13 +498,23 @@ struct TrackPilot::Impl {
 
   // ---- pickups ------------------------------------------------------------------------
   void listPickups() {
-    if (!pickupsParent || pickupsParent->childCount() == pickupParentChildren) return;
-    pickupParentChildren = pickupsParent->childCount();
-    pickupCount = 0;
-    for (size_t k = 0; k < pickupsParent->childCount() && pickupCount < kMaxPickups; ++k) {
-      engine::SceneNode* n = pickupsParent->childAt(k);
-      auto* p = n->getComponent<game::PowerupScript>();
-      if (p) pickups[static_cast<size_t>(pickupCount++)] = n;
+    if (pickupsParent && pickupsParent->childCount() != pickupParentChildren) {
+      pickupParentChildren = pickupsParent->childCount();
+      pickupCount = 0;
+      for (size_t k = 0; k < pickupsParent->childCount() && pickupCount < kMaxPickups; ++k) {
+        engine::SceneNode* n = pickupsParent->childAt(k);
+        auto* p = n->getComponent<game::PowerupScript>();
+        if (!p) continue;
+        pickups[static_cast<size_t>(pickupCount)] = n;
+        pickupScripts[static_cast<size_t>(pickupCount++)] = p;
+      }
+      pickupScriptsGeneration = generation;
+    } else if (pickupScriptsGeneration != generation) {
+      // Something was destroyed since the scripts were looked up: look them up again.
+      for (int k = 0; k < pickupCount; ++k)
+        pickupScripts[static_cast<size_t>(k)] =
+            pickups[static_cast<size_t>(k)]->getComponent<game::PowerupScript>();
+      pickupScriptsGeneration = generation;
     }
   }
 
@@ -511,7 +524,7 @@ struct TrackPilot::Impl {
     float best = INFINITY;
     for (int k = 0; k < pickupCount; ++k) {
       engine::SceneNode* n = pickups[static_cast<size_t>(k)];
-      auto* p = n->getComponent<game::PowerupScript>();
+      const game::PowerupScript* p = pickupScripts[static_cast<size_t>(k)];
       if (!p || p->PUState != 0 || !n->activeInHierarchy()) continue;
       const Vec3 pos = n->position();
       const float ahead = pos.x - r.x;
