@@ -201,7 +201,11 @@ struct TrackPilot::Impl {
   // step ends (as rollout answers it); both for the steps up to the one that left what was
   // seen (`baselineKnownTo`), after which the baseline holds still.
   enum class StepEnd : uint8_t { Whole, TookOff, FailedBeforePlacing, FailedPlacing, LeftSeen };
-  std::array<StepEnd, kHorizon> baselineEnds{};
+  struct StepNote {
+    StepEnd end = StepEnd::Whole;
+    bool halvedWhenPlaced = false;  // the sensors were small where the step placed the runner
+  };
+  std::array<StepNote, kHorizon> baselineSteps{};
   std::array<int16_t, kHorizon + 1> baselineOutcome{};
   int baselineKnownTo = kHorizon;
   // Whether the sensors at half size touch a box where the baseline stands after a step:
@@ -579,32 +583,38 @@ struct TrackPilot::Impl {
   }
 
   bool touchesBlocker(Runner& r) const {
-    // The first box that can reach back to the runner, by its low x, found from where it was
-    // the step before: the runner moves on by a few units a step.
-    const float from = r.x - 20.0f - widestBlocker;
-    int i = std::min(r.firstBlocker, blockerCount);
+    return touchesAt(r.x, r.y, r.z, r.c, r.s, r.halvedSteps > 0, r.firstBlocker);
+  }
+
+  // Whether the sensors of a runner at (x, y, z) facing along (c, s) touch a kept box.
+  // `firstBlocker`: the first box that can reach back to him, by its low x; found from where
+  // it was the step before (the runner moves on by a few units a step) and kept for the next.
+  bool touchesAt(float x, float y, float z, float c, float s, bool halved,
+                 int& firstBlocker) const {
+    const float from = x - 20.0f - widestBlocker;
+    int i = std::min(firstBlocker, blockerCount);
     while (i > 0 && !(blockers[static_cast<size_t>(i - 1)].box.lo.x < from)) --i;
     while (i < blockerCount && blockers[static_cast<size_t>(i)].box.lo.x < from) ++i;
-    r.firstBlocker = i;
+    firstBlocker = i;
     // Most steps have no box within reach: the sensors' extents wait for the first that is.
     for (; i < blockerCount; ++i) {
       const Box& b = blockers[static_cast<size_t>(i)].box;
-      if (b.lo.x > r.x + 20.0f) return false;
-      if (!(b.hi.x < r.x - 20.0f)) break;
+      if (b.lo.x > x + 20.0f) return false;
+      if (!(b.hi.x < x - 20.0f)) break;
     }
     if (i == blockerCount) return false;
-    const float k = r.halvedSteps > 0 ? 0.5f : 1.0f;
-    const float ac = std::fabs(r.c), as = std::fabs(r.s);
+    const float k = halved ? 0.5f : 1.0f;
+    const float ac = std::fabs(c), as = std::fabs(s);
     const float fhx = (ac * frontHalf.x + as * frontHalf.z) * k;
     const float fhz = (as * frontHalf.x + ac * frontHalf.z) * k;
     const float shx = (ac * sideHalf.x + as * sideHalf.z) * k;
     const float shz = (as * sideHalf.x + ac * sideHalf.z) * k;
     for (; i < blockerCount; ++i) {
       const Box& b = blockers[static_cast<size_t>(i)].box;
-      if (b.lo.x > r.x + 20.0f) break;
-      if (b.hi.x < r.x - 20.0f) continue;
-      if (overlaps(b, r.x + 7.0f, r.y + 5.0f, r.z, fhx, frontHalf.y * k, fhz)) return true;
-      if (overlaps(b, r.x, r.y + 5.0f, r.z, shx, sideHalf.y * k, shz)) return true;
+      if (b.lo.x > x + 20.0f) break;
+      if (b.hi.x < x - 20.0f) continue;
+      if (overlaps(b, x + 7.0f, y + 5.0f, z, fhx, frontHalf.y * k, fhz)) return true;
+      if (overlaps(b, x, y + 5.0f, z, shx, sideHalf.y * k, shz)) return true;
     }
     return false;
   }
@@ -665,6 +675,7 @@ struct TrackPilot::Impl {
     bool& known;
     bool failed = false;
     bool placed = false;  // the step came as far as placing the runner
+    bool halvedWhenPlaced = false;
     bool tookOffNow = false;
 
     bool holdForwardSpeed(game::RunnerState&) { return false; }
@@ -718,6 +729,7 @@ struct TrackPilot::Impl {
     }
     bool place(game::RunnerState&, float y) {
       placed = true;
+      halvedWhenPlaced = r.halvedSteps > 0;
       r.y = y;
       failed = pilot.touchesBlocker(r);
       return !failed;
@@ -734,7 +746,7 @@ struct TrackPilot::Impl {
   // One physics step of the model; false if the runner would crash, stumble or fall in a pit.
   // `known` turns false once the step leaves what was seen (the prediction stops there).
   // `end`, if given, tells how the step went.
-  bool step(Runner& r, bool& known, StepEnd* end = nullptr) {
+  bool step(Runner& r, bool& known, StepNote* note = nullptr) {
     ++counters.modelSteps;
     if (r.queuedJump && !r.m.inAir) {
       r.queuedJump = false;
@@ -742,10 +754,13 @@ struct TrackPilot::Impl {
     }
     SeenTrack track{*this, r, known};
     const bool whole = game::stepRunner(r.m, rules, r.lane, dt, track);
-    if (end)
-      *end = track.failed ? (track.placed ? StepEnd::FailedPlacing : StepEnd::FailedBeforePlacing)
-                          : (!whole ? StepEnd::LeftSeen
-                                    : (track.tookOffNow ? StepEnd::TookOff : StepEnd::Whole));
+    if (note) {
+      note->halvedWhenPlaced = track.halvedWhenPlaced;
+      note->end = track.failed
+                      ? (track.placed ? StepEnd::FailedPlacing : StepEnd::FailedBeforePlacing)
+                      : (!whole ? StepEnd::LeftSeen
+                                : (track.tookOffNow ? StepEnd::TookOff : StepEnd::Whole));
+    }
     if (track.failed) return false;
     if (!whole) return true;
     if (r.halvedSteps > 0) {
@@ -776,7 +791,52 @@ struct TrackPilot::Impl {
       return known;
     }
     if (a != PilotAction::None && !apply(r, a)) return -1;
+    if (kb < 0 && isLaneChange(a) && rules.laneSteering && k0 <= baselineKnownTo)
+      return followLaneChange(r, k0);
     return runFrom(r, k0, kb, b);
+  }
+
+  // A lane change moves the runner across and nothing else: until he settles in his new
+  // lane, he goes along the path as the baseline does from the same step so long as the
+  // ground below him is the same (pit or no pit) and the baseline's step went all the way.
+  // Such steps are read off the baseline, with only his sensors placed anew; answers as
+  // rollout does for `r`, the baseline's state at step k with the lane changed.
+  int followLaneChange(const Runner& r, int k) {
+    game::RunnerState m = r.m;  // only the strafe and the lateral offset are followed
+    int firstBlocker = r.firstBlocker;
+    for (; k < kHorizon && m.strafe != static_cast<float>(r.lane); ++k) {
+      const StepNote& note = baselineSteps[static_cast<size_t>(k)];
+      if (note.end == StepEnd::LeftSeen) return kHorizon;
+      const float strafe = m.strafe, offset = m.lateralOffset;
+      game::moveAcrossLanes(m, rules, r.lane, dt);
+      const Runner& after = baseline[static_cast<size_t>(k + 1)];
+      const float u = after.u();
+      if (holeAt(u, m.strafe) != holeAt(u, after.m.strafe)) {
+        m.strafe = strafe;
+        m.lateralOffset = offset;
+        break;
+      }
+      if (note.end == StepEnd::FailedBeforePlacing) return k;
+      // The point the baseline's step found on the path.
+      float px = 0, pz = 0, c = after.c, s = after.s;
+      pathAt(u, px, pz, c, s);
+      if (touchesAt(px - s * m.lateralOffset, after.y, pz + c * m.lateralOffset, c, s,
+                    note.halvedWhenPlaced, firstBlocker))
+        return k;
+      if (note.end == StepEnd::FailedPlacing) {
+        // The baseline's step ended at its crash; this one goes on from the same start.
+        m.strafe = strafe;
+        m.lateralOffset = offset;
+        break;
+      }
+    }
+    if (k == kHorizon) return kHorizon;
+    Runner from = baseline[static_cast<size_t>(k)];
+    from.lane = r.lane;
+    from.lastLane = r.lastLane;
+    from.m.strafe = m.strafe;
+    from.m.lateralOffset = m.lateralOffset;
+    return runFrom(from, k);
   }
 
   // The rest of a rollout: runs `r` on from step k0, `b` given at kb (if any).
@@ -836,7 +896,7 @@ struct TrackPilot::Impl {
   int followDuck(Runner& r, int& k) {
     int halved = duckSteps;
     for (; k < kHorizon; ++k) {
-      const StepEnd end = baselineEnds[static_cast<size_t>(k)];
+      const StepEnd end = baselineSteps[static_cast<size_t>(k)].end;
       if (end == StepEnd::LeftSeen) return kHorizon;
       if (end == StepEnd::FailedBeforePlacing) return k;
       if (touchesHalved(k)) return k;
@@ -876,8 +936,8 @@ struct TrackPilot::Impl {
         baseline[static_cast<size_t>(k + 1)] = next;
         continue;
       }
-      StepEnd& end = baselineEnds[static_cast<size_t>(k)];
-      if (!step(next, known, &end) && baselineFail == kHorizon) baselineFail = k;
+      if (!step(next, known, &baselineSteps[static_cast<size_t>(k)]) && baselineFail == kHorizon)
+        baselineFail = k;
       if (!known) baselineKnownTo = k;
       baseline[static_cast<size_t>(k + 1)] = next;
     }
@@ -885,7 +945,7 @@ struct TrackPilot::Impl {
     // what was seen.
     baselineOutcome[kHorizon] = kHorizon;
     for (int k = std::min(baselineKnownTo, kHorizon - 1); k >= 0; --k) {
-      const StepEnd end = baselineEnds[static_cast<size_t>(k)];
+      const StepEnd end = baselineSteps[static_cast<size_t>(k)].end;
       baselineOutcome[static_cast<size_t>(k)] =
           end == StepEnd::LeftSeen
               ? kHorizon
