@@ -214,6 +214,8 @@ struct TrackPilot::Impl {
   // Where a duck's run ends that parts from the baseline at a step (see followDuck), or
   // kTailUnknown.
   std::array<int16_t, kHorizon> duckParted{};
+  // A first action's run at each step, for the second actions the search tries after it.
+  std::array<Runner, kHorizon + 1> firstRun{};
 
   // ---- handles --------------------------------------------------------------------------
   bool resolve(engine::Engine& e) {
@@ -868,6 +870,31 @@ struct TrackPilot::Impl {
     return end(kHorizon);
   }
 
+  // Runs `a` given at baseline step k1 on, step by step, into firstRun up to step kLast, which
+  // it lives to see (its rollout says so); answers the step at which it leaves what was seen
+  // (kHorizon if it does not).
+  int runFirst(int k1, PilotAction a, int kLast) {
+    Runner r = baseline[static_cast<size_t>(k1)];
+    apply(r, a);
+    firstRun[static_cast<size_t>(k1)] = r;
+    bool known = true;
+    for (int k = k1; k < kLast; ++k) {
+      step(r, known);
+      if (!known) return k;
+      firstRun[static_cast<size_t>(k + 1)] = r;
+    }
+    return kHorizon;
+  }
+
+  // rollout(k1, a, kb, b) for the run runFirst(k1, a, ...) holds.
+  int rolloutSecond(int leftSeenAt, int kb, PilotAction b) {
+    ++counters.rollouts;
+    // The first action's run stops where it leaves what was seen, before b would be given.
+    if (kb > leftSeenAt) return kHorizon;
+    Runner r = firstRun[static_cast<size_t>(kb)];
+    return runFrom(r, kb, kb, b);
+  }
+
   // The same state as the baseline's `b`, but for standing settled in its own lane: every
   // field the motion rules read again (the position in the world is worked out anew).
   static bool settledOnBaseline(const Runner& r, const Runner& b) {
@@ -931,15 +958,12 @@ struct TrackPilot::Impl {
     baselineFail = kHorizon;
     baselineKnownTo = kHorizon;
     for (int k = 0; k < kHorizon; ++k) {
-      Runner next = baseline[static_cast<size_t>(k)];
-      if (!known) {
-        baseline[static_cast<size_t>(k + 1)] = next;
-        continue;
-      }
+      Runner& next = baseline[static_cast<size_t>(k + 1)];
+      next = baseline[static_cast<size_t>(k)];
+      if (!known) continue;
       if (!step(next, known, &baselineSteps[static_cast<size_t>(k)]) && baselineFail == kHorizon)
         baselineFail = k;
       if (!known) baselineKnownTo = k;
-      baseline[static_cast<size_t>(k + 1)] = next;
     }
     // A run from the baseline's state at a step ends where the baseline next fails, or leaves
     // what was seen.
@@ -1061,9 +1085,13 @@ struct TrackPilot::Impl {
           partialS[ai] = s1;
           partialK[ai] = k1;
         }
+        const int kbLast = std::min(s1, kHorizon - 1);
+        if (k1 + 1 > kbLast) continue;
+        // Every second action starts from the first one's run at its step: that run once.
+        const int leftSeenAt = runFirst(k1, kActions[ai], kbLast);
         for (int bi = 0; bi < kActionCount; ++bi)
-          for (int kb = k1 + 1; kb <= std::min(s1, kHorizon - 1); kb += 2)
-            if (rollout(k1, kActions[ai], kb, kActions[bi]) >= kHorizon) {
+          for (int kb = k1 + 1; kb <= kbLast; kb += 2)
+            if (rolloutSecond(leftSeenAt, kb, kActions[bi]) >= kHorizon) {
               plan = {kActions[ai], now + k1, true};
               return;
             }
