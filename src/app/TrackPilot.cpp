@@ -192,6 +192,9 @@ struct TrackPilot::Impl {
   bool wasDucking = false;
   Plan plan;
   Counters counters;
+  bool shortcuts = true;  // see TrackPilot::setShortcuts
+  bool checking = false;  // see TrackPilot::checkShortcuts
+  bool inFull = false;    // a run made to check a shortcut's answer is under way
   // How a run goes on from the baseline's state at a step, moved to a lane and settled there
   // (what a lane change or a duck comes back to): the step it fails at, or kHorizon. Learnt
   // by the rollouts that pass through such a state, for the baseline of this think.
@@ -781,21 +784,32 @@ struct TrackPilot::Impl {
   int rollout(int k0, PilotAction a, int kb = -1, PilotAction b = PilotAction::None) {
     ++counters.rollouts;
     Runner r = baseline[static_cast<size_t>(k0)];
-    if (a == PilotAction::Duck && kb < 0 && duckFollowsBaseline(r, k0)) {
-      int k = k0;
-      const int ending = followDuck(r, k);
-      if (ending != kTailUnknown) return ending;
-      // Ducks that part from the baseline at the same step, small until the end of the
-      // horizon, run on alike however long each has ducked.
-      if (r.halvedSteps < kHorizon - k) return runFrom(r, k);
-      int16_t& known = duckParted[static_cast<size_t>(k)];
-      if (known == kTailUnknown) known = static_cast<int16_t>(runFrom(r, k));
-      return known;
-    }
+    if (shortcuts && a == PilotAction::Duck && kb < 0 && duckFollowsBaseline(r, k0))
+      return checked(followDuck(r, k0), k0, a);
     if (a != PilotAction::None && !apply(r, a)) return -1;
-    if (kb < 0 && isLaneChange(a) && rules.laneSteering && k0 <= baselineKnownTo)
-      return followLaneChange(r, k0);
+    if (shortcuts && kb < 0 && isLaneChange(a) && rules.laneSteering && k0 <= baselineKnownTo)
+      return checked(followLaneChange(r, k0), k0, a);
     return runFrom(r, k0, kb, b);
+  }
+
+  // A rollout's answer as running every step gives it, with no shortcut and nothing learnt
+  // from other runs.
+  int rolloutInFull(int k0, PilotAction a, int kb = -1, PilotAction b = PilotAction::None) {
+    Runner r = baseline[static_cast<size_t>(k0)];
+    if (a != PilotAction::None && !apply(r, a)) return -1;
+    inFull = true;
+    const int answer = runFrom(r, k0, kb, b);
+    inFull = false;
+    return answer;
+  }
+
+  // A shortcut's answer, checked against the full run's when asked.
+  int checked(int answer, int k0, PilotAction a, int kb = -1, PilotAction b = PilotAction::None) {
+    if (checking) {
+      ++counters.shortcutsChecked;
+      if (rolloutInFull(k0, a, kb, b) != answer) ++counters.shortcutMisses;
+    }
+    return answer;
   }
 
   // A lane change moves the runner across and nothing else: until he settles in his new
@@ -858,7 +872,7 @@ struct TrackPilot::Impl {
       if (k == kb && !apply(r, b)) return -1;
       // With no action still to give, a run that stands where the baseline stood (in some
       // lane, settled) goes on as every run from there does.
-      if (k > kb && settledOnBaseline(r, baseline[static_cast<size_t>(k)])) {
+      if (k > kb && !inFull && settledOnBaseline(r, baseline[static_cast<size_t>(k)])) {
         const int lane = r.lane + 1;
         const int16_t tail = tails[static_cast<size_t>(lane)][static_cast<size_t>(k)];
         if (tail != kTailUnknown) return end(tail);
@@ -887,12 +901,12 @@ struct TrackPilot::Impl {
   }
 
   // rollout(k1, a, kb, b) for the run runFirst(k1, a, ...) holds.
-  int rolloutSecond(int leftSeenAt, int kb, PilotAction b) {
+  int rolloutSecond(int k1, PilotAction a, int leftSeenAt, int kb, PilotAction b) {
     ++counters.rollouts;
     // The first action's run stops where it leaves what was seen, before b would be given.
-    if (kb > leftSeenAt) return kHorizon;
+    if (kb > leftSeenAt) return checked(kHorizon, k1, a, kb, b);
     Runner r = firstRun[static_cast<size_t>(kb)];
-    return runFrom(r, kb, kb, b);
+    return checked(runFrom(r, kb, kb, b), k1, a, kb, b);
   }
 
   // The same state as the baseline's `b`, but for standing settled in its own lane: every
@@ -917,10 +931,23 @@ struct TrackPilot::Impl {
            !r.queuedDuck;
   }
 
-  // Where a duck given at baseline step `k` ends, as rollout would answer it; or kTailUnknown
-  // with `r` and `k` set to the ducking run's state and step where it parts from the
-  // baseline's motion (the baseline crashes there and the duck does not), to run on from.
-  int followDuck(Runner& r, int& k) {
+  // Where a duck given at baseline step k0 ends, as rollout answers it (`r`: baseline[k0]).
+  int followDuck(Runner& r, int k0) {
+    int k = k0;
+    const int ending = readDuckOff(r, k);
+    if (ending != kTailUnknown) return ending;
+    // Ducks that part from the baseline at the same step, small until the end of the
+    // horizon, run on alike however long each has ducked.
+    if (r.halvedSteps < kHorizon - k) return runFrom(r, k);
+    int16_t& known = duckParted[static_cast<size_t>(k)];
+    if (known == kTailUnknown) known = static_cast<int16_t>(runFrom(r, k));
+    return known;
+  }
+
+  // Where a duck given at baseline step `k` ends, read off the baseline; or kTailUnknown with
+  // `r` and `k` set to the ducking run's state and step where it parts from the baseline's
+  // motion (the baseline crashes there and the duck does not), to run on from.
+  int readDuckOff(Runner& r, int& k) {
     int halved = duckSteps;
     for (; k < kHorizon; ++k) {
       const StepEnd end = baselineSteps[static_cast<size_t>(k)].end;
@@ -996,6 +1023,7 @@ struct TrackPilot::Impl {
   // little (see followDuck) and what they score may spare the jump's. Which answer wins does
   // not hang on it: a jump's score is even and a duck's odd, so the two never tie.
   static constexpr int kFirstTried[kActionCount] = {0, 1, 3, 2, 4, 5};
+  static constexpr int kListed[kActionCount] = {0, 1, 2, 3, 4, 5};
   static constexpr uint64_t kSearchBudget = 4000;  // rollouts a two-action search may spend
   static constexpr int kWidestRun = 12;  // steps of a run of working answers that still count
 
@@ -1009,7 +1037,7 @@ struct TrackPilot::Impl {
     // The first step past kMax in the order the steps are tried.
     int kEnd = kMin;
     while (kEnd <= kMax) kEnd += kEnd < 20 ? 1 : 2;
-    for (const int ai : kFirstTried) {
+    for (const int ai : shortcuts ? kFirstTried : kListed) {
       partialK[ai] = partialS[ai] = -1;
       const PilotAction a = kActions[ai];
       // A run of working steps scores its width (up to kWidestRun) and the action's
@@ -1044,7 +1072,7 @@ struct TrackPilot::Impl {
       for (; k <= kMax; k += (k < 20 ? 1 : 2)) {
         // Once an answer is in hand, the survivals of failing runs no longer count, and a run
         // of working steps can only score what its widest possible width allows.
-        if (bestA != PilotAction::None) {
+        if (shortcuts && bestA != PilotAction::None) {
           const int widest = kEnd - (runStart >= 0 ? runStart : k);
           if (std::min(widest, kWidestRun) * 2 + preference(a) + coinBonus <= bestScore) break;
         }
@@ -1088,10 +1116,11 @@ struct TrackPilot::Impl {
         const int kbLast = std::min(s1, kHorizon - 1);
         if (k1 + 1 > kbLast) continue;
         // Every second action starts from the first one's run at its step: that run once.
-        const int leftSeenAt = runFirst(k1, kActions[ai], kbLast);
+        const int leftSeenAt = shortcuts ? runFirst(k1, kActions[ai], kbLast) : kHorizon;
         for (int bi = 0; bi < kActionCount; ++bi)
           for (int kb = k1 + 1; kb <= kbLast; kb += 2)
-            if (rolloutSecond(leftSeenAt, kb, kActions[bi]) >= kHorizon) {
+            if ((shortcuts ? rolloutSecond(k1, kActions[ai], leftSeenAt, kb, kActions[bi])
+                           : rollout(k1, kActions[ai], kb, kActions[bi])) >= kHorizon) {
               plan = {kActions[ai], now + k1, true};
               return;
             }
@@ -1223,6 +1252,14 @@ void TrackPilot::reset() {
   impl_->forget();
   impl_->eng = nullptr;
   impl_->cs = nullptr;
+}
+
+void TrackPilot::setShortcuts(bool on) {
+  impl_->shortcuts = on;
+}
+
+void TrackPilot::checkShortcuts(bool on) {
+  impl_->checking = on;
 }
 
 int TrackPilot::coinLane() const {
