@@ -3,7 +3,10 @@
 // and line casts along each lane at a low and an overhead height whose hits are kept as boxes.
 // Deciding is a search over "this action, that many steps from now", each candidate checked
 // by running the runner's motion rules forward against what was seen; the best answer is kept
-// and given at its step, and checked again whenever something new is seen.
+// and given at its step, and checked again whenever something new is seen. Runs that differ
+// from the baseline (the run with no action) only in what the motion rules never read, a duck
+// on the ground or a lane change over the same ground, are read off the baseline's steps, and
+// candidates that cannot beat the answer in hand are not run at all.
 #include "app/TrackPilot.h"
 
 #include <algorithm>
@@ -750,7 +753,7 @@ struct TrackPilot::Impl {
 
   // One physics step of the model; false if the runner would crash, stumble or fall in a pit.
   // `known` turns false once the step leaves what was seen (the prediction stops there).
-  // `end`, if given, tells how the step went.
+  // `note`, if given, tells how the step went.
   bool step(Runner& r, bool& known, StepNote* note = nullptr) {
     ++counters.modelSteps;
     if (r.queuedJump && !r.m.inAir) {
