@@ -75,6 +75,7 @@ void ParticlePool::place(Particle& p) {
   const float t = p.age / p.life;
   const float size = std::max(p.size + p.grow * p.age, 0.0f);
   p.node->setPosition(p.position);
+  p.node->setRotation(facing_);
   p.node->setLocalScale({size, size, size});
   p.mesh->color = p.color;
   // Fully faded is drawn as nothing; just below 1 keeps even a fresh one blended.
@@ -94,6 +95,13 @@ void ParticlePool::advance(float seconds) {
     p.position += p.velocity * seconds;
     place(p);
   }
+}
+
+void ParticlePool::setFacing(const Quat& rotation) {
+  if (rotation == facing_) return;
+  facing_ = rotation;
+  for (Particle& p : particles_)
+    if (p.alive) p.node->setRotation(facing_);
 }
 
 void ParticlePool::update() {

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include "engine/platform/Log.h"
-#include "engine/platform/TempDir.h"
 #include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
+#include "support/TempDir.h"
 
 using testing_support::journal;
 
@@ -183,7 +183,7 @@ TEST(ContentErrorsMissingFile, RefusesAFifoOrAFolderInPlaceOfTheSceneWithoutWait
   // Under node the browser build's file layer reports a named pipe as an empty regular file.
   SKIP_IN_BROWSER_BUILD("named pipes");
   testing_support::registerProbes();
-  engine::testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto fifo = dir.path() / "scene.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   engine::ContentLibrary lib(dir.path() / "templates");
