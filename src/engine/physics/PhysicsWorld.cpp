@@ -52,6 +52,27 @@ Vec3 fromBt(const btVector3& v) {
   return {v.x(), v.y(), v.z()};
 }
 
+// Whether the segment from `from` to `to` has a point inside the box (slab test on [0, 1]).
+bool segmentMeetsBox(const btVector3& from, const btVector3& to, const btVector3& lo,
+                     const btVector3& hi) {
+  float enter = 0.0f;
+  float exit = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float d = to[i] - from[i];
+    if (d == 0.0f) {
+      if (from[i] < lo[i] || from[i] > hi[i]) return false;
+      continue;
+    }
+    float t1 = (lo[i] - from[i]) / d;
+    float t2 = (hi[i] - from[i]) / d;
+    if (t1 > t2) std::swap(t1, t2);
+    enter = std::max(enter, t1);
+    exit = std::min(exit, t2);
+    if (enter > exit) return false;
+  }
+  return true;
+}
+
 bool finite(Vec3 v) {
   return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -112,6 +133,9 @@ struct Body {
   Vec3 origin;
   Quat rotation;
   Vec3 extents;  // box: world half extents; mesh: world scale
+  // A mesh's world bounds grown by more than any cast's tolerance: a segment outside them
+  // cannot hit a triangle of it.
+  btVector3 boundsMin, boundsMax;
   int layer = 0;
   bool inWorld = false;
   // Placement, shape or layer changed since the last narrowphase (then on the moved list).
@@ -160,6 +184,7 @@ struct PhysicsWorld::Impl {
   std::vector<uint64_t> touching, current, begun;
   uint32_t layerRows[32];
   bool forceNarrowphase = true;
+  CastRoute castRoute = CastRoute::Shortest;
   bool pairsStale = false;  // the layer matrix changed since the pair cache was filled
   Engine* engine = nullptr;
   size_t inWorldCount = 0;
@@ -172,6 +197,7 @@ struct PhysicsWorld::Impl {
   void syncChanged();
   void syncBelow(SceneNode& node);
   void syncBody(Body& b);
+  void boundMesh(Body& b);
   void markMoved(Body& b);
   bool buildMesh(Body& b, const MeshCollider& mesh);
   void enter(Body& b);
@@ -478,6 +504,7 @@ void PhysicsWorld::Impl::syncBody(Body& b) {
     b.origin = origin;
     b.rotation = rotation;
     b.extents = extents;
+    if (mesh) boundMesh(b);
     markMoved(b);
   }
   if (node.layer() != b.layer) {
@@ -498,6 +525,20 @@ void PhysicsWorld::Impl::syncBody(Body& b) {
   if (placed && shaped) return;
   // The broadphase only knows where objects were when their box was last given to it.
   world.updateSingleAabb(&b.object);
+}
+
+void PhysicsWorld::Impl::boundMesh(Body& b) {
+  btVector3 lo, hi;
+  b.scaledMesh->getAabb(b.object.getWorldTransform(), lo, hi);
+  // Bullet's triangle test lets hits through a ten-thousandth of a triangle's size beyond its
+  // edges, and the cast and the bounds each round on the way into the world; a thousandth of
+  // the mesh's size, plus room for rounding at its distance from the origin, covers all three.
+  const btVector3 size = hi - lo;
+  const float reach = std::max({std::fabs(lo.x()), std::fabs(lo.y()), std::fabs(lo.z()),
+                                std::fabs(hi.x()), std::fabs(hi.y()), std::fabs(hi.z())});
+  const float pad = 1e-3f * std::max({size.x(), size.y(), size.z()}) + 1e-4f * reach + 1e-3f;
+  b.boundsMin = lo - btVector3(pad, pad, pad);
+  b.boundsMax = hi + btVector3(pad, pad, pad);
 }
 
 void PhysicsWorld::Impl::enter(Body& b) {
@@ -588,6 +629,8 @@ void PhysicsWorld::Impl::castMeshes(const btVector3& from, const btVector3& to,
   for (int slot : meshesInWorld) {
     Body& b = *bodies[static_cast<size_t>(slot)];
     if (!((layerMask >> b.layer) & 1u)) continue;
+    if (castRoute == CastRoute::Shortest && !segmentMeetsBox(from, to, b.boundsMin, b.boundsMax))
+      continue;
     btCollisionWorld::rayTestSingle(fromT, toT, &b.object, b.object.getCollisionShape(),
                                     b.object.getWorldTransform(), callback);
   }
@@ -600,7 +643,7 @@ bool PhysicsWorld::Impl::cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMas
   btVector3 btFrom = toBt(from);
   btVector3 btTo = toBt(to);
   LayerRayCallback callback(btFrom, btTo, layerMask);
-  if ((layerMask & boxLayers) == 0)
+  if (castRoute != CastRoute::Broadphase && (layerMask & boxLayers) == 0)
     castMeshes(btFrom, btTo, callback, layerMask);
   else
     world.rayTest(btFrom, btTo, callback);
@@ -678,6 +721,10 @@ void PhysicsWorld::removeCollider(Collider& collider) {
 void PhysicsWorld::colliderChanged(Collider& collider) {
   if (collider.world_ != this) return;
   impl_->pending.push_back(collider.slot_);
+}
+
+void PhysicsWorld::setCastRoute(CastRoute route) {
+  impl_->castRoute = route;
 }
 
 void PhysicsWorld::syncTransforms() {
