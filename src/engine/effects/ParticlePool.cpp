@@ -65,6 +65,7 @@ void ParticlePool::emit(const Burst& b) {
     p.size = std::max(b.size, 0.0f);
     p.grow = b.grow;
     p.gravity = b.gravity;
+    if (!p.alive) ++live_;
     p.alive = true;
     p.mesh->visible = true;
     place(p);
@@ -82,11 +83,14 @@ void ParticlePool::place(Particle& p) {
 }
 
 void ParticlePool::advance(float seconds) {
+  // Most frames have no burst in the air.
+  if (live_ == 0) return;
   for (Particle& p : particles_) {
     if (!p.alive) continue;
     p.age += seconds;
     if (p.age >= p.life) {
       p.alive = false;
+      --live_;
       p.mesh->visible = false;
       continue;
     }
@@ -101,9 +105,7 @@ void ParticlePool::update() {
 }
 
 int ParticlePool::live() const {
-  int n = 0;
-  for (const Particle& p : particles_) n += p.alive;
-  return n;
+  return live_;
 }
 
 }  // namespace engine

@@ -60,6 +60,7 @@ class ParticlePool : public Component {
 
   std::vector<Particle> particles_;
   size_t next_ = 0;  // where the next burst starts looking
+  int live_ = 0;     // particles alive, 0 to the capacity
   uint32_t random_ = 0x9E3779B9u;
 };
 

@@ -389,9 +389,11 @@ void PhysicsWorld::Impl::syncChanged() {
 void PhysicsWorld::Impl::syncBelow(SceneNode& node) {
   if (node.ownMarks(SceneNode::Mark::Collider) > 0)
     for (const auto& c : node.components()) {
-      auto* collider = dynamic_cast<Collider*>(c.get());
-      if (collider && collider->slot_ >= 0 &&
-          static_cast<size_t>(collider->slot_) < bodies.size() &&
+      // The two collider kinds are final: their type says it without a dynamic cast.
+      const ComponentType& type = c->type();
+      if (&type != &BoxCollider::staticType() && &type != &MeshCollider::staticType()) continue;
+      auto* collider = static_cast<Collider*>(c.get());
+      if (collider->slot_ >= 0 && static_cast<size_t>(collider->slot_) < bodies.size() &&
           bodies[collider->slot_]->collider == collider)
         syncBody(*bodies[collider->slot_]);
     }
