@@ -1,6 +1,8 @@
 // The collision world on Bullet's btCollisionWorld (no dynamics). Each registered collider owns
 // one Bullet object whose transform and shape are brought to its node before every step and
 // cast; contacts come from the narrowphase's contact points, never from bounding boxes alone.
+// Casts skip Bullet's broadphase walk where a shorter way gives the same answer: strips are
+// tried directly, boxes through an index of each layer's boxes sorted along the track.
 // Nothing here allocates once the scene runs, except when colliders come, go or change shape.
 #include "engine/physics/PhysicsWorld.h"
 
@@ -1004,6 +1006,7 @@ void PhysicsWorld::Impl::reserveBroadphase(size_t colliders) {
   broadphaseRoom = room;
   meshesInWorld.reserve(room);
   movedSlots.reserve(room);
+  for (BoxIndex& index : boxIndex) index.slots.reserve(room);
   CollisionHeap::reserve(sizeof(btDbvtNode), 4 * room);
   CollisionHeap::reserve(sizeof(btDbvtProxy), 2 * room);
   // A rebalancing of the resting tree sorts its leaves into lists halved at every level; a
