@@ -1,7 +1,8 @@
 // Cost of the collision world in a track-sized scene: 2,000 boxes, a 50-segment ground strip
 // and two moving sensors. Each iteration runs one physics step through the engine (contacts)
-// and 1,000 downward line casts. Every heap allocation is counted (global operator new and
-// Bullet's own allocator) and reported per iteration; the target is zero.
+// and 1,000 downward line casts, or 1,000 casts along the lanes that see obstacles only. Every
+// heap allocation is counted (global operator new and Bullet's own allocator) and reported per
+// iteration; the target is zero.
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
@@ -117,6 +118,18 @@ struct Track {
     }
     return hits;
   }
+
+  // Obstacle look-ahead: 50 units along a lane, obstacles only (layer 10 holds no strip).
+  int castAhead() {
+    int hits = 0;
+    engine::RayHit hit;
+    for (int k = 0; k < kCasts; ++k) {
+      float x = static_cast<float>(k) * (kTrackLength / kCasts);
+      float z = static_cast<float>(k % 3 - 1) * 2.0f;
+      hits += world.lineCast({x, 1.2f, z}, {x + 50.0f, 1.2f, z}, hit, 1u << 10);
+    }
+    return hits;
+  }
 };
 
 Track& track() {
@@ -157,6 +170,15 @@ void BM_LineCastsOnly(benchmark::State& state) {
   state.counters["casts_per_iter"] = kCasts;
 }
 BENCHMARK(BM_LineCastsOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_LaneCastsOnly(benchmark::State& state) {
+  Track& t = track();
+  long long before = bench::allocations();
+  for (auto _ : state) benchmark::DoNotOptimize(t.castAhead());
+  reportAllocations(state, before);
+  state.counters["casts_per_iter"] = kCasts;
+}
+BENCHMARK(BM_LaneCastsOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
