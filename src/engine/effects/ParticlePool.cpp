@@ -36,7 +36,8 @@ float ParticlePool::unit() {
 }
 
 void ParticlePool::emit(const Burst& b) {
-  if (particles_.empty()) return;
+  // Nothing is drawn (a headless run): no one would see the burst, and nothing else reads it.
+  if (particles_.empty() || !engine().renderSettings().posesShown) return;
   for (int i = 0; i < b.count; ++i) {
     // A free particle from where the last burst stopped, else the oldest one.
     Particle* chosen = nullptr;

@@ -40,7 +40,8 @@ class ParticlePool : public Component {
   void start() override;
   void update() override;
 
-  // Sends out a burst; particles beyond the capacity take over the oldest ones.
+  // Sends out a burst; particles beyond the capacity take over the oldest ones. While poses
+  // are not shown (headless) bursts send out nothing.
   void emit(const Burst& burst);
   // Particles alive now.
   int live() const;
