@@ -336,6 +336,15 @@ std::string skinnedShadowVertexSource() {
   return skinned(kShadowVertex, kHeaviestJoint).result();
 }
 
+// The mesh fragment shader for meshes without a texture. A software rasteriser runs both sides
+// of a choice for every pixel, so the texture read is left out of the program rather than
+// skipped by the uniform.
+std::string plainMeshFragmentSource() {
+  return ShaderEdit(kMeshFragment)
+      .swap("uTextured != 0 ? vColor.rgb * texture(uTexture, vUv).rgb : vColor.rgb", "vColor.rgb")
+      .result();
+}
+
 // Content hash of a triangle mesh, so that copies of one template share a GPU mesh.
 uint64_t hashMesh(const MeshRenderer& m) {
   uint64_t h = 1469598103934665603ull;
@@ -480,8 +489,11 @@ struct Renderer::Impl {
     bool hidden;  // an opaque panel of a later pass covers the whole screen
   };
 
-  GLuint meshProgram = 0, textProgram = 0, skyProgram = 0, plainSkyProgram = 0, skinnedProgram = 0;
-  MeshUniforms meshUniforms, skinnedUniforms;
+  GLuint meshProgram = 0, plainMeshProgram = 0, textProgram = 0, skyProgram = 0,
+         plainSkyProgram = 0, skinnedProgram = 0;
+  MeshUniforms meshUniforms, plainMeshUniforms, skinnedUniforms;
+  // The mesh program drawMeshes last bound; 0 when another program has been bound since.
+  GLuint boundMeshProgram = 0;
   // The sky's uniforms; the detailed and the plain sky program each have a set (the plain one
   // leaves out what only the detailed pixels read).
   struct SkyUniforms {
@@ -552,6 +564,7 @@ struct Renderer::Impl {
     if (skinnedShadowProgram) glDeleteProgram(skinnedShadowProgram);
     if (atlasTexture) glDeleteTextures(1, &atlasTexture);
     if (meshProgram) glDeleteProgram(meshProgram);
+    if (plainMeshProgram) glDeleteProgram(plainMeshProgram);
     if (skinnedProgram) glDeleteProgram(skinnedProgram);
     if (textProgram) glDeleteProgram(textProgram);
   }
@@ -1006,8 +1019,15 @@ struct Renderer::Impl {
       glVertexAttribPointer(7 + a, 3, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(base + (20 + a * 3) * sizeof(float)));
     if (!draw.shadow) {
-      glUniform1f(meshUniforms.shininess, draw.shininess);
-      useMaterial(meshUniforms, mesh);
+      const bool textured = mesh.texture != 0;
+      const GLuint program = textured ? meshProgram : plainMeshProgram;
+      if (program != boundMeshProgram) {
+        glUseProgram(program);
+        boundMeshProgram = program;
+      }
+      const MeshUniforms& u = textured ? meshUniforms : plainMeshUniforms;
+      glUniform1f(u.shininess, draw.shininess);
+      useMaterial(u, mesh);
     }
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                             draw.instances);
@@ -1260,6 +1280,13 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   Impl& r = *impl;
   r.meshProgram = buildShaderProgram(kMeshVertex, kMeshFragment, error);
   if (!r.meshProgram) return nullptr;
+  const std::string plainFragment = plainMeshFragmentSource();
+  if (plainFragment.empty()) {
+    error = "the untextured mesh shader could not be derived from the mesh shader";
+    return nullptr;
+  }
+  r.plainMeshProgram = buildShaderProgram(kMeshVertex, plainFragment.c_str(), error);
+  if (!r.plainMeshProgram) return nullptr;
   r.textProgram = buildShaderProgram(kQuadVertexShader, kTextFragment, error);
   if (!r.textProgram) return nullptr;
   const std::string skinned = skinnedVertexSource();
@@ -1271,6 +1298,7 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   if (!r.skinnedProgram) return nullptr;
   auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   for (auto [program, u] : {std::pair{r.meshProgram, &r.meshUniforms},
+                            std::pair{r.plainMeshProgram, &r.plainMeshUniforms},
                             std::pair{r.skinnedProgram, &r.skinnedUniforms}}) {
     u->view = loc(program, "uView");
     u->projection = loc(program, "uProjection");
@@ -1615,7 +1643,10 @@ void Renderer::render(Engine& engine) {
     glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib2f(11, 0.0f, 0.0f);
     r.drawSkins(cam, useProgram);
+    // Both instanced programs get the pass's uniforms; each draw binds the one it needs.
+    useProgram(r.plainMeshProgram, r.plainMeshUniforms);
     useProgram(r.meshProgram, r.meshUniforms);
+    r.boundMeshProgram = r.meshProgram;
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
     // Opaque draws, the sky, the shadows (the skinned casters' first), then the blended draws.
     const bool withSky = lighting_.sky && !skyDrawn && cam.clearColor() && !cam.clearDepthOnly();
@@ -1651,6 +1682,7 @@ void Renderer::render(Engine& engine) {
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_CULL_FACE);
         glUseProgram(r.meshProgram);
+        r.boundMeshProgram = r.meshProgram;
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
       }
