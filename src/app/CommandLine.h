@@ -33,6 +33,9 @@ struct Options {
   // Window: one line a frame, "START WORK" in seconds (START on the monotonic clock at the
   // frame's beginning, WORK from there to the end of the buffer swap), for frame measurements.
   std::string frameTimesFile;
+  // Window: the 3D scene's share of the window's width and height (0.5..1); unset, the renderer's
+  // suggestion for the GL driver.
+  std::optional<float> renderScale;
   // Runs one after another, with seeds seed, seed + 1, ... (fresh engine and scene each).
   int runs = 1;
   // One JSON line per run and a line of aggregates; runs then end at the game-over menu.

@@ -255,6 +255,15 @@ TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
   EXPECT_EQ(p.options.frameTimesFile, "f.txt");
   EXPECT_NE(app::parseCommandLine({"--headless", "--frame-times", "f.txt"}).error, "");
   EXPECT_NE(app::parseCommandLine({"--frame-times"}).error, "");
+  // The scene's scale: a share of the window, in the window only.
+  p = app::parseCommandLine({"--render-scale", "0.75"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.renderScale, 0.75f);
+  EXPECT_FALSE(app::parseCommandLine({}).options.renderScale.has_value());
+  for (const char* bad : {"0.49", "1.01", "nan", "inf", "3/4", ""})
+    EXPECT_NE(app::parseCommandLine({"--render-scale", bad}).error, "") << bad;
+  EXPECT_NE(app::parseCommandLine({"--render-scale"}).error, "");
+  EXPECT_NE(app::parseCommandLine({"--headless", "--render-scale", "0.8"}).error, "");
 }
 
 TEST(GameBinary, BadOptionsPrintUsageAndExitTwo) {

@@ -42,7 +42,8 @@ class ParticlePool : public Component {
   void start() override;
   void update() override;
 
-  // Sends out a burst; particles beyond the capacity take over the oldest ones.
+  // Sends out a burst; particles beyond the capacity take over the oldest ones. While poses
+  // are not shown (headless) bursts send out nothing.
   void emit(const Burst& burst);
   // Particles alive now.
   int live() const;
@@ -65,6 +66,7 @@ class ParticlePool : public Component {
   std::vector<Particle> particles_;
   Quat facing_{};
   size_t next_ = 0;  // where the next burst starts looking
+  int live_ = 0;     // particles alive, 0 to the capacity
   uint32_t random_ = 0x9E3779B9u;
 };
 

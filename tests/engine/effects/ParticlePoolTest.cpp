@@ -128,5 +128,18 @@ TEST_F(ParticlePoolTest, AFullPoolGivesTheOldestParticlesToTheNewBurst) {
   EXPECT_EQ(pool->live(), 3);
 }
 
+TEST_F(ParticlePoolTest, NothingIsSentOutWhileNothingIsDrawn) {
+  make(8);
+  ParticlePool::Burst b;
+  b.count = 3;
+  e.renderSettings().posesShown = false;
+  pool->emit(b);
+  EXPECT_EQ(pool->live(), 0);
+  EXPECT_TRUE(visible().empty());
+  e.renderSettings().posesShown = true;
+  pool->emit(b);
+  EXPECT_EQ(pool->live(), 3);
+}
+
 }  // namespace
 }  // namespace engine
