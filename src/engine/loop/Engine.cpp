@@ -60,7 +60,9 @@ void Engine::runFrame(double realSeconds) {
     for (EngineSystem* s : systems_) s->afterPhysicsStep(*this);
     clock_.endStep();
   }
-  scene_->forEachFrameHook([](Component& c) { guardHook(&c, "frame", [&c] { c.update(); }); });
+  scene_->forEachFrameHook([](Component& c) {
+    if (!c.sleepThroughFrame()) guardHook(&c, "frame", [&c] { c.update(); });
+  });
   scheduler_.runDue(clock_.timeExact());
   for (EngineSystem* s : systems_) s->render(*this);
   for (EngineSystem* s : systems_) s->afterFrame(*this);

@@ -48,6 +48,20 @@ class Component {
   virtual void onDestroy() {}
   virtual void onApplicationQuit() {}
 
+  // Leaves the frame list for the next `frames` frames in which the frame hook would have run;
+  // frames in which it would not have run anyway (switched off, node inactive) do not count.
+  // It comes back at its own place in the frame order. A new call replaces the count.
+  void sleepFrames(uint32_t frames) { sleepFrames_ = frames; }
+  // Back in the frame list from the next frame hook pass on.
+  void wake() { sleepFrames_ = 0; }
+  bool asleep() const { return sleepFrames_ > 0; }
+  // For the frame loop: true, counting the frame off, when this frame's hook is slept through.
+  bool sleepThroughFrame() {
+    if (sleepFrames_ == 0) return false;
+    --sleepFrames_;
+    return true;
+  }
+
   // Runs `operation` once after `delaySeconds` of game time. Capture `this` only, so that the
   // call needs no heap: `invoke("finishduck", 1.5f, [this] { finishduck(); })`.
   void invoke(const char* name, float delaySeconds, std::function<void()> operation);
@@ -72,6 +86,7 @@ class Component {
   // Place in the frame order: the execution-order table first, then creation order.
   int order_ = 0;
   uint64_t sequence_ = 0;
+  uint32_t sleepFrames_ = 0;  // frame hook passes still to sleep through
 };
 
 }  // namespace engine

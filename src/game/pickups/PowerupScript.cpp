@@ -22,6 +22,8 @@ constexpr float kNear = 200.0f;
 // cannot come near in that frame.
 constexpr float kFastestRunner = 600.0f;
 const engine::Vec3 kMagnetTargetOffset{2.0f, 5.0f, 0.0f};
+// A finished pickup sleeps until initPowerupScript wakes it for its next placement.
+constexpr uint32_t kUntilPlacedAgain = 0xFFFFFFFFu;
 }  // namespace
 
 ENGINE_DEFINE_COMPONENT(PowerupScript)
@@ -74,7 +76,7 @@ void PowerupScript::initPowerupScript() {
   StartTime = 0.0f;
   v3DistanceVector = {};
   done_ = false;
-  framesToSkip_ = 0;
+  wake();
   toggleMeshRender(true);
 }
 
@@ -83,24 +85,24 @@ void PowerupScript::update() {
   const engine::Vec3 playerPosition = tPlayer->position();
 
   if (PUState == 0) {
-    if (framesToSkip_ > 0) {
-      --framesToSkip_;
-      return;
-    }
     v3DistanceVector = node().position() - playerPosition;
     const float d2 = v3DistanceVector.sqrMagnitude();
     if (!bDestroyWhenFarFlag && d2 > kPutAwaySquared) {
       // Far ahead: it is looked at again a frame before the runner could first come near.
       const float reach = kFastestRunner * engine().clock().frameDuration();
       const float frames = (std::sqrt(d2) - kNear) / reach - 1.0f;
-      framesToSkip_ =
-          reach > 0.0f && frames > 0.0f ? static_cast<int32_t>(std::min(frames, 1.0e6f)) : 0;
+      // Out of the frame list for the frames in which the runner cannot reach it. Paused
+      // frames count too (a paused game's runner stands still): it may come back sooner than
+      // needed, never later.
+      if (reach > 0.0f && frames > 0.0f)
+        sleepFrames(static_cast<uint32_t>(std::min(frames, 1.0e6f)));
     }
     if (d2 < kNearSquared) {
       bDestroyWhenFarFlag = true;
     } else if (bDestroyWhenFarFlag && d2 > kPutAwaySquared) {
       // The runner has passed it for good: nothing changes for it until it is placed anew.
       done_ = true;
+      sleepFrames(kUntilPlacedAgain);
       if (powerupType == PowerUps::Currency)
         toggleMeshRender(false);
       else
@@ -136,7 +138,10 @@ void PowerupScript::update() {
       // A hidden coin that has come all the way to the runner would only follow him on, seen
       // by nobody (pickups are never hit by rays and touch nothing): it stops there.
       const float arrival = magnet ? 0.8f : 0.2f;
-      if (powerupType == PowerUps::Currency && e >= arrival) done_ = true;
+      if (powerupType == PowerUps::Currency && e >= arrival) {
+        done_ = true;
+        sleepFrames(kUntilPlacedAgain);
+      }
     }
   }
 }

@@ -49,8 +49,6 @@ class PowerupScript : public engine::Component {
   bool meshesFound_ = false;
   // Put away, or caught and hidden: nothing changes for it until it is placed again.
   bool done_ = false;
-  // Frames in which a pickup far ahead is not looked at (the runner cannot reach it in them).
-  int32_t framesToSkip_ = 0;
 
   // The runner and his run and power-up controllers were found in start.
   bool wired_ = false;

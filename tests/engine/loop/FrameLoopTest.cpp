@@ -326,6 +326,87 @@ TEST_F(FrameLoop, ComponentsSwitchedOnOrOffByAnEarlierHookAreSeenSoInTheSameFram
   EXPECT_EQ((std::vector<int>{a.frames, b.frames, c.frames}), (std::vector<int>{3, 4, 3}));
 }
 
+// A sleeping component misses exactly the frame hooks it asked to sleep through, counting
+// only frames in which it would have run, and comes back at its own place in the order.
+TEST_F(FrameLoop, ASleepingComponentMissesExactlyTheFramesItWouldHaveRunIn) {
+  struct Step {
+    std::function<void(Probe&)> act;
+    int frames;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    int sleeperFrames;  // frame hooks the sleeper ran after going to sleep
+  };
+  auto sleep = [](uint32_t n) { return [n](Probe& p) { p.sleepFrames(n); }; };
+  auto enable = [](bool on) { return [on](Probe& p) { p.setEnabled(on); }; };
+  auto activate = [](bool on) { return [on](Probe& p) { p.node().setActive(on); }; };
+  const Case cases[] = {
+      {"sleeps three then runs", {{sleep(3), 5}}, 2},
+      {"no sleep", {{sleep(0), 4}}, 4},
+      {"woken early", {{sleep(10), 2}, {[](Probe& p) { p.wake(); }, 3}}, 3},
+      {"a new count replaces the old", {{sleep(10), 1}, {sleep(1), 3}}, 2},
+      {"switched off frames do not count",
+       {{sleep(2), 1}, {enable(false), 4}, {enable(true), 3}},
+       2},
+      {"inactive frames do not count",
+       {{sleep(2), 1}, {activate(false), 4}, {activate(true), 3}},
+       2},
+      {"woken while switched off",
+       {{sleep(50), 1},
+        {enable(false), 1},
+        {[](Probe& p) {
+           p.wake();
+           p.setEnabled(true);
+         },
+         2}},
+       2},
+      {"destroyed while asleep",
+       {{sleep(3), 1}, {[this](Probe& p) { scene().destroy(p.node()); }, 5}},
+       0},
+  };
+  for (const Case& c : cases) {
+    auto& a = scene().createNode("A").addComponent<Probe>();
+    auto& b = scene().createNode("B").addComponent<Probe>();
+    auto& z = scene().createNode("C").addComponent<Probe>();
+    a.tag = "a";
+    b.tag = "b";
+    z.tag = "c";
+    frames(1);
+    const uint64_t generation = scene().destroyGeneration();
+    Probe* sleeper = &b;
+    int ran = 0, total = 0;
+    for (const Step& s : c.steps) {
+      if (sleeper) s.act(*sleeper);
+      if (scene().destroyGeneration() != generation) sleeper = nullptr;
+      for (int i = 0; i < s.frames; ++i) {
+        const int before = sleeper ? sleeper->frames : 0;
+        frames(1);
+        if (scene().destroyGeneration() != generation) sleeper = nullptr;
+        if (sleeper) ran += sleeper->frames - before;
+        ++total;
+      }
+    }
+    EXPECT_EQ(ran, c.sleeperFrames) << c.what;
+    EXPECT_EQ(a.frames, 1 + total) << c.what;  // the others never miss a frame
+    EXPECT_EQ(z.frames, 1 + total) << c.what;
+    if (sleeper) {
+      journal().clear();
+      Probe::journalFrames = true;
+      frames(1);
+      Probe::journalFrames = false;
+      std::vector<std::string> hooks;
+      for (const std::string& j : journal())
+        if (j.find(":frame") != std::string::npos) hooks.push_back(j);
+      EXPECT_EQ(hooks, (std::vector<std::string>{"a:frame", "b:frame", "c:frame"})) << c.what;
+      scene().destroy(b.node());
+    }
+    scene().destroy(a.node());
+    scene().destroy(z.node());
+    frames(1);
+  }
+}
+
 TEST_F(FrameLoop, AnErrorThrownInAHookEndsThatHookOnlyWithOneLogLine) {
   struct Thrower : engine::Component {
     ENGINE_COMPONENT_INLINE(Thrower)
