@@ -193,6 +193,29 @@ TEST_F(Pickups, ACatchIsReportedOnceFliesInAndHides) {
   EXPECT_EQ(p.node().localScale(), (engine::Vec3{1, 1, 1}));
 }
 
+// Pickups left alone for a while (caught and home, or far ahead) are pooled and placed again:
+// one placed beside the runner is caught in the very next frame.
+TEST_F(Pickups, APickupPlacedAgainBesideTheRunnerIsCaughtInTheNextFrame) {
+  const struct {
+    const char* what;
+    engine::Vec3 firstPlace;
+  } cases[] = {
+      {"caught and home", {10, 0, 0}},
+      {"far ahead", {5000, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    auto& p = pickup(PowerUps::Currency, player->position() + c.firstPlace);
+    frames(30);
+    const int units = pu->getCurrencyUnits();
+    p.node().setPosition(player->position() + engine::Vec3{10, 0, 0});
+    p.initPowerupScript();
+    frames(1);
+    EXPECT_EQ(p.PUState, 1) << c.what;
+    EXPECT_EQ(pu->getCurrencyUnits(), units + 1) << c.what;
+    scene().destroy(p.node());
+  }
+}
+
 TEST_F(Pickups, WithTheMagnetCoinsFlyAboveTheRunnerAndHideBeforeArriving) {
   pu->collectedPowerup(0);
   auto& p = pickup(PowerUps::Currency, player->position() + engine::Vec3{40, 0, 0});
