@@ -33,6 +33,9 @@ struct Options {
   // Window: one line a frame, "START WORK" in seconds (START on the monotonic clock at the
   // frame's beginning, WORK from there to the end of the buffer swap), for frame measurements.
   std::string frameTimesFile;
+  // Window: "SECONDS PHASE" lines on the same clock, the end of each start-up phase up to the
+  // first frame on screen, written once that frame is shown.
+  std::string startupTimesFile;
   // Runs one after another, with seeds seed, seed + 1, ... (fresh engine and scene each).
   int runs = 1;
   // One JSON line per run and a line of aggregates; runs then end at the game-over menu.
