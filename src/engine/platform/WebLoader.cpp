@@ -1,5 +1,6 @@
 // libcurl transfers on one background worker (a multi handle, so that several downloads run at
-// once and finish in any order), the cache and the callbacks on the main thread. The worker
+// once and finish in any order; the worker opens libcurl itself, off the way to the first
+// frame), the cache and the callbacks on the main thread. The worker
 // never touches the cache or a callback: it only moves bytes and decodes pictures, so clearing
 // the cache or cancelling a request needs no lock beyond the two queues. In the browser the
 // transfers are the browser's fetch instead, whose answers arrive on the main thread between
@@ -11,7 +12,7 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/fetch.h>
 #else
-#include <curl/curl.h>
+#include "engine/platform/CurlLibrary.h"
 #endif
 
 #include <algorithm>
@@ -134,13 +135,6 @@ int64_t systemSeconds() {
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
-#ifndef __EMSCRIPTEN__
-void initCurlOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-#endif
-
 }  // namespace
 
 struct WebLoader::Impl {
@@ -156,18 +150,30 @@ struct WebLoader::Impl {
   void handOver(Job* first, Job* last) {
     if (first == last) return;
     bool wasIdle = false;
+#ifndef __EMSCRIPTEN__
+    const CurlLibrary* library = nullptr;
+    CURLM* transfers = nullptr;
+#endif
     {
       std::lock_guard lock(mutex);
       wasIdle = jobs.empty();
       for (Job* j = first; j != last; ++j) jobs.push_back(std::move(*j));
+#ifndef __EMSCRIPTEN__
+      library = curl;
+      transfers = multi;
+#endif
     }
 #ifdef __EMSCRIPTEN__
     (void)wasIdle;  // the browser has no worker to wake
     startFetch();
 #else
     // A worker with jobs queued is awake already; thousands of requests made in one frame
-    // need one wake-up, not one system call each.
-    if (wasIdle) curl_multi_wakeup(multi);
+    // need one wake-up, not one system call each. A worker still opening libcurl looks at
+    // the queue once it has.
+    if (wasIdle) {
+      if (transfers) library->multiWakeup(transfers);
+      jobQueued.notify_one();
+    }
 #endif
   }
   // Looks up the stored copies of waiting pictures and hands their jobs to the worker: all of
@@ -190,8 +196,14 @@ struct WebLoader::Impl {
   void startFetch();
   void finishFetch(emscripten_fetch_t* fetch, bool transported);
 #else
+  // Set by the worker (under the mutex) once libcurl is open; null while it opens, and for
+  // good when it could not.
+  const CurlLibrary* curl = nullptr;
   CURLM* multi = nullptr;
+  std::condition_variable jobQueued;  // wakes a worker that has no libcurl
   std::thread worker;
+  // Without libcurl every job is answered from the cache or with `problem`.
+  void runWithoutTransfers(const std::string& problem);
 #endif
 
   // Main thread only.
@@ -259,6 +271,20 @@ struct WebLoader::Impl {
 
 #ifndef __EMSCRIPTEN__
 void WebLoader::Impl::run() {
+  std::string problem;
+  const CurlLibrary* library = CurlLibrary::open(problem);
+  CURLM* transfers = library ? library->multiInit() : nullptr;
+  if (library && !transfers) problem = "the web library could not set up its transfers";
+  {
+    std::lock_guard lock(mutex);
+    curl = transfers ? library : nullptr;
+    multi = transfers;
+  }
+  if (!transfers) {
+    Log::print("WebLoader: ", problem, "; nothing is fetched from the web");
+    runWithoutTransfers(problem);
+    return;
+  }
   std::vector<Transfer*> active;
   std::deque<Job> incoming;
   // Transfers beyond kMaxTransfers wait here, in the order asked, until one ends: thousands
@@ -280,27 +306,48 @@ void WebLoader::Impl::run() {
       waiting.pop_front();
     }
     int running = 0;
-    curl_multi_perform(multi, &running);
+    curl->multiPerform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = curl->multiInfoRead(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* t = nullptr;
-      curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      curl->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
       const CURLcode code = msg->data.result;
-      curl_multi_remove_handle(multi, msg->easy_handle);
+      curl->multiRemoveHandle(multi, msg->easy_handle);
       finish(*t, code);
-      curl_easy_cleanup(t->easy);
+      curl->easyCleanup(t->easy);
       active.erase(std::remove(active.begin(), active.end(), t), active.end());
       delete t;
     }
     // No wait while a freed place can start a waiting transfer.
     const bool startMore = !waiting.empty() && active.size() < kMaxTransfers;
-    curl_multi_poll(multi, nullptr, 0, startMore ? 0 : 250, nullptr);
+    curl->multiPoll(multi, nullptr, 0, startMore ? 0 : 250, nullptr);
   }
   for (Transfer* t : active) {
-    curl_multi_remove_handle(multi, t->easy);
-    curl_easy_cleanup(t->easy);
+    curl->multiRemoveHandle(multi, t->easy);
+    curl->easyCleanup(t->easy);
     delete t;
+  }
+}
+
+void WebLoader::Impl::runWithoutTransfers(const std::string& problem) {
+  std::deque<Job> incoming;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex);
+      jobQueued.wait(lock, [this] { return stopping || !jobs.empty(); });
+      if (stopping) break;
+      incoming.swap(jobs);
+    }
+    for (Job& job : incoming) {
+      if (answerWithoutTransfer(job)) continue;
+      Result r;
+      r.id = job.id;
+      r.problem = problem;
+      finishFromStore(r, job);
+      post(std::move(r));
+    }
+    incoming.clear();
   }
 }
 
@@ -308,35 +355,35 @@ void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
   auto* t = new Transfer;
   t->job = std::move(job);
   t->cap = settings.maxResponseBytes;
-  CURL* e = curl_easy_init();
+  CURL* e = curl->easyInit();
   t->easy = e;
-  curl_easy_setopt(e, CURLOPT_URL, t->job.url.c_str());
-  curl_easy_setopt(e, CURLOPT_PRIVATE, t);
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, t);
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
-  curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
-  curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+  curl->easySetopt(e, CURLOPT_URL, t->job.url.c_str());
+  curl->easySetopt(e, CURLOPT_PRIVATE, t);
+  curl->easySetopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl->easySetopt(e, CURLOPT_ERRORBUFFER, t->error);
+  curl->easySetopt(e, CURLOPT_WRITEFUNCTION, collect);
+  curl->easySetopt(e, CURLOPT_WRITEDATA, t);
+  curl->easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+  curl->easySetopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
+  curl->easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
   // Only the web: no file://, no other scheme, neither asked for nor reached by a redirect.
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
-  curl_easy_setopt(e, CURLOPT_USERAGENT, "getaway");
+  curl->easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl->easySetopt(e, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
+  curl->easySetopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
+  curl->easySetopt(e, CURLOPT_USERAGENT, "getaway");
   if (t->job.kind == Kind::Text) {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+    curl->easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
                      static_cast<curl_off_t>(t->job.postBody.size()));
-    curl_easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t->job.postBody.c_str());
+    curl->easySetopt(e, CURLOPT_COPYPOSTFIELDS, t->job.postBody.c_str());
   }
-  if (curl_multi_add_handle(multi, e) != CURLM_OK) {
+  if (curl->multiAddHandle(multi, e) != CURLM_OK) {
     Result r;
     r.id = t->job.id;
     r.problem = "the transfer could not be started";
     finishFromStore(r, t->job);
     post(std::move(r));
-    curl_easy_cleanup(e);
+    curl->easyCleanup(e);
     delete t;
     return;
   }
@@ -345,10 +392,10 @@ void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
 
 void WebLoader::Impl::finish(Transfer& t, CURLcode code) {
   long status = 0;
-  curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl->easyGetinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   std::string problem;
   if (code != CURLE_OK && code != CURLE_FILESIZE_EXCEEDED)
-    problem = t.error[0] ? std::string(t.error) : std::string(curl_easy_strerror(code));
+    problem = t.error[0] ? std::string(t.error) : std::string(curl->easyStrerror(code));
   complete(t.job, std::move(t.body), std::move(problem), status,
            t.overflow || code == CURLE_FILESIZE_EXCEEDED);
 }
@@ -592,15 +639,11 @@ WebLoaderSettings WebLoaderSettings::fromJson(const nlohmann::json& object,
 
 WebLoader::WebLoader(std::filesystem::path cacheFile, WebLoaderSettings settings, WallClock clock)
     : impl_(std::make_unique<Impl>()) {
-#ifndef __EMSCRIPTEN__
-  initCurlOnce();
-#endif
   impl_->settings = settings;
   impl_->clock = clock ? std::move(clock) : WallClock(systemSeconds);
   impl_->cache = std::make_unique<WebCache>(std::move(cacheFile));
   impl_->pending.reserve(64);
 #ifndef __EMSCRIPTEN__
-  impl_->multi = curl_multi_init();
   impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
 #endif
 }
@@ -609,13 +652,19 @@ WebLoader::~WebLoader() {
 #ifdef __EMSCRIPTEN__
   for (Impl::Fetch* f : impl_->fetching) f->impl = nullptr;
 #else
+  const CurlLibrary* library = nullptr;
+  CURLM* transfers = nullptr;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
+    library = impl_->curl;
+    transfers = impl_->multi;
   }
-  curl_multi_wakeup(impl_->multi);
+  // A worker still opening libcurl sees the stop before its first wait.
+  if (transfers) library->multiWakeup(transfers);
+  impl_->jobQueued.notify_one();
   impl_->worker.join();
-  curl_multi_cleanup(impl_->multi);
+  if (impl_->multi) impl_->curl->multiCleanup(impl_->multi);
 #endif
 }
 
