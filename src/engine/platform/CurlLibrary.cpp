@@ -34,19 +34,9 @@ Opened openLibrary() {
     if (!slot && o.problem.empty())
       o.problem = std::string("the web library ") + kSoname + " has no " + name;
   };
-  find(c.easyInit, "curl_easy_init");
-  find(c.easySetopt, "curl_easy_setopt");
-  find(c.easyGetinfo, "curl_easy_getinfo");
-  find(c.easyCleanup, "curl_easy_cleanup");
-  find(c.easyStrerror, "curl_easy_strerror");
-  find(c.multiInit, "curl_multi_init");
-  find(c.multiAddHandle, "curl_multi_add_handle");
-  find(c.multiRemoveHandle, "curl_multi_remove_handle");
-  find(c.multiPerform, "curl_multi_perform");
-  find(c.multiInfoRead, "curl_multi_info_read");
-  find(c.multiPoll, "curl_multi_poll");
-  find(c.multiWakeup, "curl_multi_wakeup");
-  find(c.multiCleanup, "curl_multi_cleanup");
+#define GETAWAY_CURL_FIND(member, name) find(c.member, #name);
+  GETAWAY_CURL_FUNCTIONS(GETAWAY_CURL_FIND)
+#undef GETAWAY_CURL_FIND
   decltype(&curl_global_init) globalInit = nullptr;
   find(globalInit, "curl_global_init");
   if (o.problem.empty() && globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK)

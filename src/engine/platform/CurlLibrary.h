@@ -11,21 +11,27 @@
 
 namespace engine {
 
-// The libcurl functions the web loader calls, all set once open() succeeded.
+// The libcurl functions the web loader calls: member, libcurl's name.
+#define GETAWAY_CURL_FUNCTIONS(X)                \
+  X(easyInit, curl_easy_init)                    \
+  X(easySetopt, curl_easy_setopt)                \
+  X(easyGetinfo, curl_easy_getinfo)              \
+  X(easyCleanup, curl_easy_cleanup)              \
+  X(easyStrerror, curl_easy_strerror)            \
+  X(multiInit, curl_multi_init)                  \
+  X(multiAddHandle, curl_multi_add_handle)       \
+  X(multiRemoveHandle, curl_multi_remove_handle) \
+  X(multiPerform, curl_multi_perform)            \
+  X(multiInfoRead, curl_multi_info_read)         \
+  X(multiPoll, curl_multi_poll)                  \
+  X(multiWakeup, curl_multi_wakeup)              \
+  X(multiCleanup, curl_multi_cleanup)
+
+// Those functions, all set once open() succeeded.
 struct CurlLibrary {
-  decltype(&curl_easy_init) easyInit = nullptr;
-  decltype(&curl_easy_setopt) easySetopt = nullptr;
-  decltype(&curl_easy_getinfo) easyGetinfo = nullptr;
-  decltype(&curl_easy_cleanup) easyCleanup = nullptr;
-  decltype(&curl_easy_strerror) easyStrerror = nullptr;
-  decltype(&curl_multi_init) multiInit = nullptr;
-  decltype(&curl_multi_add_handle) multiAddHandle = nullptr;
-  decltype(&curl_multi_remove_handle) multiRemoveHandle = nullptr;
-  decltype(&curl_multi_perform) multiPerform = nullptr;
-  decltype(&curl_multi_info_read) multiInfoRead = nullptr;
-  decltype(&curl_multi_poll) multiPoll = nullptr;
-  decltype(&curl_multi_wakeup) multiWakeup = nullptr;
-  decltype(&curl_multi_cleanup) multiCleanup = nullptr;
+#define GETAWAY_CURL_MEMBER(member, name) decltype(&name) member = nullptr;
+  GETAWAY_CURL_FUNCTIONS(GETAWAY_CURL_MEMBER)
+#undef GETAWAY_CURL_MEMBER
 
   // The process's table, opened and globally initialised on the first call from any thread
   // (later calls wait for it and get the same answer). Null with `problem` naming the library
