@@ -38,6 +38,7 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/WorkerLaunch.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/ui/ScreenRenderer.h"
@@ -180,15 +181,10 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
   // both run on worker threads while the window and its GL context open (most of that is the
   // loader mapping the GL driver). The main thread waits for both before the scene is built,
   // so the order of everything the game sees stays the same.
-#ifdef __EMSCRIPTEN__
-  constexpr auto kWorker = std::launch::deferred;  // no threads in the page
-#else
-  constexpr auto kWorker = std::launch::async;
-#endif
-  std::future<engine::LoadedScene> sceneRead =
-      std::async(kWorker, [&eng, &sceneFile] { return eng.content().readScene(sceneFile); });
+  std::future<engine::LoadedScene> sceneRead = std::async(
+      engine::kWorkerLaunch, [&eng, &sceneFile] { return eng.content().readScene(sceneFile); });
   std::future<std::unique_ptr<engine::AudioDevice>> audioOpened =
-      std::async(kWorker, [] { return engine::OpenAlAudioDevice::openBest(); });
+      std::async(engine::kWorkerLaunch, [] { return engine::OpenAlAudioDevice::openBest(); });
 
   engine::WindowOptions wo;
   wo.width = o.width;
