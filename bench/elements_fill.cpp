@@ -73,7 +73,8 @@ struct Game {
   }
   // Keeps the runner on the first patch, so that no patch change (a template copy) is counted.
   void keepOnFirstPatch() {
-    if (player->fCurrentDistanceOnPath > 2500.0f) player->fCurrentDistanceOnPath = 100.0f;
+    if (player->progress.fCurrentDistanceOnPath > 2500.0f)
+      player->progress.fCurrentDistanceOnPath = 100.0f;
   }
 };
 

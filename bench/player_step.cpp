@@ -79,7 +79,8 @@ void BM_PlayerStep(benchmark::State& state) {
   const long long before = bench::allocations();
   for (auto _ : state) {
     // Kept on the first patch, so that no patch change (which copies a template) is measured.
-    if (player->fCurrentDistanceOnPath > 2500.0f) player->fCurrentDistanceOnPath = 100.0f;
+    if (player->progress.fCurrentDistanceOnPath > 2500.0f)
+      player->progress.fCurrentDistanceOnPath = 100.0f;
     player->fixedUpdate();
     ++steps;
   }

@@ -514,22 +514,25 @@ struct TrackPilot::Impl {
   Runner readRunner(int64_t step) {
     Runner r;
     r.m = cs->motionState();
-    r.d = cs->fCurrentDistanceOnPath;
+    r.d = cs->progress.fCurrentDistanceOnPath;
     r.L = currentLength();
     r.base = covered();
-    r.lane = cs->iLanePosition;
-    r.lastLane = cs->iLastLanePosition;
-    r.queuedJump = cs->bDirectionQueueFlag && cs->directionQueue == game::SwipeDirection::Jump;
-    r.queuedDuck = cs->bDirectionQueueFlag && cs->directionQueue == game::SwipeDirection::Duck;
+    r.lane = cs->lanes.iLanePosition;
+    r.lastLane = cs->lanes.iLastLanePosition;
+    r.queuedJump = cs->controls.bDirectionQueueFlag &&
+                   cs->controls.directionQueue == game::SwipeDirection::Jump;
+    r.queuedDuck = cs->controls.bDirectionQueueFlag &&
+                   cs->controls.directionQueue == game::SwipeDirection::Duck;
     const Vec3 p = playerNode->position();
     r.x = p.x;
     r.y = p.y;
     r.z = p.z;
-    if (frontBox) frontHalf = scaled(frontBox->size * 0.5f, cs->v3BNCDefaultScale);
-    if (sideBox) sideHalf = scaled(sideBox->size * 0.5f, cs->v3BFCDefaultScale);
+    if (frontBox) frontHalf = scaled(frontBox->size * 0.5f, cs->duck.v3BNCDefaultScale);
+    if (sideBox) sideHalf = scaled(sideBox->size * 0.5f, cs->duck.v3BFCDefaultScale);
     // A duck keeps the sensors small for its minimum time at least. Sensors left small by a
     // jump out of a duck are taken at full size: the safe guess.
-    const bool ducking = cs->bInDuck && front->localScale().x < cs->v3BNCDefaultScale.x * 0.75f;
+    const bool ducking =
+        cs->duck.bInDuck && front->localScale().x < cs->duck.v3BNCDefaultScale.x * 0.75f;
     if (ducking && !wasDucking) duckSeenAt = step;
     wasDucking = ducking;
     const int duckSteps = game::minimumDuckSteps(stepSeconds());
@@ -927,7 +930,7 @@ struct TrackPilot::Impl {
 
   PilotAction think(engine::Engine& e, int stepsBefore) {
     if (!resolve(e) || !e.physics()) return PilotAction::None;
-    if (run->isGamePaused() || run->isEnergyZero() || !cs->bControlsEnabled ||
+    if (run->isGamePaused() || run->isEnergyZero() || !cs->controls.bControlsEnabled ||
         pits->isFallingInPit())
       return PilotAction::None;
     const int64_t now = static_cast<int64_t>(e.clock().stepCount());

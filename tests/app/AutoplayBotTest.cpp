@@ -126,18 +126,18 @@ TEST_F(AutoplayBotTest, ThePlayersInputTakesOverForAWhile) {
   startWithBot(settings);
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 2));
   frames(30);
-  ASSERT_EQ(runner()->iLanePosition, 0);
+  ASSERT_EQ(runner()->lanes.iLanePosition, 0);
   key(engine::Key::D);  // the player moves right
   frames(2);
   EXPECT_TRUE(bot->playerInControl());
-  EXPECT_EQ(runner()->iLanePosition, 1);
+  EXPECT_EQ(runner()->lanes.iLanePosition, 1);
   const uint64_t quiet = bot->eventsDelivered();
   frames(60 * 2);
   EXPECT_EQ(bot->eventsDelivered(), quiet);  // nothing of the bot's own while he plays
   EXPECT_TRUE(bot->playerInControl());
   ASSERT_TRUE(runUntil([&] { return !bot->playerInControl(); }, 2));
   // The bot plays again: with nothing ahead it brings him back to the middle lane.
-  EXPECT_TRUE(runUntil([&] { return runner()->iLanePosition != 1; }, 20));
+  EXPECT_TRUE(runUntil([&] { return runner()->lanes.iLanePosition != 1; }, 20));
   EXPECT_GT(bot->eventsDelivered(), quiet);
 }
 

@@ -66,10 +66,10 @@ TEST_F(TrackPilotPrediction, ForeseesEachStepAsTheGameTakesIt) {
     engine.reset();
     startGame();
     game::ControllerScript* cs = runner();
-    cs->fJumpPush = c.jumpPush;
-    cs->fStartingWalkSpeed = c.startingWalkSpeed;
-    cs->fEndingWalkSpeed = c.endingWalkSpeed;
-    cs->fSpeedMultiplier = c.strafeSpeed;
+    cs->rules.jumpPush = c.jumpPush;
+    cs->rules.startingWalkSpeed = c.startingWalkSpeed;
+    cs->rules.endingWalkSpeed = c.endingWalkSpeed;
+    cs->rules.strafeSpeed = c.strafeSpeed;
     const double step = 0.02;  // the physics step
     auto* run = scene().find("Player")->getComponent<game::InGameScript>();
     for (int i = 0; i < 100 && run->isGamePaused(); ++i) engine->runFrame(step);
@@ -90,9 +90,9 @@ TEST_F(TrackPilotPrediction, ForeseesEachStepAsTheGameTakesIt) {
       const uint64_t steps = engine->clock().stepCount();
       engine->runFrame(step);
       const bool oneStep = engine->clock().stepCount() == steps + 1;
-      highest = std::max(highest, cs->fCurrentHeight);
-      dived = dived || cs->bDiveFlag;
-      ducked = ducked || cs->bInDuck;
+      highest = std::max(highest, cs->flight.fCurrentHeight);
+      dived = dived || cs->flight.bDiveFlag;
+      ducked = ducked || cs->duck.bInDuck;
       if (!sure || !oneStep) continue;
       SCOPED_TRACE("frame " + std::to_string(f));
       expectSameStep(foreseen, taken.state);

@@ -261,17 +261,32 @@ class ComponentType {
   bool hasStepHook_ = true;
 };
 
+namespace detail {
+// The member reached from `o` through a chain of member pointers: `o.*First.*Next...`.
+template <auto First, auto... Rest, class O>
+constexpr auto& memberAt(O& o) {
+  if constexpr (sizeof...(Rest) == 0)
+    return o.*First;
+  else
+    return memberAt<Rest...>(o.*First);
+}
+}  // namespace detail
+
 // Handed to a component's `describe(TypeBuilder<T>&)` to list its fields.
 template <class T>
 class TypeBuilder {
  public:
   explicit TypeBuilder(ComponentType& type) : type_(type) {}
 
-  template <auto Member>
-  TypeBuilder& field(std::string name) {
-    using M = std::remove_cvref_t<decltype(std::declval<T&>().*Member)>;
-    type_.addField(FieldInfo{std::move(name), &FieldCodecFor<M>::get(),
-                             [](Component& c) -> void* { return &(static_cast<T&>(c).*Member); }});
+  // A field of T, or, with a chain of member pointers, a field of an object T holds
+  // (`field<&T::lanes, &Lanes::index>("index")`): a component may keep its state in parts of
+  // its own and still list every field under its own key, stored once.
+  template <auto... Members>
+  requires(sizeof...(Members) > 0) TypeBuilder& field(std::string name) {
+    using M = std::remove_cvref_t<decltype(detail::memberAt<Members...>(std::declval<T&>()))>;
+    type_.addField(FieldInfo{std::move(name), &FieldCodecFor<M>::get(), [](Component& c) -> void* {
+                               return &detail::memberAt<Members...>(static_cast<T&>(c));
+                             }});
     return *this;
   }
 

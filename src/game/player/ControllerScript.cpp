@@ -1,7 +1,8 @@
-// The player controller's data, start-up, launch, the frame and physics-step routines and the
-// small operations other controllers call. Each concern has its own file beside this one:
-// ControllerScript_input (taps, swipes, keys), _lanes, _duck, _motion (the physics step and
-// flight) and _hazards (stumbles, pits, the death scene).
+// The player controller's field list, start-up, launch, the frame and physics-step routines
+// and the small operations other controllers call. Each concern's scene work has its own file
+// beside this one: ControllerScript_input (taps, swipes, keys), _lanes, _duck, _motion (the
+// physics step and flight) and _hazards (stumbles, pits, the death scene); its state and rules
+// live in the Runner* objects the controller owns.
 #include "game/player/ControllerScript.h"
 
 #include <algorithm>
@@ -35,29 +36,29 @@ void ControllerScript::describe(engine::TypeBuilder<ControllerScript>& t) {
       .field<&C::aPlayer>("aPlayer")
       .field<&C::tPlayerSidesCollider>("tPlayerSidesCollider")
       .field<&C::tFrontCollider>("tFrontCollider")
-      .field<&C::v3BNCDefaultScale>("v3BNCDefaultScale")
-      .field<&C::v3BFCDefaultScale>("v3BFCDefaultScale")
-      .field<&C::fStartingWalkSpeed>("fStartingWalkSpeed")
-      .field<&C::fEndingWalkSpeed>("fEndingWalkSpeed")
-      .field<&C::fCurrentWalkAccleration>("fCurrentWalkAccleration")
-      .field<&C::fJumpPush>("fJumpPush")
-      .field<&C::fCurrentDistanceOnPath>("fCurrentDistanceOnPath")
-      .field<&C::swipeControlsEnabled>("swipeControlsEnabled")
-      .field<&C::fCurrentWalkSpeed>("fCurrentWalkSpeed")
-      .field<&C::tCurrentAngle>("tCurrentAngle")
-      .field<&C::fJumpForwardFactor>("fJumpForwardFactor")
-      .field<&C::fCurrentUpwardVelocity>("fCurrentUpwardVelocity")
-      .field<&C::fCurrentHeight>("fCurrentHeight")
-      .field<&C::fContactPointY>("fContactPointY")
-      .field<&C::bInAir>("bInAir")
-      .field<&C::bJumpFlag>("bJumpFlag")
-      .field<&C::bInJump>("bInJump")
-      .field<&C::bInDuck>("bInDuck")
-      .field<&C::bDiveFlag>("bDiveFlag")
-      .field<&C::bExecuteLand>("bExecuteLand")
-      .field<&C::fForwardAccleration>("fForwardAccleration")
+      .field<&C::duck, &RunnerDuck::v3BNCDefaultScale>("v3BNCDefaultScale")
+      .field<&C::duck, &RunnerDuck::v3BFCDefaultScale>("v3BFCDefaultScale")
+      .field<&C::rules, &RunnerRules::startingWalkSpeed>("fStartingWalkSpeed")
+      .field<&C::rules, &RunnerRules::endingWalkSpeed>("fEndingWalkSpeed")
+      .field<&C::rules, &RunnerRules::walkAcceleration>("fCurrentWalkAccleration")
+      .field<&C::rules, &RunnerRules::jumpPush>("fJumpPush")
+      .field<&C::progress, &RunnerProgress::fCurrentDistanceOnPath>("fCurrentDistanceOnPath")
+      .field<&C::rules, &RunnerRules::laneSteering>("swipeControlsEnabled")
+      .field<&C::progress, &RunnerProgress::fCurrentWalkSpeed>("fCurrentWalkSpeed")
+      .field<&C::progress, &RunnerProgress::tCurrentAngle>("tCurrentAngle")
+      .field<&C::progress, &RunnerProgress::fJumpForwardFactor>("fJumpForwardFactor")
+      .field<&C::flight, &RunnerFlight::fCurrentUpwardVelocity>("fCurrentUpwardVelocity")
+      .field<&C::flight, &RunnerFlight::fCurrentHeight>("fCurrentHeight")
+      .field<&C::flight, &RunnerFlight::fContactPointY>("fContactPointY")
+      .field<&C::flight, &RunnerFlight::bInAir>("bInAir")
+      .field<&C::flight, &RunnerFlight::bJumpFlag>("bJumpFlag")
+      .field<&C::flight, &RunnerFlight::bInJump>("bInJump")
+      .field<&C::duck, &RunnerDuck::bInDuck>("bInDuck")
+      .field<&C::flight, &RunnerFlight::bDiveFlag>("bDiveFlag")
+      .field<&C::flight, &RunnerFlight::bExecuteLand>("bExecuteLand")
+      .field<&C::progress, &RunnerProgress::fForwardAccleration>("fForwardAccleration")
       .field<&C::tBlobShadowPlane>("tBlobShadowPlane")
-      .field<&C::CurrentDirection>("CurrentDirection")
+      .field<&C::progress, &RunnerProgress::CurrentDirection>("CurrentDirection")
       .field<&C::hPatchesRandomizer>("hPatchesRandomizer")
       .field<&C::hCheckPointsMain>("hCheckPointsMain")
       .field<&C::hInGameScript>("hInGameScript")
@@ -68,29 +69,29 @@ void ControllerScript::describe(engine::TypeBuilder<ControllerScript>& t) {
       .field<&C::hMenuScript>("hMenuScript")
       .field<&C::hPlayerFrontColliderScript>("hPlayerFrontColliderScript")
       .field<&C::hPlayerSidesColliderScript>("hPlayerSidesColliderScript")
-      .field<&C::fHorizontalDistance>("fHorizontalDistance")
-      .field<&C::fCurrentForwardSpeed>("fCurrentForwardSpeed")
-      .field<&C::fCurrentMileage>("fCurrentMileage")
-      .field<&C::fPitFallLerpValue>("fPitFallLerpValue")
-      .field<&C::fPitFallForwardSpeed>("fPitFallForwardSpeed")
-      .field<&C::fPitPositionX>("fPitPositionX")
-      .field<&C::iDeathAnimStartTime>("iDeathAnimStartTime")
-      .field<&C::iDeathAnimEndTime>("iDeathAnimEndTime")
-      .field<&C::JumpAnimationFirstTime>("JumpAnimationFirstTime")
+      .field<&C::lanes, &RunnerLanes::fHorizontalDistance>("fHorizontalDistance")
+      .field<&C::progress, &RunnerProgress::fCurrentForwardSpeed>("fCurrentForwardSpeed")
+      .field<&C::progress, &RunnerProgress::fCurrentMileage>("fCurrentMileage")
+      .field<&C::hazards, &RunnerHazards::fPitFallLerpValue>("fPitFallLerpValue")
+      .field<&C::hazards, &RunnerHazards::fPitFallForwardSpeed>("fPitFallForwardSpeed")
+      .field<&C::hazards, &RunnerHazards::fPitPositionX>("fPitPositionX")
+      .field<&C::hazards, &RunnerHazards::iDeathAnimStartTime>("iDeathAnimStartTime")
+      .field<&C::hazards, &RunnerHazards::iDeathAnimEndTime>("iDeathAnimEndTime")
+      .field<&C::flight, &RunnerFlight::JumpAnimationFirstTime>("JumpAnimationFirstTime")
       .field<&C::HUDCamera>("HUDCamera")
       .field<&C::tPauseButton>("tPauseButton")
       .field<&C::tHUDGroup>("tHUDGroup")
       .field<&C::swipeLogic>("swipeLogic")
-      .field<&C::iLanePosition>("iLanePosition")
-      .field<&C::iLastLanePosition>("iLastLanePosition")
-      .field<&C::bMouseReleased>("bMouseReleased")
-      .field<&C::bControlsEnabled>("bControlsEnabled")
-      .field<&C::directionQueue>("directionQueue")
-      .field<&C::bDirectionQueueFlag>("bDirectionQueueFlag")
-      .field<&C::fCurrentStrafePosition>("fCurrentStrafePosition")
-      .field<&C::fSpeedMultiplier>("fSpeedMultiplier")
-      .field<&C::fduck>("fduck")
-      .field<&C::fLastGroundHeight>("fLastGroundHeight");
+      .field<&C::lanes, &RunnerLanes::iLanePosition>("iLanePosition")
+      .field<&C::lanes, &RunnerLanes::iLastLanePosition>("iLastLanePosition")
+      .field<&C::controls, &RunnerControls::bMouseReleased>("bMouseReleased")
+      .field<&C::controls, &RunnerControls::bControlsEnabled>("bControlsEnabled")
+      .field<&C::controls, &RunnerControls::directionQueue>("directionQueue")
+      .field<&C::controls, &RunnerControls::bDirectionQueueFlag>("bDirectionQueueFlag")
+      .field<&C::lanes, &RunnerLanes::fCurrentStrafePosition>("fCurrentStrafePosition")
+      .field<&C::rules, &RunnerRules::strafeSpeed>("fSpeedMultiplier")
+      .field<&C::duck, &RunnerDuck::fduck>("fduck")
+      .field<&C::flight, &RunnerFlight::fLastGroundHeight>("fLastGroundHeight");
 }
 
 void ControllerScript::start() {
@@ -129,27 +130,12 @@ void ControllerScript::start() {
              aPlayer->stateId("left"),  aPlayer->stateId("right"),  aPlayer->stateId("slide"),
              aPlayer->stateId("death"), aPlayer->stateId("stumble")};
 
-  v3BNCDefaultScale = tFrontCollider->localScale();
-  v3BFCDefaultScale = tPlayerSidesCollider->localScale();
-
-  iLanePosition = 0;
-  fCurrentDistanceOnPath = 50.0f;
-  tCurrentAngle = 0.0f;
-  fCurrentUpwardVelocity = 0.0f;
-  fCurrentHeight = 0.0f;
-  directionQueue = SwipeDirection::Null;
-  bInAir = false;
-  bJumpFlag = false;
-  bInJump = false;
-  bDirectionQueueFlag = false;
-  fPitPositionX = 0.0f;
-  iDeathAnimStartTime = 0;
-  fCurrentMileage = 0.0f;
-  fPitFallLerpValue = 0.0f;
-  fPitFallForwardSpeed = 0.0f;
-  fCurrentWalkSpeed = fStartingWalkSpeed;
-  // Until the first step on the ground, the runner's start height stands for that ground.
-  fLastGroundHeight = tPlayer->position().y - 0.6f;
+  duck.keepScales(tFrontCollider->localScale(), tPlayerSidesCollider->localScale());
+  lanes.iLanePosition = 0;
+  progress.reset(rules.startingWalkSpeed);
+  flight.reset(tPlayer->position().y);
+  controls.reset();
+  hazards.reset();
 
   togglePlayerAnimation(false);
   hSoundManager->stopSound(CharacterSounds::Footsteps);
@@ -159,7 +145,7 @@ void ControllerScript::launchGame() {
   if (!sceneComplete_) return;
   hEnemyController->launchEnemy();
   togglePlayerAnimation(true);
-  aPlayer->setSpeed(animationSpeed());
+  aPlayer->setSpeed(progress.animationSpeed(rules.startingWalkSpeed));
   aPlayer->play(states_.run);
   hSoundManager->playSound(CharacterSounds::Footsteps);
 }
@@ -168,68 +154,64 @@ void ControllerScript::update() {
   if (!sceneComplete_ || hInGameScript->isGamePaused()) return;
   if (hInGameScript->isEnergyZero() && DeathScene()) return;
   getClicks();
-  if (bControlsEnabled) SwipeMovementControl();
+  if (controls.bControlsEnabled) SwipeMovementControl();
 }
 
 void ControllerScript::fixedUpdate() {
   if (!sceneComplete_ || hInGameScript->isGamePaused()) return;
   stepMotion();
-  aPlayer->setSpeed(animationSpeed());
+  aPlayer->setSpeed(progress.animationSpeed(rules.startingWalkSpeed));
 }
 
 void ControllerScript::animateFlight() {
-  if (bInAir) {
-    if (JumpAnimationFirstTime && bInJump) {
+  switch (flight.takeCue()) {
+    case FlightCue::JumpBegan:
       aPlayer->play(states_.jump);
-      bInDuck = false;
-      JumpAnimationFirstTime = false;
+      duck.bInDuck = false;
       aPlayer->crossFade(states_.jump, 0.1f);
-    }
-  } else if (bExecuteLand) {
-    events_.raise(RunnerEvent::Landed);
-    JumpAnimationFirstTime = true;
-    bExecuteLand = false;
+      break;
+    case FlightCue::Landed:
+      events_.raise(RunnerEvent::Landed);
+      break;
+    case FlightCue::None:
+      break;
   }
 }
 
-float ControllerScript::animationSpeed() const {
-  return engine::clamp(fCurrentWalkSpeed / fStartingWalkSpeed / 1.1f, 0.8f, 1.2f);
-}
-
 float ControllerScript::getCurrentMileage() const {
-  return fCurrentMileage;
+  return progress.fCurrentMileage;
 }
 
 float ControllerScript::getCurrentForwardSpeed() const {
-  return fCurrentForwardSpeed;
+  return progress.fCurrentForwardSpeed;
 }
 
 int32_t ControllerScript::getCurrentLane() const {
-  return iLanePosition;
+  return lanes.iLanePosition;
 }
 
 float ControllerScript::getCurrentPlayerRotation() const {
-  return tCurrentAngle;
+  return progress.tCurrentAngle;
 }
 
 float ControllerScript::getCurrentWalkSpeed() const {
-  return fCurrentWalkSpeed;
+  return progress.fCurrentWalkSpeed;
 }
 
 bool ControllerScript::isInAir() const {
-  return bInAir || bJumpFlag || bInJump || bDiveFlag;
+  return flight.isInAir();
 }
 
 void ControllerScript::setCurrentDistanceOnPath(float iValue) {
-  fCurrentDistanceOnPath = iValue;
+  progress.fCurrentDistanceOnPath = iValue;
 }
 
 void ControllerScript::setPitFallLerpValue(float iValue) {
-  fPitFallLerpValue = iValue;
+  hazards.fPitFallLerpValue = iValue;
 }
 
 void ControllerScript::setPitFallForwardSpeed(float iValue) {
-  fPitFallForwardSpeed = iValue;
+  hazards.fPitFallForwardSpeed = iValue;
 }
 
 void ControllerScript::togglePlayerAnimation(bool bValue) {

@@ -1,7 +1,10 @@
-// The runner's controller on "Player": forward speed and path following, ground probe and
-// flight, lanes, jumps, ducks and dives from swipes and keys, the pause-button tap, the shadow
-// and the two sensors, stumbles, pits and the death scene. The run controller, the track, the
-// chaser and the camera call into it; the HUD and the sound follow its events().
+// The runner's controller on "Player": the component that wires the runner's state objects
+// (progress along the path, lanes, flight, duck, hazards, controls; each with its own rules)
+// to the scene and the content. Per frame it reads the pause-button tap, swipes and keys; per
+// physics step it runs the shared motion step against the real track and places the runner,
+// his shadow and the two sensors; it plays the animations and the death scene. The run
+// controller, the track, the chaser and the camera call into it; the HUD and the sound
+// follow its events().
 #pragma once
 
 #include <cstdint>
@@ -11,9 +14,15 @@
 #include "engine/physics/RayHit.h"
 #include "engine/scene/Component.h"
 #include "game/player/PlayerEnums.h"
+#include "game/player/RunnerControls.h"
+#include "game/player/RunnerDuck.h"
 #include "game/player/RunnerEvents.h"
+#include "game/player/RunnerFlight.h"
+#include "game/player/RunnerHazards.h"
 #include "game/player/RunnerInput.h"
+#include "game/player/RunnerLanes.h"
 #include "game/player/RunnerMotion.h"
+#include "game/player/RunnerProgress.h"
 
 namespace engine {
 class Animator;
@@ -38,6 +47,7 @@ class ControllerScript : public engine::Component {
   ENGINE_COMPONENT(ControllerScript)
 
  public:
+  // The scene's pieces the runner moves and listens to, found at start.
   engine::SceneNode* tPlayer = nullptr;
   // Turned to the path's heading; zeroed during the death scene.
   engine::SceneNode* tPlayerRotation = nullptr;
@@ -45,40 +55,7 @@ class ControllerScript : public engine::Component {
   engine::Animator* aPlayer = nullptr;
   engine::SceneNode* tPlayerSidesCollider = nullptr;
   engine::SceneNode* tFrontCollider = nullptr;
-  // The front and the side sensor's local scales at start, restored when a duck ends.
-  engine::Vec3 v3BNCDefaultScale;
-  engine::Vec3 v3BFCDefaultScale;
-  // Walk speeds in units per second, growth in units per second per second.
-  float fStartingWalkSpeed = 150.0f;
-  float fEndingWalkSpeed = 230.0f;
-  float fCurrentWalkAccleration = 0.5f;
-  // Upward speed at take-off and bound of the vertical speed, units per second.
-  float fJumpPush = 185.0f;
-  // Distance along the current patch's path, world units.
-  float fCurrentDistanceOnPath = 50.0f;
-  // True: three lanes by swipes and keys; false: steering by tilt.
-  bool swipeControlsEnabled = true;
-  float fCurrentWalkSpeed = 150.0f;
-  // The path's heading, degrees.
-  float tCurrentAngle = 0.0f;
-  // Forward-speed boost while jumping, about 1.33 at 150.
-  float fJumpForwardFactor = 0.0f;
-  // Vertical speed in units per second and world height while in the air.
-  float fCurrentUpwardVelocity = 0.0f;
-  float fCurrentHeight = 0.0f;
-  // Height of the ground below, or -10000 when there is none.
-  float fContactPointY = 0.0f;
-  bool bInAir = false;
-  bool bJumpFlag = false;  // take-off at the next physics step
-  bool bInJump = false;
-  bool bInDuck = false;
-  bool bDiveFlag = false;
-  bool bExecuteLand = false;  // the landing sound is due on the ground
-  // 2 on the ground, 1 in the air: how fast the forward speed approaches its target.
-  float fForwardAccleration = 0.0f;
   engine::SceneNode* tBlobShadowPlane = nullptr;
-  // The path's direction at the runner, horizontal parts in x and z.
-  engine::Vec3 CurrentDirection;
   PatchesRandomizer* hPatchesRandomizer = nullptr;
   CheckPointsMain* hCheckPointsMain = nullptr;
   InGameScript* hInGameScript = nullptr;
@@ -89,45 +66,23 @@ class ControllerScript : public engine::Component {
   MenuScript* hMenuScript = nullptr;
   PlayerFrontColliderScript* hPlayerFrontColliderScript = nullptr;
   PlayerSidesColliderScript* hPlayerSidesColliderScript = nullptr;
-  // The last ground probe or pit confirmation probe.
-  engine::RayHit hitInfo;
-  // Lateral offset from the path, -20 to 20 world units.
-  float fHorizontalDistance = 0.0f;
-  // Distance advanced along the path per physics step.
-  float fCurrentForwardSpeed = 0.5f;
-  // Total distance run / 12.
-  float fCurrentMileage = 0.0f;
-  // Game time at which the pit fall began, and the forward speed then.
-  float fPitFallLerpValue = 0.0f;
-  float fPitFallForwardSpeed = 0.0f;
-  // World x compared in the pit branch of the forward speed; nothing changes it.
-  float fPitPositionX = 0.0f;
-  // Whole second at which the death scene began (0: not begun), and its length in seconds.
-  int32_t iDeathAnimStartTime = 0;
-  int32_t iDeathAnimEndTime = 3;
-  bool JumpAnimationFirstTime = true;
   engine::Camera* HUDCamera = nullptr;
   engine::SceneNode* tPauseButton = nullptr;
   engine::SceneNode* tHUDGroup = nullptr;
   SwipeControls* swipeLogic = nullptr;
-  // Target lane -1 left, 0 middle, 1 right; and the lane before the last change.
-  int32_t iLanePosition = 0;
-  int32_t iLastLanePosition = 0;
-  bool bMouseReleased = true;
-  bool bControlsEnabled = true;
-  SwipeDirection directionQueue = SwipeDirection::Null;
-  bool bDirectionQueueFlag = false;
-  // Where the runner is across the track in lane units, -1 to 1.
-  float fCurrentStrafePosition = 0.0f;
-  float fSpeedMultiplier = 5.0f;  // lane units per second
-  // The minimum duck time has run out.
-  bool fduck = true;
-  // World height of the ground the runner last stood on; a fall more than kLostFallDepth
-  // below it with nothing underneath counts as a pit.
-  float fLastGroundHeight = 0.0f;
+  // The last ground probe or pit confirmation probe.
+  engine::RayHit hitInfo;
 
-  // A descent this far below the last ground stood on, with no ground below, is a pit fall.
-  static constexpr float kLostFallDepth = 20.0f;
+  // The runner's numbers and state, one object per concern, each field stored once there;
+  // describe() lists them under the controller's own keys. `rules` holds what content sets:
+  // walk speeds and growth, take-off speed, strafe speed, lane or tilt steering.
+  RunnerRules rules;
+  RunnerProgress progress;
+  RunnerLanes lanes;
+  RunnerFlight flight;
+  RunnerDuck duck;
+  RunnerHazards hazards;
+  RunnerControls controls;
 
   static void describe(engine::TypeBuilder<ControllerScript>& t);
 
@@ -159,20 +114,20 @@ class ControllerScript : public engine::Component {
   // Ducks (ControllerScript_duck.cpp).
   void duckPlayer();
   bool isPlayingDuck();
+  // The shortest duck time has run out (a delayed call from duckPlayer).
   void finishduck();
   // Hazards and death (ControllerScript_hazards.cpp). DeathScene plays the death scene and
   // answers true once it is over.
   bool DeathScene();
   void processStumble();
 
-  // Motion (ControllerScript_motion.cpp): the rules from the content fields, and the motion's
-  // part of the fields as the shared motion step sees them (RunnerMotion.h); storeMotion writes
-  // such a state back.
-  RunnerRules motionRules() const;
+  // Motion (ControllerScript_motion.cpp): the content's rules, and a copy of the motion's part
+  // of the state objects as the shared motion step (RunnerMotion.h) sees it.
+  const RunnerRules& motionRules() const { return rules; }
   RunnerState motionState() const;
-  void storeMotion(const RunnerState& s);
 
  private:
+  struct MotionFields;
   struct MotionWorld;
 
   // The runner's animation states, looked up once at start.
@@ -180,32 +135,24 @@ class ControllerScript : public engine::Component {
     engine::AnimatorStateId run, jump, glide, left, right, slide, death, stumble;
   };
 
-  // clamp(walk speed / starting walk speed / 1.1, 0.8, 1.2).
-  float animationSpeed() const;
-
   // Input.
   void getClicks();
   // Carries out a swipe's or a key's action; lane changes only when `lanesAllowed`.
   void act(SwipeDirection action, bool lanesAllowed);
-  // Sets directionQueue and its flag.
-  void queueAction(SwipeDirection action);
 
-  // Lanes. changeLane moves the target lane one to the right (+1) or left (-1) within -1..1,
-  // with the strafe.
+  // Lanes. changeLane heads one lane to the right (+1) or left (-1), with the strafe.
   void changeLane(int step);
   void switchStrafeToSprint();
   float getLeftRightInput();
 
-  // Ducks.
-  void halveSensors();
-  void restoreSensors();
+  // Ducks: the sensors at half or full size.
+  void scaleSensors(bool halved);
 
   // Motion: one physics step on the real track, the shadow and sensors around the runner,
   // the jump animation once in the air and the landing once down again.
   void stepMotion();
   void setShadow();
   void animateFlight();
-  engine::Vec2 rotateAlongZAxis(engine::Vec2 inputVector, float angletoRotate);
 
   // Hazards.
   bool reConfirmPitFalling(engine::Vec3 Desired_Horinzontal_Pos, float iStrafeDirection);

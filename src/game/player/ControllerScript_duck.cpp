@@ -9,24 +9,18 @@
 
 namespace game {
 
-void ControllerScript::halveSensors() {
-  tFrontCollider->setLocalScale(v3BNCDefaultScale / 2.0f);
-  tPlayerSidesCollider->setLocalScale(v3BFCDefaultScale / 2.0f);
-}
-
-void ControllerScript::restoreSensors() {
-  tFrontCollider->setLocalScale(v3BNCDefaultScale);
-  tPlayerSidesCollider->setLocalScale(v3BFCDefaultScale);
+void ControllerScript::scaleSensors(bool halved) {
+  tFrontCollider->setLocalScale(duck.frontScale(halved));
+  tPlayerSidesCollider->setLocalScale(duck.sidesScale(halved));
 }
 
 void ControllerScript::duckPlayer() {
-  bInDuck = true;
+  duck.begin();
   events_.raise(RunnerEvent::Ducked);
   aPlayer->setSpeed(1.4f);
   aPlayer->crossFade(states_.slide, 0.1f);
-  halveSensors();
+  scaleSensors(true);
   engine::Log::print(":::Small Collider scale:");
-  fduck = false;
   cancelInvokes();
   invoke("finishduck", kMinimumDuckSeconds, [this] { finishduck(); });
 }
@@ -37,7 +31,7 @@ bool ControllerScript::isPlayingDuck() {
 }
 
 void ControllerScript::finishduck() {
-  fduck = true;
+  duck.finishduck();
 }
 
 }  // namespace game

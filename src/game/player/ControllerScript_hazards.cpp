@@ -17,27 +17,27 @@
 namespace game {
 
 bool ControllerScript::DeathScene() {
-  bInAir = false;
+  flight.bInAir = false;
   tPlayerRotation->setLocalEulerAngles({0.0f, 0.0f, 0.0f});
-  if (iDeathAnimStartTime == 0) {
-    bControlsEnabled = false;
-    aPlayer->crossFade(states_.death, 0.1f);
-    hEnemyController->playDeathAnimation();
-    events_.raise(RunnerEvent::DeathBegan);
-    iDeathAnimStartTime = static_cast<int32_t>(engine().clock().time());
-    return false;
-  }
-  if (engine().clock().time() - static_cast<float>(iDeathAnimStartTime) >=
-      static_cast<float>(iDeathAnimEndTime)) {
-    hInGameScript->setupDeathMenu();
-    return true;
+  switch (hazards.advanceDeath(engine().clock().time())) {
+    case DeathStage::Began:
+      controls.bControlsEnabled = false;
+      aPlayer->crossFade(states_.death, 0.1f);
+      hEnemyController->playDeathAnimation();
+      events_.raise(RunnerEvent::DeathBegan);
+      return false;
+    case DeathStage::Over:
+      hInGameScript->setupDeathMenu();
+      return true;
+    case DeathStage::Playing:
+      break;
   }
   return false;
 }
 
 void ControllerScript::processStumble() {
   hCameraController->setCameraShakeImpulseValue(1);
-  iLanePosition = iLastLanePosition;
+  lanes.stumbleBack();
   if (hEnemyController->processStumble()) {
     hInGameScript->collidedWithObstacle();
   } else {

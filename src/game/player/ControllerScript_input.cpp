@@ -14,22 +14,13 @@ namespace game {
 
 void ControllerScript::getClicks() {
   const engine::InputState& in = engine().input();
-  if (!in.pointerReleased() || !bMouseReleased || tHUDGroup->localPosition().z != 0.0f) return;
+  if (!in.pointerReleased() || !controls.bMouseReleased || tHUDGroup->localPosition().z != 0.0f)
+    return;
   // A stroke recognised in this very frame has not been read yet, but its release is no tap.
   if (swipeLogic->sSwipeDirection != SwipeDirection::Null) return;
-  const int side = in.screenWidth() / 6;
-  const engine::Vec3 c = HUDCamera->worldToScreenPoint(tPauseButton->position());
-  const float left = c.x - static_cast<float>(side / 2);
-  const float bottom = c.y - static_cast<float>(side / 2);
-  const engine::Vec2 p = in.pointerPosition();
-  if (p.x >= left && p.x < left + static_cast<float>(side) && p.y >= bottom &&
-      p.y < bottom + static_cast<float>(side))
+  if (tapsPauseButton(in.pointerPosition(), HUDCamera->worldToScreenPoint(tPauseButton->position()),
+                      in.screenWidth()))
     hInGameScript->pauseGame();
-}
-
-void ControllerScript::queueAction(SwipeDirection action) {
-  directionQueue = action;
-  bDirectionQueueFlag = true;
 }
 
 void ControllerScript::act(SwipeDirection action, bool lanesAllowed) {
@@ -43,18 +34,18 @@ void ControllerScript::act(SwipeDirection action, bool lanesAllowed) {
     default:
       break;
   }
-  switch (respondTo(action, bInAir, bInDuck)) {
+  switch (respondTo(action, flight.bInAir, duck.bInDuck)) {
     case ActionResponse::TakeOff:
-      bJumpFlag = true;
+      flight.bJumpFlag = true;
       break;
     case ActionResponse::Queue:
-      queueAction(action);
+      controls.queueAction(action);
       break;
     case ActionResponse::Duck:
       duckPlayer();
       break;
     case ActionResponse::Dive:
-      bDiveFlag = true;
+      flight.bDiveFlag = true;
       break;
     case ActionResponse::None:
       break;
@@ -62,34 +53,35 @@ void ControllerScript::act(SwipeDirection action, bool lanesAllowed) {
 }
 
 void ControllerScript::SwipeMovementControl() {
-  if (bDirectionQueueFlag) {
-    if (!bInAir && directionQueue == SwipeDirection::Jump) {
-      bDirectionQueueFlag = false;
-      bJumpFlag = true;
-    } else if (directionQueue == SwipeDirection::Duck && !bInDuck) {
+  switch (controls.takeQueued(flight.bInAir, duck.bInDuck)) {
+    case SwipeDirection::Jump:
+      flight.bJumpFlag = true;
+      break;
+    case SwipeDirection::Duck:
       duckPlayer();
-      bDirectionQueueFlag = false;
-    }
+      break;
+    default:
+      break;
   }
 
   const SwipeDirection d = swipeLogic->getSwipeDirection();
   if (d != SwipeDirection::Null) {
-    bMouseReleased = false;
-    act(d, swipeControlsEnabled);
+    controls.bMouseReleased = false;
+    act(d, rules.laneSteering);
   }
 
   const engine::InputState& in = engine().input();
-  if (in.pointerReleased()) bMouseReleased = true;
+  if (in.pointerReleased()) controls.bMouseReleased = true;
 
-  if (!isPlayingDuck() && bInDuck && fduck) {
+  if (duck.readyToStand(isPlayingDuck())) {
     events_.raise(RunnerEvent::StoodUp);
     engine::Vec3 e = tPlayerRotation->localEulerAngles();
     tPlayerRotation->setLocalEulerAngles({e.x, e.y, 0.0f});
     engine::Vec3 sp = tBlobShadowPlane->localPosition();
     tBlobShadowPlane->setLocalPosition({0.0f, sp.y, sp.z});
-    bInDuck = false;
-    restoreSensors();
-    if (bDiveFlag) return;
+    duck.bInDuck = false;
+    scaleSensors(false);
+    if (flight.bDiveFlag) return;
     engine::Log::print("Restore Front Collider Scale:::");
   }
 

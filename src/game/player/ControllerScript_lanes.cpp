@@ -5,14 +5,13 @@
 #include "engine/loop/Engine.h"
 #include "engine/platform/Application.h"
 #include "game/player/ControllerScript.h"
+#include "game/player/RunnerInput.h"
 #include "game/run/InGameScript.h"
 
 namespace game {
 
 void ControllerScript::changeLane(int step) {
-  if (iLanePosition == step) return;
-  iLastLanePosition = iLanePosition;
-  iLanePosition += step;
+  if (!lanes.changeLane(step)) return;
   strafePlayer(step > 0 ? StrafeDirection::right : StrafeDirection::left);
 }
 
@@ -34,14 +33,8 @@ void ControllerScript::switchStrafeToSprint() {
 }
 
 float ControllerScript::getLeftRightInput() {
-  if (swipeControlsEnabled) return static_cast<float>(iLanePosition);
-  const engine::InputState& in = engine().input();
-  if (engine::Application::isEditor()) {
-    const float unit = static_cast<float>(in.screenHeight()) * 0.125f;
-    return (in.pointerPosition().x - unit) / unit;
-  }
-  const float tilt = in.acceleration().x * 4.5f;
-  return in.orientation() == engine::ScreenOrientation::Portrait ? tilt : -tilt;
+  if (rules.laneSteering) return static_cast<float>(lanes.iLanePosition);
+  return tiltSteering(engine().input(), engine::Application::isEditor());
 }
 
 }  // namespace game

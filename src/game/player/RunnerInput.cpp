@@ -1,4 +1,5 @@
-// The key map and the jump/duck decision shared by swipes and keys.
+// The key map, the jump/duck decision shared by swipes and keys, tilt steering and the pause
+// button's tap area.
 #include "game/player/RunnerInput.h"
 
 #include "engine/input/InputState.h"
@@ -26,6 +27,23 @@ ActionResponse respondTo(SwipeDirection action, bool inAir, bool inDuck) {
     default:
       return ActionResponse::None;
   }
+}
+
+float tiltSteering(const engine::InputState& in, bool editor) {
+  if (editor) {
+    const float unit = static_cast<float>(in.screenHeight()) * 0.125f;
+    return (in.pointerPosition().x - unit) / unit;
+  }
+  const float tilt = in.acceleration().x * 4.5f;
+  return in.orientation() == engine::ScreenOrientation::Portrait ? tilt : -tilt;
+}
+
+bool tapsPauseButton(engine::Vec2 pointer, engine::Vec3 button, int screenWidth) {
+  const int side = screenWidth / 6;
+  const float left = button.x - static_cast<float>(side / 2);
+  const float bottom = button.y - static_cast<float>(side / 2);
+  return pointer.x >= left && pointer.x < left + static_cast<float>(side) && pointer.y >= bottom &&
+         pointer.y < bottom + static_cast<float>(side);
 }
 
 }  // namespace game

@@ -34,7 +34,9 @@ inline int minimumDuckSteps(float stepSeconds) {
   return static_cast<int>(kMinimumDuckSeconds / stepSeconds);
 }
 
-// The content's numbers the motion reads.
+// The content's numbers the motion reads. The runner's controller keeps its own here, listed
+// as fStartingWalkSpeed, fEndingWalkSpeed, fCurrentWalkAccleration, fJumpPush,
+// fSpeedMultiplier and swipeControlsEnabled.
 struct RunnerRules {
   float startingWalkSpeed = 150.0f;  // units per second
   float endingWalkSpeed = 230.0f;    // units per second
@@ -62,8 +64,12 @@ struct RunnerState {
   bool dive = false;
 };
 
+// The functions below take any State with RunnerState's members: a RunnerState itself (the
+// bot's predictions), or references to where the runner's controller keeps those values.
+
 // The eased forward speed of a step on the way to the walk speed (boosted in a jump).
-inline void easeForwardSpeed(RunnerState& s, float dt) {
+template <class State>
+void easeForwardSpeed(State& s, float dt) {
   s.forwardAcceleration = s.inAir ? 1.0f : 2.0f;
   s.jumpForwardFactor = (1.0f / s.walkSpeed) * 50.0f + 1.0f;
   float target = s.walkSpeed * dt;
@@ -74,7 +80,8 @@ inline void easeForwardSpeed(RunnerState& s, float dt) {
 // Moves the strafe toward `heading` (-1, 0 or 1; anything else holds it) and sets the lateral
 // offset; true when the strafe reached its lane in this step. With tilt steering the offset
 // eases toward the heading instead.
-inline bool moveAcrossLanes(RunnerState& s, const RunnerRules& rules, int heading, float dt) {
+template <class State>
+bool moveAcrossLanes(State& s, const RunnerRules& rules, int heading, float dt) {
   bool arrived = false;
   if (rules.laneSteering) {
     // The strafe stays within -1..1, so a lane's goal is always reached from one side.
@@ -106,22 +113,22 @@ inline bool moveAcrossLanes(RunnerState& s, const RunnerRules& rules, int headin
 
 // One physics step of the runner. `heading` is the lane (or tilt direction) he steers for.
 // The world answers what only it knows, in this order within the step:
-//   bool holdForwardSpeed(RunnerState&)   sets the forward speed itself (a pit, a lost run)
-//   bool advance(RunnerState&)            moves along the path by forwardSpeed
-//   void strafeArrived(RunnerState&)      the strafe reached its lane
-//   bool moveAcross(RunnerState&)         places the runner at lateralOffset from the path
-//   bool probeGround(RunnerState&, float& y)   ground below and its height
-//   bool leaveGround(RunnerState&)        he was on the ground and now has none below
-//   float standingHeight()                his height where he stands now
-//   bool fallOn(RunnerState&)             in the air with no ground below
-//   bool sinkInPit(RunnerState&)          a dive over a pit sinks instead of flying
-//   void landed(RunnerState&, bool fromDive)
-//   bool place(RunnerState&, float y)     his height after this step
-//   void tookOff(RunnerState&)
+//   bool holdForwardSpeed(State&)   sets the forward speed itself (a pit, a lost run)
+//   bool advance(State&)            moves along the path by forwardSpeed
+//   void strafeArrived(State&)      the strafe reached its lane
+//   bool moveAcross(State&)         places the runner at lateralOffset from the path
+//   bool probeGround(State&, float& y)   ground below and its height
+//   bool leaveGround(State&)        he was on the ground and now has none below
+//   float standingHeight()          his height where he stands now
+//   bool fallOn(State&)             in the air with no ground below
+//   bool sinkInPit(State&)          a dive over a pit sinks instead of flying
+//   void landed(State&, bool fromDive)
+//   bool place(State&, float y)     his height after this step
+//   void tookOff(State&)
 // A bool hook answering false ends the step there (the game's never do; the bot's stop a
 // prediction that left what it has seen, or would crash); stepRunner then answers false.
-template <class World>
-bool stepRunner(RunnerState& s, const RunnerRules& rules, int heading, float dt, World& world) {
+template <class State, class World>
+bool stepRunner(State& s, const RunnerRules& rules, int heading, float dt, World& world) {
   if (!world.holdForwardSpeed(s)) easeForwardSpeed(s, dt);
   if (!world.advance(s)) return false;
   if (moveAcrossLanes(s, rules, heading, dt)) world.strafeArrived(s);

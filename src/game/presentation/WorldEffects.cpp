@@ -143,8 +143,8 @@ void WorldEffects::crashed(engine::Vec3 at) {
 void WorldEffects::holdLostViewAboveStreet(bool lost) {
   if (!controller_ || !camera_) return;
   const bool dropping = pits_ && pits_->isFallingInPit();
-  if (!lost && !dropping && !controller_->bInAir) {
-    streetY_ = controller_->fContactPointY;
+  if (!lost && !dropping && !controller_->flight.bInAir) {
+    streetY_ = controller_->flight.fContactPointY;
     streetKnown_ = true;
   }
   if (!lost || !streetKnown_) return;
@@ -171,7 +171,7 @@ void WorldEffects::update() {
   wasLost_ = lost;
 
   if (controller_) {
-    const bool inAir = controller_->bInAir;
+    const bool inAir = controller_->flight.bInAir;
     const engine::Vec3 feet{runner.x, runner.y - 0.4f, runner.z};
     if (wasInAir_ && !inAir && running && !lost) {
       ++landingsSeen_;

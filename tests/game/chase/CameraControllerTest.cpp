@@ -30,7 +30,7 @@ TEST_F(Camera, SettlesBehindAndAboveTheMeshAtHeadingZero) {
 }
 
 TEST_F(Camera, AtHeadingNinetySitsAlongMinusZWithTheRoughDivisor) {
-  runner->tCurrentAngle = 90.0f;
+  runner->progress.tCurrentAngle = 90.0f;
   camera->launchGame();
   step();
   EXPECT_NEAR(camera->v3CamDirection.x, -0.000116f, 1e-6f);
@@ -124,7 +124,7 @@ TEST_F(Camera, TheLostViewDropsTheOffsetsAndRisesThirtyAboveAlongTheHeading) {
 
 TEST_F(Camera, BeforeLaunchItStaysPutButKeepsEasingItsDistanceAndHeadingWhilePaused) {
   run->bGamePaused = true;
-  runner->tCurrentAngle = 30.0f;
+  runner->progress.tCurrentAngle = 30.0f;
   const Vec3 at = cameraNode->position();
   step(50);
   EXPECT_EQ(cameraNode->position(), at);

@@ -23,7 +23,7 @@ TEST_F(Chaser, PausedStepsChangeNothing) {
   const float cosLerp = enemy->fCosLerp;
   const float offset = enemy->fEnemyPosition;
   player->setPosition({300.0f, 9.0f, 40.0f});
-  runner->tCurrentAngle = 30.0f;
+  runner->progress.tCurrentAngle = 30.0f;
   sound->requests.clear();
   step(100);
   EXPECT_EQ(enemyNode->position(), at);
@@ -51,20 +51,20 @@ TEST_F(Chaser, FollowsTheRunnerAtItsOffsetAndHoldsItsHeightWhileHeIsInTheAir) {
   enemy->fEnemyPosition = -5.0f;
   enemyNode->setPosition({60.0f, 0.6f, -10.0f});
   player->setPosition({100.0f, 5.6f, 16.0f});
-  runner->tCurrentAngle = 20.0f;
+  runner->progress.tCurrentAngle = 20.0f;
   step();
   EXPECT_NEAR(enemyNode->position().x, 60.0f + (105.0f - 60.0f) * 0.2f, 1e-4f);
   EXPECT_NEAR(enemyNode->position().y, 0.6f + 5.0f * 0.16f, 1e-4f);
   EXPECT_NEAR(enemyNode->position().z, -10.0f + 26.0f * 0.2f, 1e-4f);
   EXPECT_NEAR(enemyNode->localEulerAngles().y, 340.0f, 1e-3f);
 
-  runner->bInAir = true;
+  runner->flight.bInAir = true;
   const float held = enemyNode->position().y;
   const float x = enemyNode->position().x;
   step(10);
   EXPECT_EQ(enemyNode->position().y, held);
   EXPECT_GT(enemyNode->position().x, x);
-  runner->bInAir = false;
+  runner->flight.bInAir = false;
   step();
   EXPECT_NEAR(enemyNode->position().y, held + (5.6f - held) * 0.16f, 1e-4f);
 }
@@ -157,7 +157,7 @@ TEST_F(Chaser, TheCatchSwervesBesideTheRunnerTurnsAndRestsAtAYawOf261OrLess) {
   EXPECT_EQ(sound->requests, std::vector<std::string>{"play tyres"});
   EXPECT_TRUE(animator->isInState("attack"));
 
-  runner->tCurrentAngle = 45.0f;  // no longer copied
+  runner->progress.tCurrentAngle = 45.0f;  // no longer copied
   float before = enemyNode->localEulerAngles().y;
   int steps = 0;
   while (enemy->iEnemyState == game::EnemyState::CatchMove && steps < 500) {

@@ -24,7 +24,9 @@ struct Actions : PlayerScene {
   int stepsToArrive(int* runArrivals = nullptr) {
     int n = 0;
     bool wasRun = animator->isInState("run");
-    while (player->fCurrentStrafePosition != static_cast<float>(player->iLanePosition) && n < 100) {
+    while (player->lanes.fCurrentStrafePosition !=
+               static_cast<float>(player->lanes.iLanePosition) &&
+           n < 100) {
       frame();
       ++n;
       const bool isRun = animator->isInState("run");
@@ -34,20 +36,20 @@ struct Actions : PlayerScene {
     return n;
   }
   bool halfSensors() const {
-    return player->tFrontCollider->localScale() == player->v3BNCDefaultScale / 2.0f &&
-           player->tPlayerSidesCollider->localScale() == player->v3BFCDefaultScale / 2.0f;
+    return player->tFrontCollider->localScale() == player->duck.v3BNCDefaultScale / 2.0f &&
+           player->tPlayerSidesCollider->localScale() == player->duck.v3BFCDefaultScale / 2.0f;
   }
   bool fullSensors() const {
-    return player->tFrontCollider->localScale() == player->v3BNCDefaultScale &&
-           player->tPlayerSidesCollider->localScale() == player->v3BFCDefaultScale;
+    return player->tFrontCollider->localScale() == player->duck.v3BNCDefaultScale &&
+           player->tPlayerSidesCollider->localScale() == player->duck.v3BFCDefaultScale;
   }
 };
 
 TEST_F(Actions, ALaneChangeTakesTenStepsAndEndsInTheRunState) {
   key(Key::D);
   frame();
-  EXPECT_EQ(player->iLanePosition, 1);
-  EXPECT_EQ(player->iLastLanePosition, 0);
+  EXPECT_EQ(player->lanes.iLanePosition, 1);
+  EXPECT_EQ(player->lanes.iLastLanePosition, 0);
   EXPECT_TRUE(animator->isInState("right"));
   int arrivals = 0;
   EXPECT_EQ(stepsToArrive(&arrivals), 10);
@@ -61,8 +63,8 @@ TEST_F(Actions, ChangesPastTheOuterLanesAreIgnored) {
   stepsToArrive();
   key(Key::Right);
   frame();
-  EXPECT_EQ(player->iLanePosition, 1);
-  EXPECT_EQ(player->iLastLanePosition, 0);
+  EXPECT_EQ(player->lanes.iLanePosition, 1);
+  EXPECT_EQ(player->lanes.iLastLanePosition, 0);
 
   key(Key::A);
   frame();
@@ -71,8 +73,8 @@ TEST_F(Actions, ChangesPastTheOuterLanesAreIgnored) {
   stepsToArrive();
   key(Key::A);
   frame();
-  EXPECT_EQ(player->iLanePosition, -1);
-  EXPECT_EQ(player->iLastLanePosition, 0);
+  EXPECT_EQ(player->lanes.iLanePosition, -1);
+  EXPECT_EQ(player->lanes.iLastLanePosition, 0);
   EXPECT_NEAR(runnerPosition().z, 16.0f, 1e-4f);
 }
 
@@ -84,8 +86,8 @@ TEST_F(Actions, TwoQuickChangesMoveOnToTheNewestLaneWithOneArrival) {
   frame();
   key(Key::D);
   frame();
-  EXPECT_EQ(player->iLanePosition, 1);
-  EXPECT_EQ(player->iLastLanePosition, 0);
+  EXPECT_EQ(player->lanes.iLanePosition, 1);
+  EXPECT_EQ(player->lanes.iLastLanePosition, 0);
   int arrivals = 0;
   EXPECT_EQ(stepsToArrive(&arrivals), 19);  // 20 steps from -1 to 1, one of them already run
   EXPECT_EQ(arrivals, 1);
@@ -94,22 +96,22 @@ TEST_F(Actions, TwoQuickChangesMoveOnToTheNewestLaneWithOneArrival) {
 TEST_F(Actions, AJumpOrderedInTheAirRunsAtTheFirstFrameOnTheGround) {
   key(Key::W);
   frames(3);
-  ASSERT_TRUE(player->bInAir);
+  ASSERT_TRUE(player->flight.bInAir);
   key(Key::Up);
   frame();
-  EXPECT_TRUE(player->bDirectionQueueFlag);
-  EXPECT_EQ(player->directionQueue, game::SwipeDirection::Jump);
+  EXPECT_TRUE(player->controls.bDirectionQueueFlag);
+  EXPECT_EQ(player->controls.directionQueue, game::SwipeDirection::Jump);
   int n = 0;
-  while (player->bInAir && n++ < 100) {
-    EXPECT_FALSE(player->bJumpFlag);
+  while (player->flight.bInAir && n++ < 100) {
+    EXPECT_FALSE(player->flight.bJumpFlag);
     frame();
   }
   // The landing step and the frame hook of the same frame: the queued jump is due.
-  EXPECT_FALSE(player->bInAir);
-  EXPECT_TRUE(player->bJumpFlag);
-  EXPECT_FALSE(player->bDirectionQueueFlag);
+  EXPECT_FALSE(player->flight.bInAir);
+  EXPECT_TRUE(player->flight.bJumpFlag);
+  EXPECT_FALSE(player->controls.bDirectionQueueFlag);
   frame();
-  EXPECT_TRUE(player->bInAir);
+  EXPECT_TRUE(player->flight.bInAir);
 }
 
 TEST_F(Actions, ALaterQueuedOrderReplacesTheQueuedJump) {
@@ -119,23 +121,23 @@ TEST_F(Actions, ALaterQueuedOrderReplacesTheQueuedJump) {
   frame();
   key(Key::S);
   frame();
-  ASSERT_EQ(player->directionQueue, game::SwipeDirection::Duck);
+  ASSERT_EQ(player->controls.directionQueue, game::SwipeDirection::Duck);
   key(Key::W);
   frames(4);
-  ASSERT_TRUE(player->bInAir);
-  ASSERT_TRUE(player->bInDuck);
-  ASSERT_FALSE(player->bDirectionQueueFlag);
+  ASSERT_TRUE(player->flight.bInAir);
+  ASSERT_TRUE(player->duck.bInDuck);
+  ASSERT_FALSE(player->controls.bDirectionQueueFlag);
   key(Key::W);
   frame();
-  ASSERT_EQ(player->directionQueue, game::SwipeDirection::Jump);
+  ASSERT_EQ(player->controls.directionQueue, game::SwipeDirection::Jump);
   key(Key::S);
   frame();
-  EXPECT_EQ(player->directionQueue, game::SwipeDirection::Duck);
+  EXPECT_EQ(player->controls.directionQueue, game::SwipeDirection::Duck);
   int n = 0;
-  while (player->bInAir && n++ < 100) frame();
+  while (player->flight.bInAir && n++ < 100) frame();
   for (int i = 0; i < 20; ++i) {
     frame();
-    EXPECT_FALSE(player->bInAir) << "the replaced jump must not run";
+    EXPECT_FALSE(player->flight.bInAir) << "the replaced jump must not run";
   }
 }
 
@@ -144,18 +146,18 @@ TEST_F(Actions, ADuckOrderedInTheAirDivesAndItsLandingDucks) {
   frames(5);
   key(Key::S);
   frame();
-  ASSERT_TRUE(player->bDiveFlag);
-  const float v = player->fCurrentUpwardVelocity;
-  const float h = player->fCurrentHeight;
+  ASSERT_TRUE(player->flight.bDiveFlag);
+  const float v = player->flight.fCurrentUpwardVelocity;
+  const float h = player->flight.fCurrentHeight;
   frame();
   // Dive gravity 2000 and no 1.4 divisor.
   const float expectedV = std::max(v - 2000.0f * 0.02f, -185.0f);
-  EXPECT_NEAR(player->fCurrentUpwardVelocity, expectedV, 1e-3f);
-  EXPECT_NEAR(player->fCurrentHeight, h + expectedV * 0.02f, 1e-3f);
+  EXPECT_NEAR(player->flight.fCurrentUpwardVelocity, expectedV, 1e-3f);
+  EXPECT_NEAR(player->flight.fCurrentHeight, h + expectedV * 0.02f, 1e-3f);
   int n = 0;
-  while (player->bInAir && n++ < 100) frame();
-  EXPECT_FALSE(player->bDiveFlag);
-  EXPECT_TRUE(player->bInDuck);
+  while (player->flight.bInAir && n++ < 100) frame();
+  EXPECT_FALSE(player->flight.bDiveFlag);
+  EXPECT_TRUE(player->duck.bInDuck);
   EXPECT_TRUE(halfSensors());
   EXPECT_TRUE(animator->isInState("slide"));
 }
@@ -165,12 +167,12 @@ TEST_F(Actions, ADuckEndsWhenBothItsStateAndTheMinimumTimeAreOver) {
   engine::CaptureLog log;
   key(Key::S);
   frame();
-  EXPECT_TRUE(player->bInDuck);
+  EXPECT_TRUE(player->duck.bInDuck);
   EXPECT_TRUE(halfSensors());
   EXPECT_TRUE(log.contains(":::Small Collider scale:"));
   const double start = engine->clock().timeExact();
   int n = 0;
-  while (player->bInDuck && n++ < 200) frame();
+  while (player->duck.bInDuck && n++ < 200) frame();
   const double lasted = engine->clock().timeExact() - start;
   EXPECT_GT(lasted, 1.5);
   EXPECT_LT(lasted, 1.6);
@@ -178,13 +180,13 @@ TEST_F(Actions, ADuckEndsWhenBothItsStateAndTheMinimumTimeAreOver) {
   EXPECT_TRUE(log.contains("Restore Front Collider Scale:::"));
 
   // At the capped animation speed (1.2) the state is over after 1.17 s: 1.5 s decides.
-  player->fCurrentWalkSpeed = 230.0f;
+  player->progress.fCurrentWalkSpeed = 230.0f;
   frame();
   key(Key::Down);
   frame();
   const double second = engine->clock().timeExact();
   n = 0;
-  while (player->bInDuck && n++ < 200) frame();
+  while (player->duck.bInDuck && n++ < 200) frame();
   EXPECT_NEAR(engine->clock().timeExact() - second, 1.5, 0.041);
 }
 
@@ -193,20 +195,20 @@ TEST_F(Actions, JumpingOutOfADuckLeavesTheSensorsHalvedUntilTheNextDuckEnds) {
   frame();
   key(Key::W);
   frames(2);  // the key, then the take-off step
-  ASSERT_TRUE(player->bInAir);
-  EXPECT_TRUE(player->bInDuck);
+  ASSERT_TRUE(player->flight.bInAir);
+  EXPECT_TRUE(player->duck.bInDuck);
   frame();  // the first step in the air starts the jump animation
-  EXPECT_FALSE(player->bInDuck);
+  EXPECT_FALSE(player->duck.bInDuck);
   EXPECT_TRUE(halfSensors());
   int n = 0;
-  while (player->bInAir && n++ < 100) frame();
+  while (player->flight.bInAir && n++ < 100) frame();
   frames(100);
   EXPECT_TRUE(halfSensors());
 
   key(Key::S);
   frame();
   n = 0;
-  while (player->bInDuck && n++ < 200) frame();
+  while (player->duck.bInDuck && n++ < 200) frame();
   EXPECT_TRUE(fullSensors());
 }
 
@@ -252,7 +254,7 @@ TEST_F(PauseButton, ASwipeEndingOnItNeverPressesIt) {
     frame();
     EXPECT_EQ(run->iPauseStatus, game::PauseStatus::NoPause) << sameFrame;
     EXPECT_FALSE(run->isGamePaused());
-    EXPECT_TRUE(player->bJumpFlag || player->bInAir);
+    EXPECT_TRUE(player->flight.bJumpFlag || player->flight.bInAir);
     int n = 0;
     while (player->isInAir() && n++ < 100) frame();
   }

@@ -54,11 +54,11 @@ TEST_F(Hazards, AHeadOnCrashEmptiesTheEnergyAndEndsTheRunTwoToThreeSecondsLater)
 
   const double crashed = engine->clock().timeExact();
   frame();  // the death scene begins
-  EXPECT_EQ(player->fCurrentForwardSpeed, 0.0f);
-  EXPECT_FALSE(player->bControlsEnabled);
+  EXPECT_EQ(player->progress.fCurrentForwardSpeed, 0.0f);
+  EXPECT_FALSE(player->controls.bControlsEnabled);
   EXPECT_EQ(chaser->catches, 1);
   EXPECT_TRUE(animator->isInState("death"));
-  EXPECT_EQ(player->iDeathAnimStartTime, static_cast<int>(engine->clock().time()));
+  EXPECT_EQ(player->hazards.iDeathAnimStartTime, static_cast<int>(engine->clock().time()));
   n = 0;
   while (run->iDeathStatus == game::DeathStatus::NothingPending && n++ < 400) frame();
   const double lasted = engine->clock().timeExact() - crashed;
@@ -75,13 +75,13 @@ TEST_F(Hazards, AStumbleSendsTheRunnerBackAndASecondOneWithTheChaserCloseIsACras
   frameUntilStumbles(1);
   ASSERT_EQ(chaser->stumbles, 1);
   EXPECT_EQ(camera->shakes, std::vector<int>{1});
-  EXPECT_EQ(player->iLanePosition, 0);
+  EXPECT_EQ(player->lanes.iLanePosition, 0);
   EXPECT_TRUE(front->isFrontColliderActive());
   EXPECT_TRUE(sides->isSidesColliderActive());
   EXPECT_EQ(run->getCurrentEnergy(), 100);
   EXPECT_TRUE(animator->isInState("stumble"));
   frames(20);
-  EXPECT_FLOAT_EQ(player->fCurrentStrafePosition, 0.0f);
+  EXPECT_FLOAT_EQ(player->lanes.fCurrentStrafePosition, 0.0f);
 
   chaser->close = true;
   key(Key::D);
@@ -113,7 +113,7 @@ TEST_F(Hazards, ASideContactWithNoEnergyLeftDoesNothing) {
   run->CurrentEnergy = 0;
   // The death scene takes the controls away and lets the runner drift into the right lane.
   frames(40);
-  EXPECT_GT(player->fCurrentStrafePosition, 0.5f);
+  EXPECT_GT(player->lanes.fCurrentStrafePosition, 0.5f);
   EXPECT_EQ(chaser->stumbles, 0);
   // The front sensor stays active and may crash again (5); a stumble's shake (1) never comes.
   EXPECT_EQ(std::count(camera->shakes.begin(), camera->shakes.end(), 1), 0);
@@ -203,8 +203,8 @@ TEST_F(Gap, AJumpThatComesDownOverItIsAPitFallToo) {
   while (runnerPosition().x < 540.0f && n++ < 2000) frame();
   key(Key::W);
   n = 0;
-  while (!player->bInAir && n++ < 10) frame();
-  ASSERT_TRUE(player->bInJump);
+  while (!player->flight.bInAir && n++ < 10) frame();
+  ASSERT_TRUE(player->flight.bInJump);
   // The ground branch never sees this fall; it is confirmed once the runner has dropped 20
   // below the ground he left.
   n = 0;

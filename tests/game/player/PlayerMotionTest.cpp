@@ -29,15 +29,16 @@ TEST_F(Motion, StandsStillUntilLaunchThenEasesTowardTheWalkSpeed) {
   // Each step on the ground closes 2 × 0.02 = 4 % of the gap to walk speed × dt.
   float expected = 0.5f;
   for (int i = 0; i < 5; ++i) {
-    const float target = player->fCurrentWalkSpeed * 0.02f;
+    const float target = player->progress.fCurrentWalkSpeed * 0.02f;
     expected += (target - expected) * 0.04f;
     frame();
-    EXPECT_NEAR(player->fCurrentForwardSpeed, expected, 1e-5f) << "step " << i;
+    EXPECT_NEAR(player->progress.fCurrentForwardSpeed, expected, 1e-5f) << "step " << i;
   }
-  EXPECT_NEAR(player->fCurrentForwardSpeed,
+  EXPECT_NEAR(player->progress.fCurrentForwardSpeed,
               0.5f + 2.5f * (1 - 0.96f * 0.96f * 0.96f * 0.96f * 0.96f), 1e-3f);
   frames(300);
-  EXPECT_NEAR(player->fCurrentForwardSpeed, player->fCurrentWalkSpeed * 0.02f, 0.01f);
+  EXPECT_NEAR(player->progress.fCurrentForwardSpeed, player->progress.fCurrentWalkSpeed * 0.02f,
+              0.01f);
   // The runner stays on the ground 0.6 above it, in the middle lane.
   EXPECT_NEAR(runnerPosition().y, 0.6f, 1e-4f);
   EXPECT_FLOAT_EQ(runnerPosition().z, 0.0f);
@@ -50,15 +51,15 @@ TEST_F(Motion, InAJumpTheSpeedClosesTwoPercentTowardTheBoostedTarget) {
   key(engine::Key::W);
   frame();  // the key sets the take-off flag
   frame();  // take-off at the end of this step
-  ASSERT_TRUE(player->bInAir);
+  ASSERT_TRUE(player->flight.bInAir);
   for (int i = 0; i < 3; ++i) {
-    const float w = player->fCurrentWalkSpeed;
+    const float w = player->progress.fCurrentWalkSpeed;
     const float target = w * 0.02f * ((1.0f / w) * 50.0f + 1.0f);
-    const float expected =
-        player->fCurrentForwardSpeed + (target - player->fCurrentForwardSpeed) * 0.02f;
+    const float expected = player->progress.fCurrentForwardSpeed +
+                           (target - player->progress.fCurrentForwardSpeed) * 0.02f;
     frame();
-    EXPECT_NEAR(player->fCurrentForwardSpeed, expected, 1e-5f);
-    EXPECT_FLOAT_EQ(player->fForwardAccleration, 1.0f);
+    EXPECT_NEAR(player->progress.fCurrentForwardSpeed, expected, 1e-5f);
+    EXPECT_FLOAT_EQ(player->progress.fForwardAccleration, 1.0f);
   }
 }
 
@@ -68,17 +69,17 @@ TEST_F(Motion, AJumpFromFlatGroundLasts37StepsAndPeaksAbout23Up) {
   const float takeOff = runnerPosition().y;
   key(engine::Key::W);
   frame();
-  ASSERT_TRUE(player->bJumpFlag);
+  ASSERT_TRUE(player->flight.bJumpFlag);
   int inAir = 0;
   float peak = takeOff;
   do {
     frame();
-    if (player->bInAir) ++inAir;
+    if (player->flight.bInAir) ++inAir;
     peak = std::max(peak, runnerPosition().y);
-  } while (player->bInAir && inAir < 100);
+  } while (player->flight.bInAir && inAir < 100);
   EXPECT_EQ(inAir, 37);
   EXPECT_NEAR(peak - takeOff, 23.0f, 1.0f);
-  EXPECT_FALSE(player->bInJump);
+  EXPECT_FALSE(player->flight.bInJump);
   EXPECT_NEAR(runnerPosition().y, 0.0f, 1e-4f);  // a landing ends on the surface itself
   frame();
   EXPECT_NEAR(runnerPosition().y, 0.6f, 1e-4f);
@@ -88,30 +89,30 @@ TEST_F(Motion, AJumpFromFlatGroundLasts37StepsAndPeaksAbout23Up) {
 TEST_F(Motion, WalkSpeedStopsJustPast230AndAnimationSpeedAt1Point2) {
   launch();
   frames(2);
-  EXPECT_NEAR(animator->speed(), player->fCurrentWalkSpeed / 150.0f / 1.1f, 1e-6f);
+  EXPECT_NEAR(animator->speed(), player->progress.fCurrentWalkSpeed / 150.0f / 1.1f, 1e-6f);
 
-  player->fCurrentWalkSpeed = 197.0f;
+  player->progress.fCurrentWalkSpeed = 197.0f;
   frame();
-  EXPECT_NEAR(animator->speed(), player->fCurrentWalkSpeed / 150.0f / 1.1f, 1e-6f);
+  EXPECT_NEAR(animator->speed(), player->progress.fCurrentWalkSpeed / 150.0f / 1.1f, 1e-6f);
   EXPECT_LT(animator->speed(), 1.2f);
 
-  player->fCurrentWalkSpeed = 229.995f;
+  player->progress.fCurrentWalkSpeed = 229.995f;
   frame();
-  const float passed = player->fCurrentWalkSpeed;
+  const float passed = player->progress.fCurrentWalkSpeed;
   EXPECT_GE(passed, 230.0f);
   EXPECT_LT(passed, 230.0f + 0.5f * 0.02f);
   frames(50);
-  EXPECT_EQ(player->fCurrentWalkSpeed, passed);
+  EXPECT_EQ(player->progress.fCurrentWalkSpeed, passed);
   EXPECT_FLOAT_EQ(animator->speed(), 1.2f);
 }
 
 TEST_F(Motion, ALostRunStopsTheRunnerAtOnce) {
   launch();
   frames(100);
-  ASSERT_GT(player->fCurrentForwardSpeed, 2.0f);
+  ASSERT_GT(player->progress.fCurrentForwardSpeed, 2.0f);
   run->CurrentEnergy = 0;
   frame();
-  EXPECT_EQ(player->fCurrentForwardSpeed, 0.0f);
+  EXPECT_EQ(player->progress.fCurrentForwardSpeed, 0.0f);
 }
 
 TEST_F(Motion, APitFallPastXZeroStopsForwardMotionAtOnce) {
@@ -119,9 +120,9 @@ TEST_F(Motion, APitFallPastXZeroStopsForwardMotionAtOnce) {
   frames(100);
   pits->setPitValues();
   frame();
-  EXPECT_EQ(player->fCurrentForwardSpeed, 0.0f);
-  EXPECT_EQ(player->fContactPointY, -10000.0f);  // ground hits are ignored in a pit
-  EXPECT_TRUE(player->bInAir);
+  EXPECT_EQ(player->progress.fCurrentForwardSpeed, 0.0f);
+  EXPECT_EQ(player->flight.fContactPointY, -10000.0f);  // ground hits are ignored in a pit
+  EXPECT_TRUE(player->flight.bInAir);
 }
 
 TEST_F(Motion, ShadowAndSensorsFollowTheRunner) {
@@ -137,7 +138,8 @@ TEST_F(Motion, ShadowAndSensorsFollowTheRunner) {
   EXPECT_NEAR(sideAt.y, r.y + 5.0f, 1e-4f);
   EXPECT_NEAR(frontAt.x, r.x + 7.0f, 1e-3f);
   EXPECT_NEAR(frontAt.y, r.y + 5.0f, 1e-4f);
-  EXPECT_NEAR(player->fCurrentMileage, player->fCurrentDistanceOnPath / 12.0f, 1e-4f);
+  EXPECT_NEAR(player->progress.fCurrentMileage, player->progress.fCurrentDistanceOnPath / 12.0f,
+              1e-4f);
 }
 
 TEST_F(Motion, NothingMovesWhileThePauseIsOn) {
@@ -147,10 +149,10 @@ TEST_F(Motion, NothingMovesWhileThePauseIsOn) {
   // The run switches his animation off; the pause menu then idles him on its own.
   EXPECT_FALSE(animator->enabled());
   const Vec3 at = runnerPosition();
-  const float walk = player->fCurrentWalkSpeed;
+  const float walk = player->progress.fCurrentWalkSpeed;
   frames(30);
   EXPECT_EQ(runnerPosition(), at);
-  EXPECT_EQ(player->fCurrentWalkSpeed, walk);
+  EXPECT_EQ(player->progress.fCurrentWalkSpeed, walk);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ struct Miles : game::ControllerScript {
  public:
   float perStep = 0;
   void fixedUpdate() override {
-    if (!getComponent<game::InGameScript>()->isGamePaused()) fCurrentMileage += perStep;
+    if (!getComponent<game::InGameScript>()->isGamePaused()) progress.fCurrentMileage += perStep;
   }
 };
 
@@ -74,10 +74,10 @@ TEST_F(Hud, StartSetsTheBackgroundDepthOnly) {
 }
 
 TEST_F(Hud, TheFirstUpdateOnlySamplesAndTheNextAddsTheTruncatedGain) {
-  miles->fCurrentMileage = 7.9f;
+  miles->progress.fCurrentMileage = 7.9f;
   frames(2);  // first update: samples 7.9 and stamps the time
   EXPECT_EQ(run->getLevelScore(), 0);
-  miles->fCurrentMileage = 7.9f;
+  miles->progress.fCurrentMileage = 7.9f;
   while (engine->clock().time() < 0.2f) frames(1);
   EXPECT_EQ(run->getLevelScore(), 7);
   EXPECT_EQ(text("HUDScoreGroup", "HUD_Score_Text"), "7");

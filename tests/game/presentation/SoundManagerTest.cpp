@@ -26,7 +26,7 @@ namespace {
 struct Runner : game::ControllerScript {
   ENGINE_COMPONENT_INLINE(Runner)
  public:
-  Runner() { fCurrentForwardSpeed = 3.0f; }
+  Runner() { progress.fCurrentForwardSpeed = 3.0f; }
 };
 
 struct Sound : testing_support::EngineFixture {
@@ -100,20 +100,20 @@ TEST_F(Sound, StopAllStopsEveryGroupButTheMusic) {
 TEST_F(Sound, FootstepsFollowGroundAndAirOneFrameLateAndArePitchedBySpeed) {
   frames(2);  // the sampler saw the ground at the end of the last frame
   EXPECT_TRUE(footsteps()->isPlaying());
-  runner->fCurrentForwardSpeed = 6;
+  runner->progress.fCurrentForwardSpeed = 6;
   frames(1);
   EXPECT_FLOAT_EQ(footsteps()->pitch(), 2.0f);
-  runner->bInAir = true;
+  runner->flight.bInAir = true;
   frames(1);  // this frame's end samples the air
   EXPECT_TRUE(footsteps()->isPlaying());
   frames(1);
   EXPECT_FALSE(footsteps()->isPlaying());
-  runner->bInAir = false;
+  runner->flight.bInAir = false;
   frames(1);
   EXPECT_FALSE(footsteps()->isPlaying());
   frames(1);
   EXPECT_TRUE(footsteps()->isPlaying());
-  runner->fCurrentForwardSpeed = 1.5f;
+  runner->progress.fCurrentForwardSpeed = 1.5f;
   frames(1);
   EXPECT_FLOAT_EQ(footsteps()->pitch(), 0.5f);
 }
@@ -122,14 +122,14 @@ TEST_F(Sound, SwitchedOffNothingStartsButStopsStopAndThePitchFollows) {
   frames(2);
   sound->toggleSoundEnabled(false);
   EXPECT_FALSE(sound->isSoundEnabled());
-  runner->bInAir = true;
+  runner->flight.bInAir = true;
   frames(2);
   EXPECT_TRUE(footsteps()->isPlaying());  // switched off: the footsteps logic stops nothing
   EXPECT_FALSE(sound->bFootstepsPlaying);
   sound->stopSound(CharacterSounds::Footsteps);
   EXPECT_FALSE(footsteps()->isPlaying());
-  runner->bInAir = false;
-  runner->fCurrentForwardSpeed = 4.5f;
+  runner->flight.bInAir = false;
+  runner->progress.fCurrentForwardSpeed = 4.5f;
   frames(3);
   EXPECT_FALSE(footsteps()->isPlaying());  // nor starts any
   EXPECT_TRUE(sound->bFootstepsPlaying);
@@ -152,9 +152,9 @@ TEST_F(Sound, AfterAPauseTheFootstepsSoundAFrameThenStaySilentUntilTheNextLandin
   frames(5);
   EXPECT_FALSE(run->isGamePaused());
   EXPECT_FALSE(footsteps()->isPlaying());  // the flag is still set
-  runner->bInAir = true;
+  runner->flight.bInAir = true;
   frames(2);
-  runner->bInAir = false;
+  runner->flight.bInAir = false;
   frames(2);
   EXPECT_TRUE(footsteps()->isPlaying());
 }

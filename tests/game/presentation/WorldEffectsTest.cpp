@@ -93,7 +93,7 @@ TEST_P(WorldEffectsLostView, TheGameOverViewLooksDownOnTheStreet) {
   tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
   ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
   const float street =
-      scene().find("Player")->getComponent<game::ControllerScript>()->fContactPointY;
+      scene().find("Player")->getComponent<game::ControllerScript>()->flight.fContactPointY;
   auto* menus = scene().find("MenuGroup")->getComponent<game::MenuScript>();
   ASSERT_TRUE(runUntil([&] { return menus->CurrentMenu == game::MenuIDs::GameOverMenu; }, 120))
       << "no game over";

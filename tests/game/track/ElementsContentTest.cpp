@@ -148,7 +148,7 @@ struct Meeting : elements_test::GameScene {
         if (action == Action::Jump && ahead <= 75.0f) keys.pending = {Key::W};
         if (action == Action::Duck && ahead <= 45.0f) keys.pending = {Key::S};
         if (action == Action::Dodge && ahead <= 100.0f)
-          keys.pending = {player->iLanePosition > 0 ? Key::A : Key::D};
+          keys.pending = {player->lanes.iLanePosition > 0 ? Key::A : Key::D};
         acted = !keys.pending.empty();
       }
       frame();

@@ -81,7 +81,7 @@ TEST_F(ElementsRun, PatchesFilledCoinsCountedAndATenSecondMagnetAlongTheMiddleLa
       ASSERT_FALSE(powerups->isPowerupActive());
       engine::SceneNode* magnet = generator->elements[magnetEntry].tPrefabHandle.back();
       const float ahead =
-          (player->fCurrentDistanceOnPath + 80.0f) / game::CheckPointsMain::fPathLength;
+          (player->progress.fCurrentDistanceOnPath + 80.0f) / game::CheckPointsMain::fPathLength;
       const Vec3 at = path->getCurrentWSPointBasedOnPercent(ahead);
       magnet->setActive(true);
       magnet->setPosition({at.x, runner().y - 0.6f, at.z});
