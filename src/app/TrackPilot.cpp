@@ -3,7 +3,10 @@
 // and line casts along each lane at a low and an overhead height whose hits are kept as boxes.
 // Deciding is a search over "this action, that many steps from now", each candidate checked
 // by running the runner's motion rules forward against what was seen; the best answer is kept
-// and given at its step, and checked again whenever something new is seen.
+// and given at its step, and checked again whenever something new is seen. Runs that differ
+// from the baseline (the run with no action) only in what the motion rules never read, a duck
+// on the ground or a lane change over the same ground, are read off the baseline's steps, and
+// candidates that cannot beat the answer in hand are not run at all.
 #include "app/TrackPilot.h"
 
 #include <algorithm>
@@ -127,6 +130,7 @@ struct Runner {
   int halvedSteps = 0;        // steps the sensors stay at half size
   float x = 0, y = 0, z = 0;  // world position after the last step
   float c = 1, s = 0;         // path direction there
+  int firstBlocker = 0;       // the first kept box that can reach back to him, as last seen
   float u() const { return base + d; }
 };
 
@@ -149,6 +153,8 @@ struct TrackPilot::Impl {
   game::InGameScript* run = nullptr;
   game::PitsMainController* pits = nullptr;
   game::RunnerRules rules;  // the runner's content numbers, read with the handles
+  float dt = 0.02f;         // the physics step, seconds; read at each think
+  int duckSteps = 75;       // steps of the shortest duck at that step
   engine::SceneNode* front = nullptr;
   engine::SceneNode* side = nullptr;
   engine::SceneNode* pickupsParent = nullptr;
@@ -171,6 +177,9 @@ struct TrackPilot::Impl {
   float probedMin = 0;      // u up to which every lane's ground was probed
   float groundY = 0;
   std::array<engine::SceneNode*, kMaxPickups> pickups{};
+  // Their scripts, as of the scene's destroy generation `pickupScriptsGeneration`.
+  std::array<game::PowerupScript*, kMaxPickups> pickupScripts{};
+  uint64_t pickupScriptsGeneration = ~0ull;
   int pickupCount = 0;
   size_t pickupParentChildren = ~size_t{0};
   int wantedLane = 2;
@@ -186,11 +195,33 @@ struct TrackPilot::Impl {
   bool wasDucking = false;
   Plan plan;
   Counters counters;
+  bool shortcuts = true;  // see TrackPilot::setShortcuts
+  bool checking = false;  // see TrackPilot::checkShortcuts
+  bool inFull = false;    // a run made to check a shortcut's answer is under way
   // How a run goes on from the baseline's state at a step, moved to a lane and settled there
   // (what a lane change or a duck comes back to): the step it fails at, or kHorizon. Learnt
   // by the rollouts that pass through such a state, for the baseline of this think.
   static constexpr int16_t kTailUnknown = -2;
   std::array<std::array<int16_t, kHorizon + 1>, 3> tails{};
+  // How each step of the baseline went, and where a run standing in the baseline's state at a
+  // step ends (as rollout answers it); both for the steps up to the one that left what was
+  // seen (`baselineKnownTo`), after which the baseline holds still.
+  enum class StepEnd : uint8_t { Whole, TookOff, FailedBeforePlacing, FailedPlacing, LeftSeen };
+  struct StepNote {
+    StepEnd end = StepEnd::Whole;
+    bool halvedWhenPlaced = false;  // the sensors were small where the step placed the runner
+  };
+  std::array<StepNote, kHorizon> baselineSteps{};
+  std::array<int16_t, kHorizon + 1> baselineOutcome{};
+  int baselineKnownTo = kHorizon;
+  // Whether the sensors at half size touch a box where the baseline stands after a step:
+  // -1 not asked yet, else 0 or 1.
+  std::array<int8_t, kHorizon> halvedTouch{};
+  // Where a duck's run ends that parts from the baseline at a step (see followDuck), or
+  // kTailUnknown.
+  std::array<int16_t, kHorizon> duckParted{};
+  // A first action's run at each step, for the second actions the search tries after it.
+  std::array<Runner, kHorizon + 1> firstRun{};
 
   // ---- handles --------------------------------------------------------------------------
   bool resolve(engine::Engine& e) {
@@ -288,8 +319,9 @@ struct TrackPilot::Impl {
   // The path point and direction at u; false when u lies outside what was sampled.
   bool pathAt(float u, float& x, float& z, float& c, float& s) const {
     const float q = u / kSampleSpacing;
-    const int64_t i = static_cast<int64_t>(std::floor(q));
-    if (i < 0) return false;
+    // Truncation is the floor here, and cheaper; NaN is refused too.
+    if (!(q >= 0.0f)) return false;
+    const int64_t i = static_cast<int64_t>(q);
     const PathSample& a = samples[static_cast<size_t>(i) & (kSampleRing - 1)];
     const PathSample& b = samples[static_cast<size_t>(i + 1) & (kSampleRing - 1)];
     if (a.index != i || b.index != i + 1) return false;
@@ -478,13 +510,23 @@ struct TrackPilot::Impl {
 
   // ---- pickups ------------------------------------------------------------------------
   void listPickups() {
-    if (!pickupsParent || pickupsParent->childCount() == pickupParentChildren) return;
-    pickupParentChildren = pickupsParent->childCount();
-    pickupCount = 0;
-    for (size_t k = 0; k < pickupsParent->childCount() && pickupCount < kMaxPickups; ++k) {
-      engine::SceneNode* n = pickupsParent->childAt(k);
-      auto* p = n->getComponent<game::PowerupScript>();
-      if (p) pickups[static_cast<size_t>(pickupCount++)] = n;
+    if (pickupsParent && pickupsParent->childCount() != pickupParentChildren) {
+      pickupParentChildren = pickupsParent->childCount();
+      pickupCount = 0;
+      for (size_t k = 0; k < pickupsParent->childCount() && pickupCount < kMaxPickups; ++k) {
+        engine::SceneNode* n = pickupsParent->childAt(k);
+        auto* p = n->getComponent<game::PowerupScript>();
+        if (!p) continue;
+        pickups[static_cast<size_t>(pickupCount)] = n;
+        pickupScripts[static_cast<size_t>(pickupCount++)] = p;
+      }
+      pickupScriptsGeneration = generation;
+    } else if (pickupScriptsGeneration != generation) {
+      // Something was destroyed since the scripts were looked up: look them up again.
+      for (int k = 0; k < pickupCount; ++k)
+        pickupScripts[static_cast<size_t>(k)] =
+            pickups[static_cast<size_t>(k)]->getComponent<game::PowerupScript>();
+      pickupScriptsGeneration = generation;
     }
   }
 
@@ -494,7 +536,7 @@ struct TrackPilot::Impl {
     float best = INFINITY;
     for (int k = 0; k < pickupCount; ++k) {
       engine::SceneNode* n = pickups[static_cast<size_t>(k)];
-      auto* p = n->getComponent<game::PowerupScript>();
+      const game::PowerupScript* p = pickupScripts[static_cast<size_t>(k)];
       if (!p || p->PUState != 0 || !n->activeInHierarchy()) continue;
       const Vec3 pos = n->position();
       const float ahead = pos.x - r.x;
@@ -535,12 +577,15 @@ struct TrackPilot::Impl {
         cs->duck.bInDuck && front->localScale().x < cs->duck.v3BNCDefaultScale.x * 0.75f;
     if (ducking && !wasDucking) duckSeenAt = step;
     wasDucking = ducking;
-    const int duckSteps = game::minimumDuckSteps(stepSeconds());
     r.halvedSteps = ducking ? std::max(1, duckSteps - static_cast<int>(step - duckSeenAt) - 1) : 0;
     return r;
   }
 
-  float stepSeconds() const { return eng->clock().stepDuration(); }
+  // Reads the physics step; the model's steps use it until the next call.
+  void readStep() {
+    dt = eng->clock().stepDuration();
+    duckSteps = game::minimumDuckSteps(dt);
+  }
 
   bool overlaps(const Box& a, float cx, float cy, float cz, float hx, float hy, float hz) const {
     return a.lo.x - kCollisionMargin < cx + hx && a.hi.x + kCollisionMargin > cx - hx &&
@@ -548,24 +593,39 @@ struct TrackPilot::Impl {
            a.lo.z - kCollisionMargin < cz + hz && a.hi.z + kCollisionMargin > cz - hz;
   }
 
-  bool touchesBlocker(const Runner& r) const {
-    const float k = r.halvedSteps > 0 ? 0.5f : 1.0f;
-    const float ac = std::fabs(r.c), as = std::fabs(r.s);
+  bool touchesBlocker(Runner& r) const {
+    return touchesAt(r.x, r.y, r.z, r.c, r.s, r.halvedSteps > 0, r.firstBlocker);
+  }
+
+  // Whether the sensors of a runner at (x, y, z) facing along (c, s) touch a kept box.
+  // `firstBlocker`: the first box that can reach back to him, by its low x; found from where
+  // it was the step before (the runner moves on by a few units a step) and kept for the next.
+  bool touchesAt(float x, float y, float z, float c, float s, bool halved,
+                 int& firstBlocker) const {
+    const float from = x - 20.0f - widestBlocker;
+    int i = std::min(firstBlocker, blockerCount);
+    while (i > 0 && !(blockers[static_cast<size_t>(i - 1)].box.lo.x < from)) --i;
+    while (i < blockerCount && blockers[static_cast<size_t>(i)].box.lo.x < from) ++i;
+    firstBlocker = i;
+    // Most steps have no box within reach: the sensors' extents wait for the first that is.
+    for (; i < blockerCount; ++i) {
+      const Box& b = blockers[static_cast<size_t>(i)].box;
+      if (b.lo.x > x + 20.0f) return false;
+      if (!(b.hi.x < x - 20.0f)) break;
+    }
+    if (i == blockerCount) return false;
+    const float k = halved ? 0.5f : 1.0f;
+    const float ac = std::fabs(c), as = std::fabs(s);
     const float fhx = (ac * frontHalf.x + as * frontHalf.z) * k;
     const float fhz = (as * frontHalf.x + ac * frontHalf.z) * k;
     const float shx = (ac * sideHalf.x + as * sideHalf.z) * k;
     const float shz = (as * sideHalf.x + ac * sideHalf.z) * k;
-    // The first box that can reach back to the runner, by its low x.
-    const float from = r.x - 20.0f - widestBlocker;
-    const auto end = blockers.begin() + blockerCount;
-    const auto first = std::partition_point(blockers.begin(), end,
-                                            [from](const Blocker& b) { return b.box.lo.x < from; });
-    for (auto it = first; it != end; ++it) {
-      const Box& b = it->box;
-      if (b.lo.x > r.x + 20.0f) break;
-      if (b.hi.x < r.x - 20.0f) continue;
-      if (overlaps(b, r.x + 7.0f, r.y + 5.0f, r.z, fhx, frontHalf.y * k, fhz)) return true;
-      if (overlaps(b, r.x, r.y + 5.0f, r.z, shx, sideHalf.y * k, shz)) return true;
+    for (; i < blockerCount; ++i) {
+      const Box& b = blockers[static_cast<size_t>(i)].box;
+      if (b.lo.x > x + 20.0f) break;
+      if (b.hi.x < x - 20.0f) continue;
+      if (overlaps(b, x + 7.0f, y + 5.0f, z, fhx, frontHalf.y * k, fhz)) return true;
+      if (overlaps(b, x, y + 5.0f, z, shx, sideHalf.y * k, shz)) return true;
     }
     return false;
   }
@@ -604,7 +664,7 @@ struct TrackPilot::Impl {
           return true;
         }
         if (!r.m.inAir) {
-          r.halvedSteps = game::minimumDuckSteps(stepSeconds());
+          r.halvedSteps = duckSteps;
         } else {
           if (r.m.dive) return false;
           r.m.dive = true;
@@ -624,8 +684,10 @@ struct TrackPilot::Impl {
     Impl& pilot;
     Runner& r;
     bool& known;
-    float dt;
     bool failed = false;
+    bool placed = false;  // the step came as far as placing the runner
+    bool halvedWhenPlaced = false;
+    bool tookOffNow = false;
 
     bool holdForwardSpeed(game::RunnerState&) { return false; }
     bool advance(game::RunnerState& m) {
@@ -674,14 +736,17 @@ struct TrackPilot::Impl {
     }
     bool sinkInPit(game::RunnerState&) { return false; }
     void landed(game::RunnerState&, bool fromDive) {
-      if (fromDive) r.halvedSteps = game::minimumDuckSteps(dt);
+      if (fromDive) r.halvedSteps = pilot.duckSteps;
     }
     bool place(game::RunnerState&, float y) {
+      placed = true;
+      halvedWhenPlaced = r.halvedSteps > 0;
       r.y = y;
       failed = pilot.touchesBlocker(r);
       return !failed;
     }
     void tookOff(game::RunnerState&) {
+      tookOffNow = true;
       // The sensors may stay small through the jump, but the full size is the safe guess.
       r.halvedSteps = 0;
       r.queuedDuck = false;
@@ -691,15 +756,22 @@ struct TrackPilot::Impl {
 
   // One physics step of the model; false if the runner would crash, stumble or fall in a pit.
   // `known` turns false once the step leaves what was seen (the prediction stops there).
-  bool step(Runner& r, bool& known) {
+  // `note`, if given, tells how the step went.
+  bool step(Runner& r, bool& known, StepNote* note = nullptr) {
     ++counters.modelSteps;
-    const float dt = stepSeconds();
     if (r.queuedJump && !r.m.inAir) {
       r.queuedJump = false;
       r.m.jumpFlag = true;
     }
-    SeenTrack track{*this, r, known, dt};
+    SeenTrack track{*this, r, known};
     const bool whole = game::stepRunner(r.m, rules, r.lane, dt, track);
+    if (note) {
+      note->halvedWhenPlaced = track.halvedWhenPlaced;
+      note->end = track.failed
+                      ? (track.placed ? StepEnd::FailedPlacing : StepEnd::FailedBeforePlacing)
+                      : (!whole ? StepEnd::LeftSeen
+                                : (track.tookOffNow ? StepEnd::TookOff : StepEnd::Whole));
+    }
     if (track.failed) return false;
     if (!whole) return true;
     if (r.halvedSteps > 0) {
@@ -708,7 +780,7 @@ struct TrackPilot::Impl {
       // The steps at full size between the two ducks have been checked.
       r.queuedDuck = false;
       r.duckGap = 0;
-      r.halvedSteps = game::minimumDuckSteps(dt);
+      r.halvedSteps = duckSteps;
     }
     return true;
   }
@@ -718,7 +790,79 @@ struct TrackPilot::Impl {
   int rollout(int k0, PilotAction a, int kb = -1, PilotAction b = PilotAction::None) {
     ++counters.rollouts;
     Runner r = baseline[static_cast<size_t>(k0)];
+    if (shortcuts && a == PilotAction::Duck && kb < 0 && duckFollowsBaseline(r, k0))
+      return checked(followDuck(r, k0), k0, a);
     if (a != PilotAction::None && !apply(r, a)) return -1;
+    if (shortcuts && kb < 0 && isLaneChange(a) && rules.laneSteering && k0 <= baselineKnownTo)
+      return checked(followLaneChange(r, k0), k0, a);
+    return runFrom(r, k0, kb, b);
+  }
+
+  // A rollout's answer as running every step gives it, with no shortcut and nothing learnt
+  // from other runs.
+  int rolloutInFull(int k0, PilotAction a, int kb = -1, PilotAction b = PilotAction::None) {
+    Runner r = baseline[static_cast<size_t>(k0)];
+    if (a != PilotAction::None && !apply(r, a)) return -1;
+    inFull = true;
+    const int answer = runFrom(r, k0, kb, b);
+    inFull = false;
+    return answer;
+  }
+
+  // A shortcut's answer, checked against the full run's when asked.
+  int checked(int answer, int k0, PilotAction a, int kb = -1, PilotAction b = PilotAction::None) {
+    if (checking) {
+      ++counters.shortcutsChecked;
+      if (rolloutInFull(k0, a, kb, b) != answer) ++counters.shortcutMisses;
+    }
+    return answer;
+  }
+
+  // A lane change moves the runner across and nothing else: until he settles in his new
+  // lane, he goes along the path as the baseline does from the same step so long as the
+  // ground below him is the same (pit or no pit) and the baseline's step went all the way.
+  // Such steps are read off the baseline, with only his sensors placed anew; answers as
+  // rollout does for `r`, the baseline's state at step k with the lane changed.
+  int followLaneChange(const Runner& r, int k) {
+    game::RunnerState m = r.m;  // only the strafe and the lateral offset are followed
+    int firstBlocker = r.firstBlocker;
+    for (; k < kHorizon && m.strafe != static_cast<float>(r.lane); ++k) {
+      const StepNote& note = baselineSteps[static_cast<size_t>(k)];
+      if (note.end == StepEnd::LeftSeen) return kHorizon;
+      const float strafe = m.strafe, offset = m.lateralOffset;
+      game::moveAcrossLanes(m, rules, r.lane, dt);
+      const Runner& after = baseline[static_cast<size_t>(k + 1)];
+      const float u = after.u();
+      if (holeAt(u, m.strafe) != holeAt(u, after.m.strafe)) {
+        m.strafe = strafe;
+        m.lateralOffset = offset;
+        break;
+      }
+      if (note.end == StepEnd::FailedBeforePlacing) return k;
+      // The point the baseline's step found on the path.
+      float px = 0, pz = 0, c = after.c, s = after.s;
+      pathAt(u, px, pz, c, s);
+      if (touchesAt(px - s * m.lateralOffset, after.y, pz + c * m.lateralOffset, c, s,
+                    note.halvedWhenPlaced, firstBlocker))
+        return k;
+      if (note.end == StepEnd::FailedPlacing) {
+        // The baseline's step ended at its crash; this one goes on from the same start.
+        m.strafe = strafe;
+        m.lateralOffset = offset;
+        break;
+      }
+    }
+    if (k == kHorizon) return kHorizon;
+    Runner from = baseline[static_cast<size_t>(k)];
+    from.lane = r.lane;
+    from.lastLane = r.lastLane;
+    from.m.strafe = m.strafe;
+    from.m.lateralOffset = m.lateralOffset;
+    return runFrom(from, k);
+  }
+
+  // The rest of a rollout: runs `r` on from step k0, `b` given at kb (if any).
+  int runFrom(Runner& r, int k0, int kb = -1, PilotAction b = PilotAction::None) {
     bool known = true;
     // Steps at which this run stood in a baseline state whose ending is not known yet.
     std::array<std::pair<int, int>, kHorizon> passed;
@@ -734,7 +878,7 @@ struct TrackPilot::Impl {
       if (k == kb && !apply(r, b)) return -1;
       // With no action still to give, a run that stands where the baseline stood (in some
       // lane, settled) goes on as every run from there does.
-      if (k > kb && settledOnBaseline(r, baseline[static_cast<size_t>(k)])) {
+      if (k > kb && !inFull && settledOnBaseline(r, baseline[static_cast<size_t>(k)])) {
         const int lane = r.lane + 1;
         const int16_t tail = tails[static_cast<size_t>(lane)][static_cast<size_t>(k)];
         if (tail != kTailUnknown) return end(tail);
@@ -744,6 +888,31 @@ struct TrackPilot::Impl {
       if (!known) return end(kHorizon);
     }
     return end(kHorizon);
+  }
+
+  // Runs `a` given at baseline step k1 on, step by step, into firstRun up to step kLast, which
+  // it lives to see (its rollout says so); answers the step at which it leaves what was seen
+  // (kHorizon if it does not).
+  int runFirst(int k1, PilotAction a, int kLast) {
+    Runner r = baseline[static_cast<size_t>(k1)];
+    apply(r, a);
+    firstRun[static_cast<size_t>(k1)] = r;
+    bool known = true;
+    for (int k = k1; k < kLast; ++k) {
+      step(r, known);
+      if (!known) return k;
+      firstRun[static_cast<size_t>(k + 1)] = r;
+    }
+    return kHorizon;
+  }
+
+  // rollout(k1, a, kb, b) for the run runFirst(k1, a, ...) holds.
+  int rolloutSecond(int k1, PilotAction a, int leftSeenAt, int kb, PilotAction b) {
+    ++counters.rollouts;
+    // The first action's run stops where it leaves what was seen, before b would be given.
+    if (kb > leftSeenAt) return checked(kHorizon, k1, a, kb, b);
+    Runner r = firstRun[static_cast<size_t>(kb)];
+    return checked(runFrom(r, kb, kb, b), k1, a, kb, b);
   }
 
   // The same state as the baseline's `b`, but for standing settled in its own lane: every
@@ -758,19 +927,88 @@ struct TrackPilot::Impl {
            r.m.lastGroundY == b.m.lastGroundY && r.halvedSteps == b.halvedSteps && r.y == b.y;
   }
 
+  // A duck on the ground changes nothing but the sensors' size, and the motion rules never
+  // read that size: until the duck's time runs out or the runner takes off (which ends it),
+  // the ducking run moves exactly as the baseline does from the same step, and only its
+  // smaller sensors meet the boxes differently. So long as the baseline goes on from here
+  // with no duck of its own, a duck's run can be read off the baseline's steps.
+  bool duckFollowsBaseline(const Runner& r, int k0) const {
+    return k0 <= baselineKnownTo && r.halvedSteps == 0 && !r.m.inAir && !r.m.inJump &&
+           !r.queuedDuck;
+  }
+
+  // Where a duck given at baseline step k0 ends, as rollout answers it (`r`: baseline[k0]).
+  int followDuck(Runner& r, int k0) {
+    int k = k0;
+    const int ending = readDuckOff(r, k);
+    if (ending != kTailUnknown) return ending;
+    // Ducks that part from the baseline at the same step, small until the end of the
+    // horizon, run on alike however long each has ducked.
+    if (r.halvedSteps < kHorizon - k) return runFrom(r, k);
+    int16_t& known = duckParted[static_cast<size_t>(k)];
+    if (known == kTailUnknown) known = static_cast<int16_t>(runFrom(r, k));
+    return known;
+  }
+
+  // Where a duck given at baseline step `k` ends, read off the baseline; or kTailUnknown with
+  // `r` and `k` set to the ducking run's state and step where it parts from the baseline's
+  // motion (the baseline crashes there and the duck does not), to run on from.
+  int readDuckOff(Runner& r, int& k) {
+    int halved = duckSteps;
+    for (; k < kHorizon; ++k) {
+      const StepEnd end = baselineSteps[static_cast<size_t>(k)].end;
+      if (end == StepEnd::LeftSeen) return kHorizon;
+      if (end == StepEnd::FailedBeforePlacing) return k;
+      if (touchesHalved(k)) return k;
+      if (end == StepEnd::FailedPlacing) {
+        r = baseline[static_cast<size_t>(k)];
+        r.halvedSteps = halved;
+        return kTailUnknown;
+      }
+      // A take-off ends the duck; so does its time.
+      if (end == StepEnd::TookOff || --halved == 0)
+        return baselineOutcome[static_cast<size_t>(k + 1)];
+    }
+    return kHorizon;
+  }
+
+  bool touchesHalved(int k) {
+    int8_t& known = halvedTouch[static_cast<size_t>(k)];
+    if (known < 0) {
+      Runner at = baseline[static_cast<size_t>(k + 1)];
+      at.halvedSteps = 1;
+      known = touchesBlocker(at) ? 1 : 0;
+    }
+    return known != 0;
+  }
+
   void runBaseline(const Runner& now) {
     for (auto& lane : tails) lane.fill(kTailUnknown);
+    halvedTouch.fill(-1);
+    duckParted.fill(kTailUnknown);
     baseline[0] = now;
     bool known = true;
     baselineFail = kHorizon;
+    baselineKnownTo = kHorizon;
     for (int k = 0; k < kHorizon; ++k) {
-      Runner next = baseline[static_cast<size_t>(k)];
-      if (!known) {
-        baseline[static_cast<size_t>(k + 1)] = next;
-        continue;
-      }
-      if (!step(next, known) && baselineFail == kHorizon) baselineFail = k;
-      baseline[static_cast<size_t>(k + 1)] = next;
+      Runner& next = baseline[static_cast<size_t>(k + 1)];
+      next = baseline[static_cast<size_t>(k)];
+      if (!known) continue;
+      if (!step(next, known, &baselineSteps[static_cast<size_t>(k)]) && baselineFail == kHorizon)
+        baselineFail = k;
+      if (!known) baselineKnownTo = k;
+    }
+    // A run from the baseline's state at a step ends where the baseline next fails, or leaves
+    // what was seen.
+    baselineOutcome[kHorizon] = kHorizon;
+    for (int k = std::min(baselineKnownTo, kHorizon - 1); k >= 0; --k) {
+      const StepEnd end = baselineSteps[static_cast<size_t>(k)].end;
+      baselineOutcome[static_cast<size_t>(k)] =
+          end == StepEnd::LeftSeen
+              ? kHorizon
+              : (end == StepEnd::FailedBeforePlacing || end == StepEnd::FailedPlacing
+                     ? static_cast<int16_t>(k)
+                     : baselineOutcome[static_cast<size_t>(k + 1)]);
     }
   }
 
@@ -787,6 +1025,11 @@ struct TrackPilot::Impl {
                                              PilotAction::Jump,  PilotAction::Duck,
                                              PilotAction::Left2, PilotAction::Right2};
   static constexpr int kActionCount = 6;
+  // The order single actions are tried in: a duck before a jump, since a duck's runs cost
+  // little (see followDuck) and what they score may spare the jump's. Which answer wins does
+  // not hang on it: a jump's score is even and a duck's odd, so the two never tie.
+  static constexpr int kFirstTried[kActionCount] = {0, 1, 3, 2, 4, 5};
+  static constexpr int kListed[kActionCount] = {0, 1, 2, 3, 4, 5};
   static constexpr uint64_t kSearchBudget = 4000;  // rollouts a two-action search may spend
   static constexpr int kWidestRun = 12;  // steps of a run of working answers that still count
 
@@ -797,7 +1040,10 @@ struct TrackPilot::Impl {
     int bestScore = -1000, bestK = -1, bestSurvive = baselineFail;
     PilotAction bestA = PilotAction::None;
     int partialK[kActionCount], partialS[kActionCount];
-    for (int ai = 0; ai < kActionCount; ++ai) {
+    // The first step past kMax in the order the steps are tried.
+    int kEnd = kMin;
+    while (kEnd <= kMax) kEnd += kEnd < 20 ? 1 : 2;
+    for (const int ai : shortcuts ? kFirstTried : kListed) {
       partialK[ai] = partialS[ai] = -1;
       const PilotAction a = kActions[ai];
       // A run of working steps scores its width (up to kWidestRun) and the action's
@@ -830,6 +1076,12 @@ struct TrackPilot::Impl {
       };
       int k = kMin;
       for (; k <= kMax; k += (k < 20 ? 1 : 2)) {
+        // Once an answer is in hand, the survivals of failing runs no longer count, and a run
+        // of working steps can only score what its widest possible width allows.
+        if (shortcuts && bestA != PilotAction::None) {
+          const int widest = kEnd - (runStart >= 0 ? runStart : k);
+          if (std::min(widest, kWidestRun) * 2 + preference(a) + coinBonus <= bestScore) break;
+        }
         const int s = rollout(k, a);
         if (s >= kHorizon) {
           if (runStart < 0) runStart = k;
@@ -867,9 +1119,14 @@ struct TrackPilot::Impl {
           partialS[ai] = s1;
           partialK[ai] = k1;
         }
+        const int kbLast = std::min(s1, kHorizon - 1);
+        if (k1 + 1 > kbLast) continue;
+        // Every second action starts from the first one's run at its step: that run once.
+        const int leftSeenAt = shortcuts ? runFirst(k1, kActions[ai], kbLast) : kHorizon;
         for (int bi = 0; bi < kActionCount; ++bi)
-          for (int kb = k1 + 1; kb <= std::min(s1, kHorizon - 1); kb += 2)
-            if (rollout(k1, kActions[ai], kb, kActions[bi]) >= kHorizon) {
+          for (int kb = k1 + 1; kb <= kbLast; kb += 2)
+            if ((shortcuts ? rolloutSecond(k1, kActions[ai], leftSeenAt, kb, kActions[bi])
+                           : rollout(k1, kActions[ai], kb, kActions[bi])) >= kHorizon) {
               plan = {kActions[ai], now + k1, true};
               return;
             }
@@ -921,6 +1178,7 @@ struct TrackPilot::Impl {
 
   bool predictStep(engine::Engine& e, game::RunnerState& next) {
     if (!resolve(e) || !e.physics()) return false;
+    readStep();
     Runner r = learn(static_cast<int64_t>(e.clock().stepCount()));
     bool known = true;
     if (!step(r, known) || !known) return false;
@@ -940,6 +1198,7 @@ struct TrackPilot::Impl {
       dirty = true;
     }
     lastThought = now;
+    readStep();
     const Runner r = learn(now);
 
     const int kMin = std::clamp(stepsBefore, 0, 2);
@@ -999,6 +1258,14 @@ void TrackPilot::reset() {
   impl_->forget();
   impl_->eng = nullptr;
   impl_->cs = nullptr;
+}
+
+void TrackPilot::setShortcuts(bool on) {
+  impl_->shortcuts = on;
+}
+
+void TrackPilot::checkShortcuts(bool on) {
+  impl_->checking = on;
 }
 
 int TrackPilot::coinLane() const {

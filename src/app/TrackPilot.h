@@ -30,6 +30,9 @@ class TrackPilot {
     uint64_t rollouts = 0;    // predicted runs through the steps ahead
     uint64_t modelSteps = 0;  // physics steps of the runner's motion the predictions ran
     uint64_t actions = 0;     // actions handed out
+    // Shortcut answers checked against the full run, and those that differed from it.
+    uint64_t shortcutsChecked = 0;
+    uint64_t shortcutMisses = 0;
   };
 
   TrackPilot();
@@ -49,6 +52,13 @@ class TrackPilot {
 
   // Forgets the track (a new scene).
   void reset();
+  // Off: every predicted run is stepped in full and every candidate answer tried, none read
+  // off the runs already made. The answers are the same either way, only slower; for checking
+  // that they are.
+  void setShortcuts(bool on);
+  // On: each predicted run a shortcut answers is also stepped in full, and any difference
+  // counted (Counters::shortcutMisses). Slower; for tests.
+  void checkShortcuts(bool on);
   // The lane the pilot would like to be in for coins, -1..1, or 2 when it has no wish.
   int coinLane() const;
   const Counters& counters() const;
