@@ -1,6 +1,6 @@
 // libcurl transfers on one background worker (a multi handle, so that several downloads run at
-// once and finish in any order; the worker opens libcurl itself, off the way to the first
-// frame), the cache and the callbacks on the main thread. The worker
+// once and finish in any order; libcurl is opened when the first web address is asked for, not
+// at the program's start), the cache and the callbacks on the main thread. The worker
 // never touches the cache or a callback: it only moves bytes and decodes pictures, so clearing
 // the cache or cancelling a request needs no lock beyond the two queues. In the browser the
 // transfers are the browser's fetch instead, whose answers arrive on the main thread between
@@ -151,25 +151,23 @@ struct WebLoader::Impl {
     if (first == last) return;
     bool wasIdle = false;
 #ifndef __EMSCRIPTEN__
-    const CurlLibrary* library = nullptr;
-    CURLM* transfers = nullptr;
+    if (!curlTried && std::any_of(first, last, [](const Job& j) { return isWebAddress(j.url); }))
+      openCurl();
+    const CurlLibrary* library = curl;
+    CURLM* transfers = multi;
 #endif
     {
       std::lock_guard lock(mutex);
       wasIdle = jobs.empty();
       for (Job* j = first; j != last; ++j) jobs.push_back(std::move(*j));
-#ifndef __EMSCRIPTEN__
-      library = curl;
-      transfers = multi;
-#endif
     }
 #ifdef __EMSCRIPTEN__
     (void)wasIdle;  // the browser has no worker to wake
     startFetch();
 #else
     // A worker with jobs queued is awake already; thousands of requests made in one frame
-    // need one wake-up, not one system call each. A worker still opening libcurl looks at
-    // the queue once it has.
+    // need one wake-up, not one system call each; a worker without libcurl waits on the
+    // condition instead.
     if (wasIdle) {
       if (transfers) library->multiWakeup(transfers);
       jobQueued.notify_one();
@@ -196,14 +194,18 @@ struct WebLoader::Impl {
   void startFetch();
   void finishFetch(emscripten_fetch_t* fetch, bool transported);
 #else
-  // Set by the worker (under the mutex) once libcurl is open; null while it opens, and for
-  // good when it could not.
+  // libcurl, opened by the main thread before it hands over the first job for a web address
+  // (its global set-up must be over before the program can end) and set under the mutex;
+  // both null until then, and for good when it could not be opened (curlProblem says why).
+  bool curlTried = false;  // main thread only
   const CurlLibrary* curl = nullptr;
   CURLM* multi = nullptr;
-  std::condition_variable jobQueued;  // wakes a worker that has no libcurl
+  std::string curlProblem;
+  std::condition_variable jobQueued;  // wakes a worker that has no libcurl (yet)
   std::thread worker;
-  // Without libcurl every job is answered from the cache or with `problem`.
-  void runWithoutTransfers(const std::string& problem);
+  void openCurl();
+  // The transfer loop, once libcurl is open.
+  void runTransfers();
 #endif
 
   // Main thread only.
@@ -270,21 +272,48 @@ struct WebLoader::Impl {
 };
 
 #ifndef __EMSCRIPTEN__
-void WebLoader::Impl::run() {
+void WebLoader::Impl::openCurl() {
+  curlTried = true;
   std::string problem;
   const CurlLibrary* library = CurlLibrary::open(problem);
   CURLM* transfers = library ? library->multiInit() : nullptr;
   if (library && !transfers) problem = "the web library could not set up its transfers";
-  {
-    std::lock_guard lock(mutex);
-    curl = transfers ? library : nullptr;
-    multi = transfers;
+  if (!transfers) Log::print("WebLoader: ", problem, "; nothing is fetched from the web");
+  std::lock_guard lock(mutex);
+  curl = transfers ? library : nullptr;
+  multi = transfers;
+  curlProblem = transfers ? std::string() : problem;
+}
+
+void WebLoader::Impl::run() {
+  // Until libcurl is open there is no transfer set to wait in: jobs that need no transfer are
+  // answered here, and once libcurl failed to open so are the rest, from the cache or with
+  // the reason.
+  std::deque<Job> incoming;
+  std::string problem;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex);
+      jobQueued.wait(lock, [this] { return stopping || multi || !jobs.empty(); });
+      if (stopping) return;
+      if (multi) break;
+      incoming.swap(jobs);
+      problem = curlProblem;
+    }
+    for (Job& job : incoming) {
+      if (answerWithoutTransfer(job)) continue;
+      Result r;
+      r.id = job.id;
+      r.problem = problem;
+      finishFromStore(r, job);
+      post(std::move(r));
+    }
+    incoming.clear();
   }
-  if (!transfers) {
-    Log::print("WebLoader: ", problem, "; nothing is fetched from the web");
-    runWithoutTransfers(problem);
-    return;
-  }
+  runTransfers();
+}
+
+void WebLoader::Impl::runTransfers() {
   std::vector<Transfer*> active;
   std::deque<Job> incoming;
   // Transfers beyond kMaxTransfers wait here, in the order asked, until one ends: thousands
@@ -327,27 +356,6 @@ void WebLoader::Impl::run() {
     curl->multiRemoveHandle(multi, t->easy);
     curl->easyCleanup(t->easy);
     delete t;
-  }
-}
-
-void WebLoader::Impl::runWithoutTransfers(const std::string& problem) {
-  std::deque<Job> incoming;
-  for (;;) {
-    {
-      std::unique_lock lock(mutex);
-      jobQueued.wait(lock, [this] { return stopping || !jobs.empty(); });
-      if (stopping) break;
-      incoming.swap(jobs);
-    }
-    for (Job& job : incoming) {
-      if (answerWithoutTransfer(job)) continue;
-      Result r;
-      r.id = job.id;
-      r.problem = problem;
-      finishFromStore(r, job);
-      post(std::move(r));
-    }
-    incoming.clear();
   }
 }
 
@@ -652,16 +660,11 @@ WebLoader::~WebLoader() {
 #ifdef __EMSCRIPTEN__
   for (Impl::Fetch* f : impl_->fetching) f->impl = nullptr;
 #else
-  const CurlLibrary* library = nullptr;
-  CURLM* transfers = nullptr;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
-    library = impl_->curl;
-    transfers = impl_->multi;
   }
-  // A worker still opening libcurl sees the stop before its first wait.
-  if (transfers) library->multiWakeup(transfers);
+  if (impl_->multi) impl_->curl->multiWakeup(impl_->multi);
   impl_->jobQueued.notify_one();
   impl_->worker.join();
   if (impl_->multi) impl_->curl->multiCleanup(impl_->multi);
