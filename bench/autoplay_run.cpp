@@ -1,12 +1,14 @@
 // The autoplay bot playing the game scene headless on one core: simulated seconds per
-// wall-clock second (of the frame loop alone, and of the whole headless command), heap allocations
-// per frame after the start (the bot's own poll, and the whole frame), and the resident memory of a
-// 30-minute simulated run (VmHWM, and VmRSS after the first minute and at the end, whose difference
-// is the growth). The bot taps "Play" after each game over, so the long run goes on through lost
-// runs and scene reloads. Under ctest (--benchmark_min_time given) the long run lasts 2 minutes
-// instead of 30.
+// wall-clock second (of the frame loop alone, and of the whole headless command, in this process
+// and as a process of its own), heap allocations per frame after the start (the bot's own poll,
+// and the whole frame), and the resident memory of a 30-minute simulated run (VmHWM, and VmRSS
+// after the first minute and at the end, whose difference is the growth). The bot taps "Play"
+// after each game over, so the long run goes on through lost runs and scene reloads. Under ctest
+// (--benchmark_min_time given) the long run lasts 2 minutes instead of 30.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "AllocationCounter.h"
 #include "BenchFolder.h"
@@ -145,6 +148,39 @@ void BM_HeadlessCommand(benchmark::State& state) {
       seconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_HeadlessCommand)->Arg(3)->Arg(11)->Unit(benchmark::kMillisecond);
+
+// The same command as its own process, the way a player or a script starts it: the libraries
+// linked at start and the exit count too. The child inherits this process's CPU set.
+void BM_HeadlessProcess(benchmark::State& state) {
+  const bench::BenchFolder folder("process");
+  const std::string binary = (fs::path(GETAWAY_BUILD_DIR) / "getaway").string();
+  const std::string seed = std::to_string(state.range(0));
+  const std::string data = folder.path().string();
+  std::vector<const char*> argv = {binary.c_str(), "--headless", "--autoplay", "--seconds",
+                                   "600",          "--seed",     seed.c_str(), "--data-dir",
+                                   data.c_str(),   nullptr};
+  for (auto _ : state) {
+    const pid_t child = fork();
+    if (child == 0) {
+      // Its log lines are not the figure.
+      if (const int null = open("/dev/null", O_WRONLY); null >= 0) {
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+      }
+      execv(binary.c_str(), const_cast<char* const*>(argv.data()));
+      _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      state.SkipWithError(("could not run " + binary).c_str());
+      break;
+    }
+  }
+  state.counters["sim_seconds_per_second"] = benchmark::Counter(
+      600.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessProcess)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A long simulated run: memory at its peak, after the first minute and at its end.
 void BM_LongRunMemory(benchmark::State& state) {

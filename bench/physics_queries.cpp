@@ -1,7 +1,8 @@
 // Cost of the collision world in a track-sized scene: 2,000 boxes, a 50-segment ground strip
 // and two moving sensors. Each iteration runs one physics step through the engine (contacts)
-// and 1,000 downward line casts. Every heap allocation is counted (global operator new and
-// Bullet's own allocator) and reported per iteration; the target is zero.
+// and 1,000 downward line casts, or 1,000 casts along the lanes that see obstacles only. Every
+// heap allocation is counted (global operator new and Bullet's own allocator) and reported per
+// iteration; the target is zero.
 #include <benchmark/benchmark.h>
 
 #include "AllocationCounter.h"
@@ -106,17 +107,21 @@ struct Track {
     }
   }
 
-  int castAll() {
+  // kCasts segments spread along the track, one lane after another: from + (x, 0, lane) to
+  // to + (x, 0, lane), on `oddMask` and `evenMask` by turns.
+  int sweep(Vec3 from, Vec3 to, uint32_t oddMask, uint32_t evenMask) {
     int hits = 0;
     engine::RayHit hit;
     for (int k = 0; k < kCasts; ++k) {
-      float x = static_cast<float>(k) * (kTrackLength / kCasts);
-      float z = static_cast<float>(k % 3 - 1) * 2.0f;
-      uint32_t mask = k % 2 ? 0x1200u : 0x200u;
-      hits += world.lineCast({x, 10, z}, {x, -10, z}, hit, mask);
+      const Vec3 at{static_cast<float>(k) * (kTrackLength / kCasts), 0,
+                    static_cast<float>(k % 3 - 1) * 2.0f};
+      hits += world.lineCast(from + at, to + at, hit, k % 2 ? oddMask : evenMask);
     }
     return hits;
   }
+  int castAll() { return sweep({0, 10, 0}, {0, -10, 0}, 0x1200u, 0x200u); }
+  // Obstacle look-ahead: 50 units along a lane, obstacles only (layer 10 holds no strip).
+  int castAhead() { return sweep({0, 1.2f, 0}, {50.0f, 1.2f, 0}, 1u << 10, 1u << 10); }
 };
 
 Track& track() {
@@ -149,14 +154,24 @@ void BM_StepOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_StepOnly)->Unit(benchmark::kMicrosecond);
 
-void BM_LineCastsOnly(benchmark::State& state) {
+// One of the track's cast sweeps per iteration, and nothing else.
+void runCasts(benchmark::State& state, int (Track::*sweep)()) {
   Track& t = track();
   long long before = bench::allocations();
-  for (auto _ : state) benchmark::DoNotOptimize(t.castAll());
+  for (auto _ : state) benchmark::DoNotOptimize((t.*sweep)());
   reportAllocations(state, before);
   state.counters["casts_per_iter"] = kCasts;
 }
+
+void BM_LineCastsOnly(benchmark::State& state) {
+  runCasts(state, &Track::castAll);
+}
 BENCHMARK(BM_LineCastsOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_LaneCastsOnly(benchmark::State& state) {
+  runCasts(state, &Track::castAhead);
+}
+BENCHMARK(BM_LaneCastsOnly)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

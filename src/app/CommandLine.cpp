@@ -40,6 +40,7 @@ const char* usageText() {
          "               [--trace Node.Component.field[,...]]\n"
          "               (all also with --headless) [--frame-times FILE]\n"
          "               [--startup-times FILE]\n"
+         "               [--render-scale S]\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE]\n"
          "               [--summary] [--start-run] [--scene FILE] [--data-dir DIR]\n"
@@ -107,6 +108,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (!value(v) || !parseNumber(v, f) || !std::isfinite(f) || f < 1 || f > 10000)
         return fail("--fps takes a frame rate from 1 to 10000");
       o.fps = f;
+    } else if (a == "--render-scale") {
+      float f = 0;
+      if (!value(v) || !parseNumber(v, f) || !std::isfinite(f) || f < 0.5f || f > 1.0f)
+        return fail("--render-scale takes the 3D scene's share of the window from 0.5 to 1");
+      o.renderScale = f;
     } else if (a == "--seed") {
       uint32_t n = 0;
       if (!value(v) || !parseNumber(v, n))
@@ -156,6 +162,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
   if (o.headless && !o.frameTimesFile.empty()) return fail("--frame-times goes with the window");
   if (o.headless && !o.startupTimesFile.empty())
     return fail("--startup-times goes with the window");
+  if (o.headless && o.renderScale) return fail("--render-scale goes with the window");
   if (o.runs > 1 && (!o.recordFile.empty() || !o.trace.empty()))
     return fail("--record and --trace take a single run, not --runs " + std::to_string(o.runs));
   return r;

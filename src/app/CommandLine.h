@@ -36,6 +36,9 @@ struct Options {
   // Window: "SECONDS PHASE" lines on the same clock, the end of each start-up phase up to the
   // first frame on screen, written once that frame is shown.
   std::string startupTimesFile;
+  // Window: the 3D scene's share of the window's width and height (0.5..1); unset, the renderer's
+  // suggestion for the GL driver.
+  std::optional<float> renderScale;
   // Runs one after another, with seeds seed, seed + 1, ... (fresh engine and scene each).
   int runs = 1;
   // One JSON line per run and a line of aggregates; runs then end at the game-over menu.

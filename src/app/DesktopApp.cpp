@@ -205,6 +205,13 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
   impl->renderer = engine::Renderer::create(error);
   if (!impl->renderer) return nullptr;
   stamps.mark("renderer");
+  // The whole window by default: on Mesa's software rasteriser (where the game is measured) the
+  // stretch back to the window costs more than the smaller scene saves.
+  impl->renderer->setSceneScale(o.renderScale.value_or(1.0f));
+  if (impl->renderer->sceneScale() < 1.0f)
+    engine::Log::print("Renderer: the 3D scene is drawn at ",
+                       static_cast<int>(std::lround(impl->renderer->sceneScale() * 100.0f)),
+                       " % of the window's size and stretched over it");
   impl->screen = engine::ScreenRenderer::create(error);
   if (!impl->screen) return nullptr;
   stamps.mark("screen-controls");

@@ -5,6 +5,8 @@
 #include "app/HeadlessRunner.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -84,7 +86,31 @@ struct RunSetup {
   std::optional<uint32_t> seed;
   bool untilGameOver;
   double seconds;
+  bool exitWhenDone = false;  // the last run of a process that ends with it
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+#define GETAWAY_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GETAWAY_LEAK_CHECKED 1
+#endif
+#endif
+// In the browser build the runtime ends the program its own way.
+#if defined(GETAWAY_LEAK_CHECKED) || defined(__EMSCRIPTEN__)
+constexpr bool kQuickExit = false;
+#else
+constexpr bool kQuickExit = true;
+#endif
+
+// Ends the process with `code` once every stream is flushed; the settings store commits each
+// write as it is made and the log flushes every line, so nothing is left to save.
+[[noreturn]] void exitFlushed(std::ostream& out, std::ostream& err, int code) {
+  out.flush();
+  err.flush();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
 
 // One run on a fresh engine; returns the exit code, fills `record`.
 int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunRecord& record) {
@@ -175,6 +201,7 @@ int runOnce(const RunSetup& setup, std::ostream& out, std::ostream& err, RunReco
     err << problem << '\n';
     return 1;
   }
+  if (setup.exitWhenDone) exitFlushed(out, err, 0);
   return 0;
 }
 
@@ -192,7 +219,7 @@ std::string defaultSceneFile() {
   return (engine::defaultAssetsDir() / "scenes" / "game.json").string();
 }
 
-int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
+int runHeadless(const Options& o, std::ostream& out, std::ostream& err, AfterRuns after) {
   applyProcessOptions(o);
 
   engine::InputScript script;
@@ -211,7 +238,11 @@ int runHeadless(const Options& o, std::ostream& out, std::ostream& err) {
   for (int i = 0; i < o.runs; ++i) {
     std::optional<uint32_t> seed = o.seed;
     if (many) seed = o.seed.value_or(0) + static_cast<uint32_t>(i);
-    const RunSetup setup{o, script, seed, many, o.seconds.value_or(many ? 300.0 : 60.0)};
+    // With --stats the aggregates follow the last run, so that process ends here.
+    const bool exitWhenDone =
+        kQuickExit && after == AfterRuns::ExitProcess && i + 1 == o.runs && !o.stats;
+    const RunSetup setup{o,           script, seed, many, o.seconds.value_or(many ? 300.0 : 60.0),
+                         exitWhenDone};
     RunRecord record;
     const int code = runOnce(setup, out, err, record);
     if (code != 0) {

@@ -22,9 +22,19 @@ struct HeadlessSystems {
   void attachTo(engine::Engine& engine);
 };
 
+// What follows the last run.
+enum class AfterRuns {
+  TearDown,  // the engine and its scene are destroyed as at any scene's end (tests, benchmarks)
+  // The process ends: once everything written is flushed it exits without taking the scene
+  // apart node by node, which the operating system does at once. Sanitizer builds tear down
+  // all the same, so that their leak check still sees the whole run.
+  ExitProcess,
+};
+
 // Runs the options' scene to its end; returns the process exit code: 0 done, 1 bad content
 // or input script, 2 bad options. JSON lines go to `out`, messages to `err`.
-int runHeadless(const Options& options, std::ostream& out, std::ostream& err);
+int runHeadless(const Options& options, std::ostream& out, std::ostream& err,
+                AfterRuns after = AfterRuns::TearDown);
 
 // The scene a run loads when none is given.
 std::string defaultSceneFile();

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     std::cout << app::usageText();
     return 0;
   }
-  if (parsed.options.headless) return app::runHeadless(parsed.options, std::cout, std::cerr);
+  if (parsed.options.headless)
+    return app::runHeadless(parsed.options, std::cout, std::cerr, app::AfterRuns::ExitProcess);
   return app::runDesktop(parsed.options, std::cerr);
 }

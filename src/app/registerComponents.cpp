@@ -46,6 +46,7 @@
 #include "services/LeaderboardsView.h"
 #include "services/MainMenuServiceButtons.h"
 #include "services/MenuAdsStartup.h"
+#include "services/MenuServiceButtons.h"
 #include "services/MoreApps.h"
 #include "services/MoreAppsButton.h"
 #include "services/Nox_HUD.h"
@@ -54,23 +55,13 @@
 
 namespace app {
 
-namespace {
-bool askToQuit(engine::Scene& scene, const std::string& question) {
-  services::Nox_Popup* popup = services::Nox_Popup::Instance(scene);
-  if (!popup) return false;
-  popup->ShowExitpopup(
-      question, [] {}, [] {}, [] {});
-  return true;
-}
-}  // namespace
-
 void registerGameComponents() {
   static bool done = false;
   if (done) return;
   done = true;
   game::MenuServices menus;
   menus.menusStarted = [](engine::Scene& scene) { services::initAdsFromMenus(scene); };
-  menus.askToQuit = askToQuit;
+  menus.askToQuit = services::askToQuitFromMenu;
   game::MenuServices::install(menus);
   engine::registerEngineComponents();
   auto& registry = engine::ComponentRegistry::global();

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Application.h"
 #include "engine/platform/FileText.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Text.h"
@@ -78,6 +79,21 @@ ServiceConfig ServiceConfig::parse(std::string_view text, const std::string& whe
                 readMember(s, "initFailMessage", "ads", c.adsInitFailMessage, problem) &&
                 readMember(s, "noFill", "ads", c.adsNoFill, problem) &&
                 readMember(s, "noFillMessage", "ads", c.adsNoFillMessage, problem);
+       });
+  ok = ok && readSection(*services, "store", problem, [&](const json& s) {
+         auto it = s.find("rateUrl");
+         if (it == s.end()) return true;
+         if (!it->is_string()) {
+           problem = "services/store/rateUrl: expected a string";
+           return false;
+         }
+         const std::string url = it->get<std::string>();
+         if (const std::string why = engine::Application::linkProblem(url); !why.empty()) {
+           problem = "services/store/rateUrl \"" + engine::escapedForLog(url) + "\": " + why;
+           return false;
+         }
+         c.rateUrl = std::string(engine::trimmed(url));
+         return true;
        });
   if (!ok) {
     engine::Log::print("Service configuration ", where, ": ", problem, "; using the defaults");

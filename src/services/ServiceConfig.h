@@ -4,7 +4,8 @@
 //
 //   {"services": {"gameServices": {"offline": true, "offlineMessage": "..."},
 //                 "ads": {"initFails": true, "initFailMessage": "...",
-//                         "noFill": true, "noFillMessage": "..."}}}
+//                         "noFill": true, "noFillMessage": "..."},
+//                 "store": {"rateUrl": "https://..."}}}
 #pragma once
 
 #include <filesystem>
@@ -23,6 +24,9 @@ struct ServiceConfig {
   // Every rewarded-video load finds no advertisement to show.
   bool adsNoFill = false;
   std::string adsNoFillMessage = "No fill";
+  // The game's page in its store, opened by "Rate us"; empty when none is configured (the
+  // button is then not shown). Only an address the link opener takes is kept.
+  std::string rateUrl;
 
   // A missing file gives the defaults silently. Bad JSON, or a member of the wrong type, gives
   // one log line naming the file and what is wrong, and the defaults. Other members are ignored.

@@ -262,6 +262,15 @@ TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
   EXPECT_EQ(p.options.frameTimesFile, "f.txt");
   EXPECT_NE(app::parseCommandLine({"--headless", "--startup-times", "s.txt"}).error, "");
   EXPECT_NE(app::parseCommandLine({"--startup-times"}).error, "");
+  // The scene's scale: a share of the window, in the window only.
+  p = app::parseCommandLine({"--render-scale", "0.75"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.renderScale, 0.75f);
+  EXPECT_FALSE(app::parseCommandLine({}).options.renderScale.has_value());
+  for (const char* bad : {"0.49", "1.01", "nan", "inf", "3/4", ""})
+    EXPECT_NE(app::parseCommandLine({"--render-scale", bad}).error, "") << bad;
+  EXPECT_NE(app::parseCommandLine({"--render-scale"}).error, "");
+  EXPECT_NE(app::parseCommandLine({"--headless", "--render-scale", "0.8"}).error, "");
 }
 
 TEST(GameBinary, BadOptionsPrintUsageAndExitTwo) {
@@ -272,6 +281,54 @@ TEST(GameBinary, BadOptionsPrintUsageAndExitTwo) {
   EXPECT_EQ(r.code, 2);
   EXPECT_NE(text.find("unknown option \"--bogus\""), std::string::npos);
   EXPECT_NE(text.find("usage: getaway"), std::string::npos);
+}
+
+// The command ends its process without taking the scene apart: what it wrote must be whole all
+// the same, line for line what the same run writes in a process that goes on.
+TEST(GameBinary, TheCommandLeavesTheSameTraceSummaryAndRecordingAsARunInProcess) {
+  SKIP_IN_BROWSER_BUILD("other programs to start");
+  testing_support::TempDir dir;
+  auto script = dir.path() / "input.txt";
+  std::ofstream(script) << "10 down 1 2\n20 move 3 4\n25 up 3 4\n";
+  const auto runArgs = [&](const std::string& recording) {
+    return std::vector<std::string>{"--headless",
+                                    "--scene",
+                                    kDemo,
+                                    "--data-dir",
+                                    dir.path().string(),
+                                    "--frames",
+                                    "90",
+                                    "--seed",
+                                    "3",
+                                    "--input",
+                                    script.string(),
+                                    "--record",
+                                    (dir.path() / recording).string(),
+                                    "--trace",
+                                    "Wanderer.DemoWanderer.v3Position",
+                                    "--summary"};
+  };
+  std::ostringstream out, err;
+  const app::ParseResult kept = app::parseCommandLine(runArgs("kept.txt"));
+  ASSERT_EQ(kept.error, "");
+  ASSERT_EQ(app::runHeadless(kept.options, out, err), 0) << err.str();
+  std::string arguments;
+  for (const std::string& a : runArgs("exited.txt")) arguments += " " + a;
+  const testing_support::ToolRun r =
+      testing_support::runTool(std::string(GETAWAY_BUILD_DIR) + "/getaway", arguments);
+  ASSERT_EQ(r.code, 0) << r.output;
+  // The trace and summary lines, in order, among whatever the game logs on its other stream.
+  std::string lines;
+  std::istringstream printed(r.output);
+  for (std::string l; std::getline(printed, l);)
+    if (l.rfind("{\"", 0) == 0) lines += l + "\n";
+  EXPECT_EQ(lines, out.str());
+  const auto slurp = [&](const char* name) {
+    std::ifstream in(dir.path() / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_FALSE(slurp("kept.txt").empty());
+  EXPECT_EQ(slurp("exited.txt"), slurp("kept.txt"));
 }
 
 }  // namespace

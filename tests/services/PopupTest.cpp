@@ -9,6 +9,7 @@
 #include "ServicesFixture.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/ui/ScreenButton.h"
+#include "engine/ui/ScreenImage.h"
 #include "engine/ui/ScreenText.h"
 #include "services/ConformationPopup.h"
 #include "services/Nox_Popup.h"
@@ -174,6 +175,36 @@ TEST_F(Popups, ASceneLoadTakesTheCopiesAwayAndTheNextShowMakesThemAgain) {
   ASSERT_NE(popups->custompopup, nullptr);
   EXPECT_EQ(scene().find("CustomPopup"), popups->custompopup);
   EXPECT_EQ(view(popups->custompopup).txt_message->text(), "After");
+}
+
+// The dim cover behind a popup's panel is the whole screen on every shape of screen, not a
+// phone-shaped column in the middle of a landscape window, and the panel stays in its middle.
+TEST_F(Popups, TheCoverDimsTheWholeScreenAndThePanelStaysInItsMiddle) {
+  popups->ShowCustompopup("Sure?", PopupButtons::OK, note("ok"), note("cancel"));
+  popups->ShowExitpopup("Leave?", note("ok"), note("cancel"), note("rate"));
+  const engine::Template* hud = scene().loadTemplate("NoxHUD/Nox_HUD");
+  ASSERT_NE(hud, nullptr);
+  engine::SceneNode* covers[] = {popups->custompopup, popups->exitpopup,
+                                 &scene().instantiate(*hud)};
+  for (const auto& [w, h] :
+       {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{1080, 2340}, std::pair{2340, 1080}}) {
+    for (engine::SceneNode* cover : covers) {
+      SCOPED_TRACE(cover->name() + " at " + std::to_string(w) + "x" + std::to_string(h));
+      const auto* image = cover->getComponent<engine::ScreenImage>();
+      ASSERT_NE(image, nullptr);
+      EXPECT_TRUE(image->modal());
+      const engine::ScreenRect r = image->screenRect(w, h);
+      EXPECT_NEAR(r.min.x, 0, 1e-3);
+      EXPECT_NEAR(r.min.y, 0, 1e-3);
+      EXPECT_NEAR(r.size.x, w, 1e-3);
+      EXPECT_NEAR(r.size.y, h, 1e-3);
+      const engine::ScreenRect panel =
+          cover->childAt(0)->getComponent<engine::ScreenImage>()->screenRect(w, h);
+      EXPECT_NEAR(panel.min.x + panel.size.x * 0.5f, w * 0.5f, 1e-3);
+      EXPECT_NEAR(panel.min.y + panel.size.y * 0.5f, h * 0.5f, 1e-3);
+      EXPECT_TRUE(panel.min.x >= 0 && panel.max().x <= w && panel.min.y >= 0 && panel.max().y <= h);
+    }
+  }
 }
 
 TEST(PopupTemplates, AMissingTemplateShowsNothingAndSaysWhy) {

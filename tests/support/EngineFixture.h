@@ -1,5 +1,5 @@
 // Shared test helpers: a probe component that writes every hook it receives into a journal,
-// temporary folders, and a way to load a scene from JSON text.
+// temporary folders (TempDir.h), and a way to load a scene from JSON text.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ContentLibrary.h"
+#include "support/TempDir.h"
 
 namespace testing_support {
 
@@ -85,41 +86,6 @@ inline void registerProbes() {
   engine::ComponentRegistry::global().add<EarlyProbe>();
   engine::ComponentRegistry::global().setExecutionOrder("EarlyProbe", -10);
 }
-
-// A fresh folder below the system's temporary folder, removed with the object.
-class TempDir {
- public:
-  TempDir() {
-    static std::atomic<int> counter{0};
-    path_ = std::filesystem::temp_directory_path() /
-            ("getaway-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  // One owner per folder: a copy would remove it while the other still uses it, and an
-  // assignment would lose the folder it replaced.
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  // Empties the folder, for a test that starts over.
-  void clear() {
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path write(const std::string& name, const std::string& text) const {
-    std::filesystem::path p = path_ / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-    return p;
-  }
-
- private:
-  std::filesystem::path path_;
-};
 
 // An engine whose templates live in the temp folder's "templates" subfolder.
 struct EngineFixture : ::testing::Test {

@@ -186,14 +186,26 @@ void Animator::settle() const {
 
 void Animator::update() {
   if (!controller_ || current_ < 0) return;
-  if (!resolved_) resolveBindings();
   Engine& e = engine();
   const float seconds = e.clock().deltaTime() * speed_;
-  const std::vector<AnimatorState>& states = controller_->states();
-  const bool shown = e.renderSettings().posesShown;
-  if (!shown && !fading_ && states[current_].loop) {
+  if (resolved_ && !fading_ && !e.renderSettings().posesShown &&
+      controller_->states()[static_cast<size_t>(current_)].loop) {
     // Nothing is drawn and the state cannot end: most animators (the pickups' spins) are never
-    // asked where they stand, so their frames are only counted.
+    // asked where they stand, so their frames are only counted. Kept short, as it runs for
+    // every such animator every frame.
+    if (owedFrames_ > 0 && seconds != owedSeconds_) settle();
+    owedSeconds_ = seconds;
+    ++owedFrames_;
+    return;
+  }
+  playFrame(seconds);
+}
+
+void Animator::playFrame(float seconds) {
+  if (!resolved_) resolveBindings();
+  const std::vector<AnimatorState>& states = controller_->states();
+  const bool shown = engine().renderSettings().posesShown;
+  if (!shown && !fading_ && states[current_].loop) {
     if (owedFrames_ > 0 && seconds != owedSeconds_) settle();
     owedSeconds_ = seconds;
     ++owedFrames_;

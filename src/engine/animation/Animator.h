@@ -100,6 +100,8 @@ class Animator : public Component {
   // with `followNext`, goes on to next states, updating `state` and carrying the rest. A state
   // left that way has its last pose written first and ends any fade.
   void advance(int& state, float& time, float animatorSeconds, bool followNext);
+  // The frame hook's work beyond only counting the frame: `seconds` of animator time.
+  void playFrame(float seconds);
   // Plays the frames counted while nothing was drawn, one by one as update() would have.
   void settle() const;
 

@@ -4,6 +4,7 @@
 
 #include <numbers>
 
+#include "engine/loop/Engine.h"
 #include "engine/math/Quat.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/SceneNode.h"
@@ -35,6 +36,9 @@ void RollingWheels::update() {
   if (!(radius > 0.0f)) return;
   const float distance = moved.x * forward.x + moved.y * forward.y + moved.z * forward.z;
   angle_ = wrapDegrees(angle_ - distance / radius * (180.0f / std::numbers::pi_v<float>));
+  // Nothing drawn: the wheels keep count of their turn and are left where they are, as
+  // animators leave their nodes; the first frame drawn again puts them at the angle.
+  if (!engine().renderSettings().posesShown) return;
   const Quat turn = Quat::euler({0, 0, angle_});
   for (SceneNode* n : nodes_) n->setLocalRotation(turn);
 }

@@ -1,6 +1,7 @@
 // Turns a vehicle's wheels as far as the vehicle has rolled: each frame, the distance its
 // node moved along its own +x (forward) becomes a turn of the named wheel nodes about their
-// axles (local z), so the wheels turn with the vehicle's speed whatever moves it.
+// axles (local z), so the wheels turn with the vehicle's speed whatever moves it. While poses
+// are not shown (headless) only the angle is kept.
 #pragma once
 
 #include <string>

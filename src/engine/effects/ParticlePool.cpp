@@ -36,7 +36,8 @@ float ParticlePool::unit() {
 }
 
 void ParticlePool::emit(const Burst& b) {
-  if (particles_.empty()) return;
+  // Nothing is drawn (a headless run): no one would see the burst, and nothing else reads it.
+  if (particles_.empty() || !engine().renderSettings().posesShown) return;
   for (int i = 0; i < b.count; ++i) {
     // A free particle from where the last burst stopped, else the oldest one.
     Particle* chosen = nullptr;
@@ -65,6 +66,7 @@ void ParticlePool::emit(const Burst& b) {
     p.size = std::max(b.size, 0.0f);
     p.grow = b.grow;
     p.gravity = b.gravity;
+    if (!p.alive) ++live_;
     p.alive = true;
     p.mesh->visible = true;
     place(p);
@@ -75,6 +77,7 @@ void ParticlePool::place(Particle& p) {
   const float t = p.age / p.life;
   const float size = std::max(p.size + p.grow * p.age, 0.0f);
   p.node->setPosition(p.position);
+  p.node->setRotation(facing_);
   p.node->setLocalScale({size, size, size});
   p.mesh->color = p.color;
   // Fully faded is drawn as nothing; just below 1 keeps even a fresh one blended.
@@ -82,11 +85,14 @@ void ParticlePool::place(Particle& p) {
 }
 
 void ParticlePool::advance(float seconds) {
+  // Most frames have no burst in the air.
+  if (live_ == 0) return;
   for (Particle& p : particles_) {
     if (!p.alive) continue;
     p.age += seconds;
     if (p.age >= p.life) {
       p.alive = false;
+      --live_;
       p.mesh->visible = false;
       continue;
     }
@@ -96,14 +102,19 @@ void ParticlePool::advance(float seconds) {
   }
 }
 
+void ParticlePool::setFacing(const Quat& rotation) {
+  if (rotation == facing_) return;
+  facing_ = rotation;
+  for (Particle& p : particles_)
+    if (p.alive) p.node->setRotation(facing_);
+}
+
 void ParticlePool::update() {
   advance(engine().clock().frameDuration());
 }
 
 int ParticlePool::live() const {
-  int n = 0;
-  for (const Particle& p : particles_) n += p.alive;
-  return n;
+  return live_;
 }
 
 }  // namespace engine

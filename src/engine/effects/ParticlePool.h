@@ -3,12 +3,14 @@
 // point with a speed, an upward bias, gravity, growth and a fade; each lives a set time and is
 // hidden (not deactivated, so no activity caches are touched) when it ends. When every particle
 // is alive, a new burst takes over the oldest. The pool draws its own random numbers, so the
-// game's shared generator (and with it every seeded run) is not touched by effects.
+// game's shared generator (and with it every seeded run) is not touched by effects. Particles
+// all share one turn, so that flat shapes (a Spot faces +y) can be kept facing the camera.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "engine/math/Quat.h"
 #include "engine/math/Vec3.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Component.h"
@@ -40,12 +42,15 @@ class ParticlePool : public Component {
   void start() override;
   void update() override;
 
-  // Sends out a burst; particles beyond the capacity take over the oldest ones.
+  // Sends out a burst; particles beyond the capacity take over the oldest ones. While poses
+  // are not shown (headless) bursts send out nothing.
   void emit(const Burst& burst);
   // Particles alive now.
   int live() const;
   // Advances every live particle by `seconds` (the frame hook does it with the frame's time).
   void advance(float seconds);
+  // The world turn of every particle, live ones at once; identity until set.
+  void setFacing(const Quat& rotation);
 
  private:
   struct Particle {
@@ -59,7 +64,9 @@ class ParticlePool : public Component {
   void place(Particle& p);
 
   std::vector<Particle> particles_;
+  Quat facing_{};
   size_t next_ = 0;  // where the next burst starts looking
+  int live_ = 0;     // particles alive, 0 to the capacity
   uint32_t random_ = 0x9E3779B9u;
 };
 

@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   ENGINE_COMPONENT(BoxCollider)
 
  public:

@@ -11,7 +11,7 @@
 
 namespace engine {
 
-class MeshCollider : public Collider {
+class MeshCollider final : public Collider {
   ENGINE_COMPONENT(MeshCollider)
 
  public:

@@ -1,6 +1,8 @@
 // The collision world on Bullet's btCollisionWorld (no dynamics). Each registered collider owns
 // one Bullet object whose transform and shape are brought to its node before every step and
 // cast; contacts come from the narrowphase's contact points, never from bounding boxes alone.
+// Casts skip Bullet's broadphase walk where a shorter way gives the same answer: strips are
+// tried directly, boxes through an index of each layer's boxes sorted along the track.
 // Nothing here allocates once the scene runs, except when colliders come, go or change shape.
 #include "engine/physics/PhysicsWorld.h"
 
@@ -9,15 +11,19 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <LinearMath/btAabbUtil2.h>
 #include <btBulletCollisionCommon.h>
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +56,27 @@ btVector3 toBt(Vec3 v) {
 }
 Vec3 fromBt(const btVector3& v) {
   return {v.x(), v.y(), v.z()};
+}
+
+// Whether the segment from `from` to `to` has a point inside the box (slab test on [0, 1]).
+bool segmentMeetsBox(const btVector3& from, const btVector3& to, const btVector3& lo,
+                     const btVector3& hi) {
+  float enter = 0.0f;
+  float exit = 1.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float d = to[i] - from[i];
+    if (d == 0.0f) {
+      if (from[i] < lo[i] || from[i] > hi[i]) return false;
+      continue;
+    }
+    float t1 = (lo[i] - from[i]) / d;
+    float t2 = (hi[i] - from[i]) / d;
+    if (t1 > t2) std::swap(t1, t2);
+    enter = std::max(enter, t1);
+    exit = std::min(exit, t2);
+    if (enter > exit) return false;
+  }
+  return true;
 }
 
 bool finite(Vec3 v) {
@@ -112,6 +139,12 @@ struct Body {
   Vec3 origin;
   Quat rotation;
   Vec3 extents;  // box: world half extents; mesh: world scale
+  // A mesh's world bounds grown by more than any cast's tolerance: a segment outside them
+  // cannot hit a triangle of it.
+  btVector3 boundsMin, boundsMax;
+  // A box's world bounds grown by a unit, and its place in its layer's box index (-1: none).
+  btVector3 indexMin, indexMax;
+  int indexPlace = -1;
   int layer = 0;
   bool inWorld = false;
   // Placement, shape or layer changed since the last narrowphase (then on the moved list).
@@ -160,6 +193,7 @@ struct PhysicsWorld::Impl {
   std::vector<uint64_t> touching, current, begun;
   uint32_t layerRows[32];
   bool forceNarrowphase = true;
+  CastRoute castRoute = CastRoute::Shortest;
   bool pairsStale = false;  // the layer matrix changed since the pair cache was filled
   Engine* engine = nullptr;
   size_t inWorldCount = 0;
@@ -172,6 +206,7 @@ struct PhysicsWorld::Impl {
   void syncChanged();
   void syncBelow(SceneNode& node);
   void syncBody(Body& b);
+  void boundMesh(Body& b);
   void markMoved(Body& b);
   bool buildMesh(Body& b, const MeshCollider& mesh);
   void enter(Body& b);
@@ -184,6 +219,21 @@ struct PhysicsWorld::Impl {
   void tally(Body& b, int delta);
   void castMeshes(const btVector3& from, const btVector3& to, LayerRayCallback& callback,
                   uint32_t layerMask);
+  // Tries the boxes of the masked layers near the segment, each that Bullet's broadphase walk
+  // would reach, as that walk would. False when two of them tie for the hit: the walk's order
+  // decides between them then.
+  bool castBoxes(const btVector3& from, const btVector3& to, LayerRayCallback& callback,
+                 uint32_t layerMask);
+  // The boxes in the world on each layer, sorted by the low x of their index bounds, and the
+  // widest of them along x since the layer last had none (world units).
+  struct BoxIndex {
+    std::vector<int> slots;
+    float widest = 0.0f;
+  };
+  std::array<BoxIndex, 32> boxIndex;
+  void indexBox(Body& b);
+  void unindexBox(Body& b);
+  void placeInIndex(Body& b);
   // Boxes in the world on each layer, and the layers that have any; the strips in the world.
   // A cast whose layers hold no box needs no broadphase: it tries the few strips directly.
   std::array<int, 32> boxesOnLayer{};
@@ -219,6 +269,10 @@ class LayerRayCallback : public btCollisionWorld::ClosestRayResultCallback {
     m_collisionFilterGroup = btBroadphaseProxy::AllFilter;
     m_collisionFilterMask = btBroadphaseProxy::AllFilter;
   }
+
+  // Two boxes were found at the same closest fraction; which one is reported then depends on
+  // the order they were tried in.
+  bool tied() const { return tied_; }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
@@ -273,7 +327,9 @@ class LayerRayCallback : public btCollisionWorld::ClosestRayResultCallback {
       }
       exit = std::min(exit, far);
     }
-    if (axis < 0 || enter > exit || enter < 0 || enter >= m_closestHitFraction) return;
+    if (axis < 0 || enter > exit || enter < 0) return;
+    if (enter == m_closestHitFraction && m_collisionObject) tied_ = true;
+    if (enter >= m_closestHitFraction) return;
     btVector3 normal(0, 0, 0);
     normal[axis] = sign;
     m_closestHitFraction = enter;
@@ -284,6 +340,7 @@ class LayerRayCallback : public btCollisionWorld::ClosestRayResultCallback {
 
  private:
   uint32_t mask_;
+  bool tied_ = false;
 };
 
 }  // namespace
@@ -363,9 +420,11 @@ void PhysicsWorld::Impl::syncChanged() {
 void PhysicsWorld::Impl::syncBelow(SceneNode& node) {
   if (node.ownMarks(SceneNode::Mark::Collider) > 0)
     for (const auto& c : node.components()) {
-      auto* collider = dynamic_cast<Collider*>(c.get());
-      if (collider && collider->slot_ >= 0 &&
-          static_cast<size_t>(collider->slot_) < bodies.size() &&
+      // The two collider kinds are final: their type says it without a dynamic cast.
+      const ComponentType& type = c->type();
+      if (&type != &BoxCollider::staticType() && &type != &MeshCollider::staticType()) continue;
+      auto* collider = static_cast<Collider*>(c.get());
+      if (collider->slot_ >= 0 && static_cast<size_t>(collider->slot_) < bodies.size() &&
           bodies[collider->slot_]->collider == collider)
         syncBody(*bodies[collider->slot_]);
     }
@@ -478,6 +537,7 @@ void PhysicsWorld::Impl::syncBody(Body& b) {
     b.origin = origin;
     b.rotation = rotation;
     b.extents = extents;
+    if (mesh) boundMesh(b);
     markMoved(b);
   }
   if (node.layer() != b.layer) {
@@ -498,6 +558,61 @@ void PhysicsWorld::Impl::syncBody(Body& b) {
   if (placed && shaped) return;
   // The broadphase only knows where objects were when their box was last given to it.
   world.updateSingleAabb(&b.object);
+  if (!mesh) placeInIndex(b);
+}
+
+void PhysicsWorld::Impl::indexBox(Body& b) {
+  std::vector<int>& slots = boxIndex[static_cast<size_t>(b.layer)].slots;
+  b.indexPlace = static_cast<int>(slots.size());
+  slots.push_back(b.slot);
+  placeInIndex(b);
+}
+
+void PhysicsWorld::Impl::unindexBox(Body& b) {
+  if (b.indexPlace < 0) return;
+  BoxIndex& index = boxIndex[static_cast<size_t>(b.layer)];
+  index.slots.erase(index.slots.begin() + b.indexPlace);
+  for (size_t i = static_cast<size_t>(b.indexPlace); i < index.slots.size(); ++i)
+    bodies[static_cast<size_t>(index.slots[i])]->indexPlace = static_cast<int>(i);
+  b.indexPlace = -1;
+  if (index.slots.empty()) index.widest = 0.0f;
+}
+
+void PhysicsWorld::Impl::placeInIndex(Body& b) {
+  if (b.indexPlace < 0) return;
+  btVector3 lo, hi;
+  b.box.getAabb(b.object.getWorldTransform(), lo, hi);
+  // A box is hit only on its surface, give or take rounding: a unit around it is room enough.
+  b.indexMin = lo - btVector3(1, 1, 1);
+  b.indexMax = hi + btVector3(1, 1, 1);
+  BoxIndex& index = boxIndex[static_cast<size_t>(b.layer)];
+  index.widest = std::max(index.widest, b.indexMax.x() - b.indexMin.x());
+  // Back into order: boxes move little between steps, so a few swaps with neighbours do.
+  std::vector<int>& slots = index.slots;
+  size_t k = static_cast<size_t>(b.indexPlace);
+  auto lowX = [&](size_t i) { return bodies[static_cast<size_t>(slots[i])]->indexMin.x(); };
+  auto swapWith = [&](size_t other) {
+    std::swap(slots[k], slots[other]);
+    bodies[static_cast<size_t>(slots[k])]->indexPlace = static_cast<int>(k);
+    k = other;
+    b.indexPlace = static_cast<int>(k);
+  };
+  while (k > 0 && lowX(k - 1) > b.indexMin.x()) swapWith(k - 1);
+  while (k + 1 < slots.size() && lowX(k + 1) < b.indexMin.x()) swapWith(k + 1);
+}
+
+void PhysicsWorld::Impl::boundMesh(Body& b) {
+  btVector3 lo, hi;
+  b.scaledMesh->getAabb(b.object.getWorldTransform(), lo, hi);
+  // Bullet's triangle test lets hits through a ten-thousandth of a triangle's size beyond its
+  // edges, and the cast and the bounds each round on the way into the world; a thousandth of
+  // the mesh's size, plus room for rounding at its distance from the origin, covers all three.
+  const btVector3 size = hi - lo;
+  const float reach = std::max({std::fabs(lo.x()), std::fabs(lo.y()), std::fabs(lo.z()),
+                                std::fabs(hi.x()), std::fabs(hi.y()), std::fabs(hi.z())});
+  const float pad = 1e-3f * std::max({size.x(), size.y(), size.z()}) + 1e-4f * reach + 1e-3f;
+  b.boundsMin = lo - btVector3(pad, pad, pad);
+  b.boundsMax = hi + btVector3(pad, pad, pad);
 }
 
 void PhysicsWorld::Impl::enter(Body& b) {
@@ -517,6 +632,10 @@ void PhysicsWorld::Impl::tally(Body& b, int delta) {
       std::erase(meshesInWorld, b.slot);
     return;
   }
+  if (delta > 0)
+    indexBox(b);
+  else
+    unindexBox(b);
   int& n = boxesOnLayer[static_cast<size_t>(b.layer)];
   n += delta;
   if (n > 0)
@@ -588,9 +707,53 @@ void PhysicsWorld::Impl::castMeshes(const btVector3& from, const btVector3& to,
   for (int slot : meshesInWorld) {
     Body& b = *bodies[static_cast<size_t>(slot)];
     if (!((layerMask >> b.layer) & 1u)) continue;
+    if (castRoute == CastRoute::Shortest && !segmentMeetsBox(from, to, b.boundsMin, b.boundsMax))
+      continue;
     btCollisionWorld::rayTestSingle(fromT, toT, &b.object, b.object.getCollisionShape(),
                                     b.object.getWorldTransform(), callback);
   }
+}
+
+bool PhysicsWorld::Impl::castBoxes(const btVector3& from, const btVector3& to,
+                                   LayerRayCallback& callback, uint32_t layerMask) {
+  // The walk's own ray set-up, so that the same boxes pass its bounds test: a box's leaf
+  // passes only if every node above it does (each holds its children's bounds, and rounding
+  // keeps that order), so testing the leaf alone reaches what the walk reaches.
+  btVector3 dir = to - from;
+  dir.normalize();
+  btVector3 inverse;
+  unsigned int signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inverse[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+    signs[i] = inverse[i] < 0.0;
+  }
+  const btScalar lambdaMax = dir.dot(to - from);
+  btVector3 lo = from;
+  btVector3 hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  for (uint32_t layers = layerMask & boxLayers; layers != 0; layers &= layers - 1) {
+    const BoxIndex& index = boxIndex[static_cast<size_t>(std::countr_zero(layers))];
+    const std::vector<int>& slots = index.slots;
+    const float firstX = lo.x() - index.widest;
+    auto it = std::partition_point(slots.begin(), slots.end(), [&](int slot) {
+      return bodies[static_cast<size_t>(slot)]->indexMin.x() < firstX;
+    });
+    for (; it != slots.end(); ++it) {
+      Body& b = *bodies[static_cast<size_t>(*it)];
+      if (b.indexMin.x() > hi.x()) break;
+      if (b.indexMax.x() < lo.x() || b.indexMin.y() > hi.y() || b.indexMax.y() < lo.y() ||
+          b.indexMin.z() > hi.z() || b.indexMax.z() < lo.z())
+        continue;
+      const btDbvtNode* leaf =
+          static_cast<const btDbvtProxy*>(b.object.getBroadphaseHandle())->leaf;
+      const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+      btScalar tmin = 1.0f;
+      if (!btRayAabb2(from, inverse, signs, bounds, tmin, 0.0f, lambdaMax)) continue;
+      callback.needsCollision(b.object.getBroadphaseHandle());
+    }
+  }
+  return !callback.tied();
 }
 
 bool PhysicsWorld::Impl::cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask) {
@@ -600,16 +763,25 @@ bool PhysicsWorld::Impl::cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMas
   btVector3 btFrom = toBt(from);
   btVector3 btTo = toBt(to);
   LayerRayCallback callback(btFrom, btTo, layerMask);
-  if ((layerMask & boxLayers) == 0)
+  uint32_t meshLayers = 0;
+  for (int slot : meshesInWorld) meshLayers |= 1u << bodies[static_cast<size_t>(slot)]->layer;
+  // The broadphase walk, with a callback of its own when the direct try was undecided.
+  std::optional<LayerRayCallback> walked;
+  const LayerRayCallback* answer = &callback;
+  if (castRoute != CastRoute::Broadphase && (layerMask & boxLayers) == 0) {
     castMeshes(btFrom, btTo, callback, layerMask);
-  else
-    world.rayTest(btFrom, btTo, callback);
-  if (!callback.hasHit()) return false;
-  const Body* b = bodyOf(callback.m_collisionObject);
+  } else if (castRoute != CastRoute::Shortest || (layerMask & meshLayers) != 0 ||
+             !castBoxes(btFrom, btTo, callback, layerMask)) {
+    walked.emplace(btFrom, btTo, layerMask);
+    world.rayTest(btFrom, btTo, *walked);
+    answer = &*walked;
+  }
+  if (!answer->hasHit()) return false;
+  const Body* b = bodyOf(answer->m_collisionObject);
   if (!b || !b->collider) return false;
-  hit.point = fromBt(callback.m_hitPointWorld);
-  hit.normal = fromBt(callback.m_hitNormalWorld).normalized();
-  hit.distance = static_cast<float>(callback.m_closestHitFraction) * Vec3::distance(from, to);
+  hit.point = fromBt(answer->m_hitPointWorld);
+  hit.normal = fromBt(answer->m_hitNormalWorld).normalized();
+  hit.distance = static_cast<float>(answer->m_closestHitFraction) * Vec3::distance(from, to);
   hit.node = &b->collider->node();
   return true;
 }
@@ -678,6 +850,10 @@ void PhysicsWorld::removeCollider(Collider& collider) {
 void PhysicsWorld::colliderChanged(Collider& collider) {
   if (collider.world_ != this) return;
   impl_->pending.push_back(collider.slot_);
+}
+
+void PhysicsWorld::setCastRoute(CastRoute route) {
+  impl_->castRoute = route;
 }
 
 void PhysicsWorld::syncTransforms() {
@@ -830,6 +1006,7 @@ void PhysicsWorld::Impl::reserveBroadphase(size_t colliders) {
   broadphaseRoom = room;
   meshesInWorld.reserve(room);
   movedSlots.reserve(room);
+  for (BoxIndex& index : boxIndex) index.slots.reserve(room);
   CollisionHeap::reserve(sizeof(btDbvtNode), 4 * room);
   CollisionHeap::reserve(sizeof(btDbvtProxy), 2 * room);
   // A rebalancing of the resting tree sorts its leaves into lists halved at every level; a

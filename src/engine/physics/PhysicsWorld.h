@@ -42,6 +42,16 @@ class PhysicsWorld : public EngineSystem {
   bool rayCast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                uint32_t layerMask = kAllLayers);
 
+  // How casts find what they hit; tests compare the routes. Shortest (the default): a cast
+  // whose layers hold no box goes straight to the strips on its layers, skipping those whose
+  // bounds it misses; one whose layers hold boxes but no strip tries the boxes near it, as
+  // Bullet's broadphase walk would, and takes the walk itself only when two boxes tie.
+  // EveryStrip: strips as above but every one tried; boxes by the walk. Broadphase: Bullet's
+  // walk for every cast, which misses a segment lying exactly on a strip's bounding face (a
+  // probe along a strip's edge) that the other two hit; elsewhere all three agree.
+  enum class CastRoute { Shortest, EveryStrip, Broadphase };
+  void setCastRoute(CastRoute route);
+
   // Brings every collider to its node's current transform, activity and layer now. Casts and
   // steps do this themselves, touching only colliders whose nodes (or a node above them)
   // changed; a box's `center` or `size` changed after it entered the world is seen once its

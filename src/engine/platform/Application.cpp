@@ -188,6 +188,10 @@ bool Application::openUrl(std::string_view url) {
   return true;
 }
 
+std::string Application::linkProblem(std::string_view url) {
+  return refusal(trimmed(url));
+}
+
 void Application::setLinkLauncher(std::function<bool(const std::string&)> launcher) {
   state().launcher = std::move(launcher);
 }

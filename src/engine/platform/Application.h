@@ -40,6 +40,8 @@ class Application {
   // Anything else, an empty host, spaces or control characters inside are refused. Refusals and
   // failed launches log one line and return false.
   static bool openUrl(std::string_view url);
+  // Empty when openUrl would hand the address on, else why it would refuse it.
+  static std::string linkProblem(std::string_view url);
 
   // Receives the cleaned address; returns false when it could not be handed on. The default
   // starts xdg-open directly (no shell), so nothing in the address is ever interpreted.

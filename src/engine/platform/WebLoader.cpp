@@ -1,6 +1,5 @@
 // libcurl transfers on one background worker (a multi handle, so that several downloads run at
-// once and finish in any order; libcurl is opened when the first web address is asked for, not
-// at the program's start), the cache and the callbacks on the main thread. The worker
+// once and finish in any order), the cache and the callbacks on the main thread. The worker
 // never touches the cache or a callback: it only moves bytes and decodes pictures, so clearing
 // the cache or cancelling a request needs no lock beyond the two queues. In the browser the
 // transfers are the browser's fetch instead, whose answers arrive on the main thread between
@@ -12,7 +11,8 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/fetch.h>
 #else
-#include "engine/platform/CurlLibrary.h"
+#include <curl/curl.h>
+#include <dlfcn.h>
 #endif
 
 #include <algorithm>
@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 
 #include "engine/platform/DataPaths.h"
@@ -135,6 +136,60 @@ int64_t systemSeconds() {
   return duration_cast<seconds>(system_clock::now().time_since_epoch()).count();
 }
 
+#ifndef __EMSCRIPTEN__
+// libcurl, loaded on the first use of the web: a run that never goes on the web (the
+// headless game, most tests) does not pay for linking libcurl and the few dozen libraries
+// behind it at every start. The functions the loader calls are named once here: X(name)
+// stands for curl_<name>.
+// clang-format off
+#define GETAWAY_CURL_FUNCTIONS(X)                                                  \
+  X(easy_init) X(easy_setopt) X(easy_getinfo) X(easy_cleanup) X(easy_strerror)     \
+  X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_perform)        \
+  X(multi_info_read) X(multi_poll) X(multi_wakeup) X(multi_cleanup)
+// clang-format on
+
+struct CurlApi {
+#define GETAWAY_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
+  GETAWAY_CURL_FUNCTIONS(GETAWAY_CURL_MEMBER)
+#undef GETAWAY_CURL_MEMBER
+};
+
+// The loaded library's functions, or null with `problem` saying why there are none.
+const CurlApi* loadCurl(std::string& problem) {
+  static CurlApi api;
+  static const CurlApi* loaded = nullptr;
+  static std::string loadProblem;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* library = nullptr;
+    for (const char* name : {"libcurl.so.4", "libcurl.so"})
+      if ((library = dlopen(name, RTLD_NOW | RTLD_LOCAL))) break;
+    if (!library) {
+      const char* why = dlerror();
+      loadProblem = std::string("libcurl could not be loaded (") + (why ? why : "not found") + ")";
+      return;
+    }
+    decltype(&::curl_global_init) globalInit = nullptr;
+    const char* missing = nullptr;
+    auto load = [&](auto& fn, const char* symbol) {
+      fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(library, symbol));
+      if (!fn) missing = symbol;
+      return fn != nullptr;
+    };
+#define GETAWAY_CURL_LOAD(name) &&load(api.name, "curl_" #name)
+    if (!(load(globalInit, "curl_global_init") GETAWAY_CURL_FUNCTIONS(GETAWAY_CURL_LOAD))) {
+#undef GETAWAY_CURL_LOAD
+      loadProblem = std::string("libcurl has no ") + missing;
+      return;
+    }
+    globalInit(CURL_GLOBAL_DEFAULT);
+    loaded = &api;
+  });
+  problem = loadProblem;
+  return loaded;
+}
+#endif
+
 }  // namespace
 
 struct WebLoader::Impl {
@@ -150,12 +205,6 @@ struct WebLoader::Impl {
   void handOver(Job* first, Job* last) {
     if (first == last) return;
     bool wasIdle = false;
-#ifndef __EMSCRIPTEN__
-    if (!curlTried && std::any_of(first, last, [](const Job& j) { return isWebAddress(j.url); }))
-      openCurl();
-    const CurlLibrary* library = curl;
-    CURLM* transfers = multi;
-#endif
     {
       std::lock_guard lock(mutex);
       wasIdle = jobs.empty();
@@ -166,12 +215,8 @@ struct WebLoader::Impl {
     startFetch();
 #else
     // A worker with jobs queued is awake already; thousands of requests made in one frame
-    // need one wake-up, not one system call each; a worker without libcurl waits on the
-    // condition instead.
-    if (wasIdle) {
-      if (transfers) library->multiWakeup(transfers);
-      jobQueued.notify_one();
-    }
+    // need one wake-up, not one system call each.
+    if (wasIdle) wake();
 #endif
   }
   // Looks up the stored copies of waiting pictures and hands their jobs to the worker: all of
@@ -194,18 +239,28 @@ struct WebLoader::Impl {
   void startFetch();
   void finishFetch(emscripten_fetch_t* fetch, bool transported);
 #else
-  // libcurl, opened by the main thread before it hands over the first job for a web address
-  // (its global set-up must be over before the program can end) and set under the mutex;
-  // both null until then, and for good when it could not be opened (curlProblem says why).
-  bool curlTried = false;  // main thread only
-  const CurlLibrary* curl = nullptr;
+  // Worker only, until the first job that goes on the web loads libcurl.
+  const CurlApi* curl = nullptr;  // null while not loaded, or when it cannot be
+  bool curlTried = false;
+  std::string curlProblem;  // why it cannot be, the answer to every transfer then
+  // Set once by the worker, under the mutex: until then the worker waits on jobArrived.
   CURLM* multi = nullptr;
-  std::string curlProblem;
-  std::condition_variable jobQueued;  // wakes a worker that has no libcurl (yet)
+  std::condition_variable jobArrived;
   std::thread worker;
-  void openCurl();
-  // The transfer loop, once libcurl is open.
-  void runTransfers();
+  void wake() {
+    CURLM* m = nullptr;
+    {
+      std::lock_guard lock(mutex);
+      m = multi;
+    }
+    if (m)
+      curl->multi_wakeup(m);
+    else
+      jobArrived.notify_all();
+  }
+  // Answers the jobs that need no transfer until one does, then loads libcurl: true with that
+  // job in `waiting`, false when the loader stops first.
+  bool waitForTheWeb(std::deque<Job>& waiting);
 #endif
 
   // Main thread only.
@@ -272,53 +327,50 @@ struct WebLoader::Impl {
 };
 
 #ifndef __EMSCRIPTEN__
-void WebLoader::Impl::openCurl() {
-  curlTried = true;
-  std::string problem;
-  const CurlLibrary* library = CurlLibrary::open(problem);
-  CURLM* transfers = library ? library->multiInit() : nullptr;
-  if (library && !transfers) problem = "the web library could not set up its transfers";
-  if (!transfers) Log::print("WebLoader: ", problem, "; nothing is fetched from the web");
-  std::lock_guard lock(mutex);
-  curl = transfers ? library : nullptr;
-  multi = transfers;
-  curlProblem = transfers ? std::string() : problem;
-}
-
-void WebLoader::Impl::run() {
-  // Until libcurl is open there is no transfer set to wait in: jobs that need no transfer are
-  // answered here, and once libcurl failed to open so are the rest, from the cache or with
-  // the reason.
+bool WebLoader::Impl::waitForTheWeb(std::deque<Job>& waiting) {
   std::deque<Job> incoming;
-  std::string problem;
   for (;;) {
     {
       std::unique_lock lock(mutex);
-      jobQueued.wait(lock, [this] { return stopping || multi || !jobs.empty(); });
-      if (stopping) return;
-      if (multi) break;
+      jobArrived.wait(lock, [this] { return stopping || !jobs.empty(); });
+      if (stopping) return false;
       incoming.swap(jobs);
-      problem = curlProblem;
     }
     for (Job& job : incoming) {
       if (answerWithoutTransfer(job)) continue;
+      if (!curlTried) {
+        curlTried = true;
+        curl = loadCurl(curlProblem);
+        if (curl) {
+          CURLM* m = curl->multi_init();
+          std::lock_guard lock(mutex);
+          multi = m;  // from here on the main thread wakes the worker through libcurl
+        } else {
+          Log::print("web loader: ", curlProblem, "; nothing is fetched");
+        }
+      }
+      if (multi) {
+        waiting.push_back(std::move(job));
+        continue;
+      }
       Result r;
       r.id = job.id;
-      r.problem = problem;
+      r.problem = curlProblem.empty() ? "the transfer could not be started" : curlProblem;
       finishFromStore(r, job);
       post(std::move(r));
     }
     incoming.clear();
+    if (multi) return true;
   }
-  runTransfers();
 }
 
-void WebLoader::Impl::runTransfers() {
-  std::vector<Transfer*> active;
-  std::deque<Job> incoming;
+void WebLoader::Impl::run() {
   // Transfers beyond kMaxTransfers wait here, in the order asked, until one ends: thousands
   // of icon downloads opened at once swamp the server and time out in its queue.
   std::deque<Job> waiting;
+  if (!waitForTheWeb(waiting)) return;
+  std::vector<Transfer*> active;
+  std::deque<Job> incoming;
   for (;;) {
     {
       std::lock_guard lock(mutex);
@@ -335,26 +387,26 @@ void WebLoader::Impl::runTransfers() {
       waiting.pop_front();
     }
     int running = 0;
-    curl->multiPerform(multi, &running);
+    curl->multi_perform(multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl->multiInfoRead(multi, &left)) {
+    while (CURLMsg* msg = curl->multi_info_read(multi, &left)) {
       if (msg->msg != CURLMSG_DONE) continue;
       Transfer* t = nullptr;
-      curl->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+      curl->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
       const CURLcode code = msg->data.result;
-      curl->multiRemoveHandle(multi, msg->easy_handle);
+      curl->multi_remove_handle(multi, msg->easy_handle);
       finish(*t, code);
-      curl->easyCleanup(t->easy);
+      curl->easy_cleanup(t->easy);
       active.erase(std::remove(active.begin(), active.end(), t), active.end());
       delete t;
     }
     // No wait while a freed place can start a waiting transfer.
     const bool startMore = !waiting.empty() && active.size() < kMaxTransfers;
-    curl->multiPoll(multi, nullptr, 0, startMore ? 0 : 250, nullptr);
+    curl->multi_poll(multi, nullptr, 0, startMore ? 0 : 250, nullptr);
   }
   for (Transfer* t : active) {
-    curl->multiRemoveHandle(multi, t->easy);
-    curl->easyCleanup(t->easy);
+    curl->multi_remove_handle(multi, t->easy);
+    curl->easy_cleanup(t->easy);
     delete t;
   }
 }
@@ -363,35 +415,35 @@ void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
   auto* t = new Transfer;
   t->job = std::move(job);
   t->cap = settings.maxResponseBytes;
-  CURL* e = curl->easyInit();
+  CURL* e = curl->easy_init();
   t->easy = e;
-  curl->easySetopt(e, CURLOPT_URL, t->job.url.c_str());
-  curl->easySetopt(e, CURLOPT_PRIVATE, t);
-  curl->easySetopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl->easySetopt(e, CURLOPT_ERRORBUFFER, t->error);
-  curl->easySetopt(e, CURLOPT_WRITEFUNCTION, collect);
-  curl->easySetopt(e, CURLOPT_WRITEDATA, t);
-  curl->easySetopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
-  curl->easySetopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
-  curl->easySetopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
+  curl->easy_setopt(e, CURLOPT_URL, t->job.url.c_str());
+  curl->easy_setopt(e, CURLOPT_PRIVATE, t);
+  curl->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+  curl->easy_setopt(e, CURLOPT_WRITEFUNCTION, collect);
+  curl->easy_setopt(e, CURLOPT_WRITEDATA, t);
+  curl->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeoutMs));
+  curl->easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeoutMs));
+  curl->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->cap));
   // Only the web: no file://, no other scheme, neither asked for nor reached by a redirect.
-  curl->easySetopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl->easySetopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl->easySetopt(e, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
-  curl->easySetopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
-  curl->easySetopt(e, CURLOPT_USERAGENT, "getaway");
+  curl->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(e, CURLOPT_FOLLOWLOCATION, settings.maxRedirects > 0 ? 1L : 0L);
+  curl->easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(settings.maxRedirects));
+  curl->easy_setopt(e, CURLOPT_USERAGENT, "getaway");
   if (t->job.kind == Kind::Text) {
-    curl->easySetopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
-                     static_cast<curl_off_t>(t->job.postBody.size()));
-    curl->easySetopt(e, CURLOPT_COPYPOSTFIELDS, t->job.postBody.c_str());
+    curl->easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE,
+                      static_cast<curl_off_t>(t->job.postBody.size()));
+    curl->easy_setopt(e, CURLOPT_COPYPOSTFIELDS, t->job.postBody.c_str());
   }
-  if (curl->multiAddHandle(multi, e) != CURLM_OK) {
+  if (curl->multi_add_handle(multi, e) != CURLM_OK) {
     Result r;
     r.id = t->job.id;
     r.problem = "the transfer could not be started";
     finishFromStore(r, t->job);
     post(std::move(r));
-    curl->easyCleanup(e);
+    curl->easy_cleanup(e);
     delete t;
     return;
   }
@@ -400,10 +452,10 @@ void WebLoader::Impl::begin(Job job, std::vector<Transfer*>& active) {
 
 void WebLoader::Impl::finish(Transfer& t, CURLcode code) {
   long status = 0;
-  curl->easyGetinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
+  curl->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
   std::string problem;
   if (code != CURLE_OK && code != CURLE_FILESIZE_EXCEEDED)
-    problem = t.error[0] ? std::string(t.error) : std::string(curl->easyStrerror(code));
+    problem = t.error[0] ? std::string(t.error) : std::string(curl->easy_strerror(code));
   complete(t.job, std::move(t.body), std::move(problem), status,
            t.overflow || code == CURLE_FILESIZE_EXCEEDED);
 }
@@ -647,6 +699,8 @@ WebLoaderSettings WebLoaderSettings::fromJson(const nlohmann::json& object,
 
 WebLoader::WebLoader(std::filesystem::path cacheFile, WebLoaderSettings settings, WallClock clock)
     : impl_(std::make_unique<Impl>()) {
+#ifndef __EMSCRIPTEN__
+#endif
   impl_->settings = settings;
   impl_->clock = clock ? std::move(clock) : WallClock(systemSeconds);
   impl_->cache = std::make_unique<WebCache>(std::move(cacheFile));
@@ -664,10 +718,9 @@ WebLoader::~WebLoader() {
     std::lock_guard lock(impl_->mutex);
     impl_->stopping = true;
   }
-  if (impl_->multi) impl_->curl->multiWakeup(impl_->multi);
-  impl_->jobQueued.notify_one();
+  impl_->wake();
   impl_->worker.join();
-  if (impl_->multi) impl_->curl->multiCleanup(impl_->multi);
+  if (impl_->multi) impl_->curl->multi_cleanup(impl_->multi);
 #endif
 }
 

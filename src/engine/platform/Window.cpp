@@ -47,6 +47,14 @@ bool isScreenlessDriver(std::string_view driver) {
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+#ifndef __EMSCRIPTEN__
+  // Mesa's drivers can queue GL calls to a thread of their own, so the game thread spends its
+  // frame on the game and hands the driver's work (state validation, vertex set-up, and with a
+  // software rasteriser the binning) to another core. The option is read when the driver loads,
+  // so it is set before SDL opens the display; a value the user set (false to switch it off)
+  // stays. Other drivers ignore it.
+  setenv("mesa_glthread", "true", 0);
+#endif
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // the input device reads fingers itself
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

@@ -158,8 +158,10 @@ void main() {
 
 // The sky: a grid over the screen at the far plane, drawn after the opaque meshes so that only
 // the pixels nothing covers pay for it. The smooth parts (the gradient from the horizon to the
-// zenith, the sun's glow, the view's height and bearing) are worked out at the grid's corners;
-// pixels add the sun's disc and a low skyline of distant blocks in the haze.
+// zenith, the sun's glow, the view's height and bearing) are worked out at the grid's corners.
+// Only cells that may hold the sun's disc or the low skyline of distant blocks need work per
+// pixel: the grid is drawn twice, once with the detailed pixel shader for those cells and once
+// with a plain one for the rest, each draw folding the other's cells away to nothing.
 constexpr int kSkyColumns = 16, kSkyRows = 12;
 const char* kSkyVertex = R"(#version 330 core
 uniform mat4 uInverseViewProjection;
@@ -172,21 +174,47 @@ uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 uniform vec3 uSunColor;
 uniform vec3 uSunDirection;  // towards the sun
+uniform int uDetailed;       // 1: the cells with the sun or the skyline, 0: the others
 out vec3 vRay;
 out vec3 vColor;
 out float vHeight;
 out float vBearing;
 const int kColumns = 16;  // kSkyColumns
 const int kRows = 12;     // kSkyRows
+const float kSkylineTop = 0.072;  // above the haze line, as the detailed pixel shader draws it
+const float kSunRadius = 0.046;   // radians, a little more than the disc's soft edge
+vec2 cornerAt(int column, int row) {
+  return vec2(float(column) / float(kColumns), float(row) / float(kRows)) * 2.0 - 1.0;
+}
+vec3 rayAt(vec2 p) {
+  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  return far.xyz / far.w - uCameraPosition;
+}
+// Whether a pixel of the cell can show the sun's disc or the skyline. Pixels interpolate the
+// height between the corners of their triangle, so it stays between the corners' least and
+// greatest; their view directions lie in the cone round the cell's centre through its corners.
+bool cellDetailed(int column, int row) {
+  vec3 centre = normalize(rayAt(cornerAt(column, row) + vec2(1.0 / float(kColumns),
+                                                              1.0 / float(kRows))));
+  float low = 2.0, high = -2.0, spread = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    vec3 d = normalize(rayAt(cornerAt(column + i % 2, row + i / 2)));
+    low = min(low, d.y);
+    high = max(high, d.y);
+    spread = max(spread, acos(clamp(dot(d, centre), -1.0, 1.0)));
+  }
+  bool skyline = high - uHazeLine > 0.0 && low - uHazeLine < kSkylineTop;
+  bool sun = acos(clamp(dot(centre, uSunDirection), -1.0, 1.0)) <= spread + kSunRadius;
+  return skyline || sun;
+}
 void main() {
   // Six corners a cell, two triangles.
   int cell = gl_VertexID / 6, corner = gl_VertexID % 6;
+  int column = cell % kColumns, row = cell / kColumns;
   int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;
   int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;
-  vec2 p = vec2(float(cell % kColumns + dx) / float(kColumns),
-                float(cell / kColumns + dy) / float(kRows)) * 2.0 - 1.0;
-  vec4 far = uInverseViewProjection * vec4(p, 1.0, 1.0);
-  vRay = far.xyz / far.w - uCameraPosition;
+  vec2 p = cornerAt(column + dx, row + dy);
+  vRay = rayAt(p);
   vec3 dir = normalize(vRay);
   vHeight = dir.y - uHazeLine;
   vBearing = atan(dot(dir, uCameraRight), dot(dir, uCameraForward)) + uCameraBearing;
@@ -194,8 +222,16 @@ void main() {
   float s8 = s * s * s * s;
   s8 *= s8;
   vColor = mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, vHeight)) + uSunColor * 0.35 * s8;
-  gl_Position = vec4(p, 1.0, 1.0);
+  // The other draw's cells: every corner on one point outside the screen, no area.
+  gl_Position = (cellDetailed(column, row) == (uDetailed != 0)) ? vec4(p, 1.0, 1.0)
+                                                              : vec4(2.0, 2.0, 1.0, 1.0);
 }
+)";
+
+const char* kPlainSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
@@ -299,6 +335,15 @@ std::string skinnedVertexSource() {
 // joint, where the vertex work runs on one thread of a software rasteriser.
 std::string skinnedShadowVertexSource() {
   return skinned(kShadowVertex, kHeaviestJoint).result();
+}
+
+// The mesh fragment shader for meshes without a texture. A software rasteriser runs both sides
+// of a choice for every pixel, so the texture read is left out of the program rather than
+// skipped by the uniform.
+std::string plainMeshFragmentSource() {
+  return ShaderEdit(kMeshFragment)
+      .swap("uTextured != 0 ? vColor.rgb * texture(uTexture, vUv).rgb : vColor.rgb", "vColor.rgb")
+      .result();
 }
 
 // Content hash of a triangle mesh, so that copies of one template share a GPU mesh.
@@ -445,11 +490,19 @@ struct Renderer::Impl {
     bool hidden;  // an opaque panel of a later pass covers the whole screen
   };
 
-  GLuint meshProgram = 0, textProgram = 0, skyProgram = 0, skinnedProgram = 0;
-  MeshUniforms meshUniforms, skinnedUniforms;
-  GLint uSkyInverseViewProjection = -1, uSkyCameraPosition = -1, uSkyTop = -1, uSkyHorizon = -1,
-        uSunColor = -1, uSunDirection = -1, uSkylineColor = -1, uHazeLine = -1, uCameraRight = -1,
-        uCameraForward = -1, uCameraBearing = -1;
+  GLuint meshProgram = 0, plainMeshProgram = 0, textProgram = 0, skyProgram = 0,
+         plainSkyProgram = 0, skinnedProgram = 0;
+  MeshUniforms meshUniforms, plainMeshUniforms, skinnedUniforms;
+  // The mesh program drawMeshes last bound; 0 when another program has been bound since.
+  GLuint boundMeshProgram = 0;
+  // The sky's uniforms; the detailed and the plain sky program each have a set (the plain one
+  // leaves out what only the detailed pixels read).
+  struct SkyUniforms {
+    GLint inverseViewProjection = -1, cameraPosition = -1, top = -1, horizon = -1, sunColor = -1,
+          sunDirection = -1, skylineColor = -1, hazeLine = -1, cameraRight = -1, cameraForward = -1,
+          cameraBearing = -1, detailed = -1;
+  };
+  SkyUniforms skyUniforms, plainSkyUniforms;
   GLuint skyVao = 0;
   // The shadow shaders' uniforms; the instanced and the skinned shadow program each have a set.
   struct ShadowUniforms {
@@ -491,18 +544,28 @@ struct Renderer::Impl {
 
   int framebufferW = 0, framebufferH = 0;
   int drawCalls = 0, instancesDrawn = 0;
+  // The smaller picture the scene draws into when it is scaled: colour and depth with stencil,
+  // made again when its size changes. windowFbo is the framebuffer the window shows.
+  GLuint pictureFbo = 0, pictureBuffers[2] = {0, 0};
+  GLint windowFbo = 0;
+  int pictureW = 0, pictureH = 0;
+  bool pictureComplete = false;
 
   ~Impl() {
     for (GpuMesh& m : meshes) releaseGpu(m);
+    if (pictureFbo) glDeleteFramebuffers(1, &pictureFbo);
+    if (pictureBuffers[0]) glDeleteRenderbuffers(2, pictureBuffers);
     if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
     if (textVbo) glDeleteBuffers(1, &textVbo);
     if (textVao) glDeleteVertexArrays(1, &textVao);
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
     if (skyProgram) glDeleteProgram(skyProgram);
+    if (plainSkyProgram) glDeleteProgram(plainSkyProgram);
     if (shadowProgram) glDeleteProgram(shadowProgram);
     if (skinnedShadowProgram) glDeleteProgram(skinnedShadowProgram);
     if (atlasTexture) glDeleteTextures(1, &atlasTexture);
     if (meshProgram) glDeleteProgram(meshProgram);
+    if (plainMeshProgram) glDeleteProgram(plainMeshProgram);
     if (skinnedProgram) glDeleteProgram(skinnedProgram);
     if (textProgram) glDeleteProgram(textProgram);
   }
@@ -957,8 +1020,15 @@ struct Renderer::Impl {
       glVertexAttribPointer(7 + a, 3, GL_FLOAT, GL_FALSE, stride,
                             reinterpret_cast<void*>(base + (20 + a * 3) * sizeof(float)));
     if (!draw.shadow) {
-      glUniform1f(meshUniforms.shininess, draw.shininess);
-      useMaterial(meshUniforms, mesh);
+      const bool textured = mesh.texture != 0;
+      const GLuint program = textured ? meshProgram : plainMeshProgram;
+      if (program != boundMeshProgram) {
+        glUseProgram(program);
+        boundMeshProgram = program;
+      }
+      const MeshUniforms& u = textured ? meshUniforms : plainMeshUniforms;
+      glUniform1f(u.shininess, draw.shininess);
+      useMaterial(u, mesh);
     }
     glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                             draw.instances);
@@ -1049,32 +1119,37 @@ struct Renderer::Impl {
 
   void drawSky(const Lighting& l, const Mat4& viewProjection, Vec3 eye, Vec3 cameraForward,
                Vec3 lightDir) {
-    glUseProgram(skyProgram);
     const Mat4 inverse = viewProjection.inverse();
-    glUniformMatrix4fv(uSkyInverseViewProjection, 1, GL_FALSE, inverse.m);
-    glUniform3f(uSkyCameraPosition, eye.x, eye.y, eye.z);
-    glUniform3f(uSkyTop, l.skyTop.x, l.skyTop.y, l.skyTop.z);
-    glUniform3f(uSkyHorizon, l.skyHorizon.x, l.skyHorizon.y, l.skyHorizon.z);
-    glUniform3f(uSunColor, l.sunColor.x, l.sunColor.y, l.sunColor.z);
     const Vec3 sun = l.sunDirection.sqrMagnitude() > 0 ? l.sunDirection.normalized() : -lightDir;
-    glUniform3f(uSunDirection, sun.x, sun.y, sun.z);
-    glUniform3f(uSkylineColor, l.skylineColor.x, l.skylineColor.y, l.skylineColor.z);
     // Ground at height 0 meets the fog's end this far below the eye's level (as a sine).
     const float height = std::max(eye.y, 0.0f), reach = std::max(l.fogEnd, 1.0f);
-    glUniform1f(uHazeLine, -height / std::sqrt(height * height + reach * reach));
+    const float hazeLine = -height / std::sqrt(height * height + reach * reach);
     // The skyline's bearing turns with the camera, measured from its level forward.
     Vec3 forward = cameraForward;
     forward.y = 0;
     forward = forward.sqrMagnitude() > 1e-8f ? forward.normalized() : Vec3{0, 0, 1};
     const Vec3 right = Vec3::cross(Vec3::up(), forward);
-    glUniform3f(uCameraRight, right.x, right.y, right.z);
-    glUniform3f(uCameraForward, forward.x, forward.y, forward.z);
-    glUniform1f(uCameraBearing, std::atan2(forward.x, forward.z));
     glDepthMask(GL_FALSE);
     glBindVertexArray(skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    for (int detailed = 1; detailed >= 0; --detailed) {
+      const SkyUniforms& u = detailed ? skyUniforms : plainSkyUniforms;
+      glUseProgram(detailed ? skyProgram : plainSkyProgram);
+      glUniformMatrix4fv(u.inverseViewProjection, 1, GL_FALSE, inverse.m);
+      glUniform3f(u.cameraPosition, eye.x, eye.y, eye.z);
+      glUniform3f(u.top, l.skyTop.x, l.skyTop.y, l.skyTop.z);
+      glUniform3f(u.horizon, l.skyHorizon.x, l.skyHorizon.y, l.skyHorizon.z);
+      glUniform3f(u.sunColor, l.sunColor.x, l.sunColor.y, l.sunColor.z);
+      glUniform3f(u.sunDirection, sun.x, sun.y, sun.z);
+      glUniform3f(u.skylineColor, l.skylineColor.x, l.skylineColor.y, l.skylineColor.z);
+      glUniform1f(u.hazeLine, hazeLine);
+      glUniform3f(u.cameraRight, right.x, right.y, right.z);
+      glUniform3f(u.cameraForward, forward.x, forward.y, forward.z);
+      glUniform1f(u.cameraBearing, std::atan2(forward.x, forward.z));
+      glUniform1i(u.detailed, detailed);
+      glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+      ++drawCalls;
+    }
     glDepthMask(GL_TRUE);
-    ++drawCalls;
   }
 
   // Whether an opaque box or plane of the pass covers all four corners of the screen.
@@ -1141,6 +1216,51 @@ struct Renderer::Impl {
     return true;
   }
 
+  // Binds the scene picture of `pw` × `ph` pixels, made (again) when its size changed; false,
+  // with the window's framebuffer left bound, when the driver cannot make one.
+  bool bindScenePicture(int pw, int ph) {
+    if (pw != pictureW || ph != pictureH) {
+      if (!pictureFbo) {
+        // Once: the framebuffer bound while nothing else is, which the window shows.
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &windowFbo);
+        glGenFramebuffers(1, &pictureFbo);
+        glGenRenderbuffers(2, pictureBuffers);
+      }
+      glBindRenderbuffer(GL_RENDERBUFFER, pictureBuffers[0]);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, pw, ph);
+      glBindRenderbuffer(GL_RENDERBUFFER, pictureBuffers[1]);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, pw, ph);
+      glBindRenderbuffer(GL_RENDERBUFFER, 0);
+      glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER,
+                                pictureBuffers[0]);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                pictureBuffers[1]);
+      const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+      if (!complete)
+        Log::print("Renderer: the GL driver cannot draw the scene into a ", pw, "x", ph,
+                   " picture; the scene is drawn at the window's size");
+      pictureComplete = complete;
+      pictureW = pw;
+      pictureH = ph;
+      if (!complete) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFbo));
+      return complete;
+    }
+    if (!pictureComplete) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, pictureFbo);
+    return true;
+  }
+
+  // The scene picture stretched over the window's framebuffer, which stays bound.
+  void showScenePicture(int w, int h) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, pictureFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(windowFbo));
+    glBlitFramebuffer(0, 0, pictureW, pictureH, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(windowFbo));
+    glViewport(0, 0, w, h);
+    ++drawCalls;
+  }
+
   void drawText(const float* viewProjection, GLint first, GLsizei count) {
     if (count <= 0 || !atlasTexture) return;
     glUseProgram(textProgram);
@@ -1167,6 +1287,13 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   });
   r.meshProgram = buildShaderProgram(kMeshVertex, kMeshFragment, error);
   if (!r.meshProgram) return nullptr;
+  const std::string plainFragment = plainMeshFragmentSource();
+  if (plainFragment.empty()) {
+    error = "the untextured mesh shader could not be derived from the mesh shader";
+    return nullptr;
+  }
+  r.plainMeshProgram = buildShaderProgram(kMeshVertex, plainFragment.c_str(), error);
+  if (!r.plainMeshProgram) return nullptr;
   r.textProgram = buildShaderProgram(kQuadVertexShader, kTextFragment, error);
   if (!r.textProgram) return nullptr;
   const std::string skinned = skinnedVertexSource();
@@ -1178,6 +1305,7 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   if (!r.skinnedProgram) return nullptr;
   auto loc = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
   for (auto [program, u] : {std::pair{r.meshProgram, &r.meshUniforms},
+                            std::pair{r.plainMeshProgram, &r.plainMeshUniforms},
                             std::pair{r.skinnedProgram, &r.skinnedUniforms}}) {
     u->view = loc(program, "uView");
     u->projection = loc(program, "uProjection");
@@ -1219,17 +1347,23 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   }
   r.skyProgram = buildShaderProgram(kSkyVertex, kSkyFragment, error);
   if (!r.skyProgram) return nullptr;
-  r.uSkyInverseViewProjection = loc(r.skyProgram, "uInverseViewProjection");
-  r.uSkyCameraPosition = loc(r.skyProgram, "uCameraPosition");
-  r.uSkyTop = loc(r.skyProgram, "uSkyTop");
-  r.uSkyHorizon = loc(r.skyProgram, "uSkyHorizon");
-  r.uSunColor = loc(r.skyProgram, "uSunColor");
-  r.uSunDirection = loc(r.skyProgram, "uSunDirection");
-  r.uSkylineColor = loc(r.skyProgram, "uSkylineColor");
-  r.uHazeLine = loc(r.skyProgram, "uHazeLine");
-  r.uCameraRight = loc(r.skyProgram, "uCameraRight");
-  r.uCameraForward = loc(r.skyProgram, "uCameraForward");
-  r.uCameraBearing = loc(r.skyProgram, "uCameraBearing");
+  r.plainSkyProgram = buildShaderProgram(kSkyVertex, kPlainSkyFragment, error);
+  if (!r.plainSkyProgram) return nullptr;
+  for (auto [program, u] : {std::pair{r.skyProgram, &r.skyUniforms},
+                            std::pair{r.plainSkyProgram, &r.plainSkyUniforms}}) {
+    u->inverseViewProjection = loc(program, "uInverseViewProjection");
+    u->cameraPosition = loc(program, "uCameraPosition");
+    u->top = loc(program, "uSkyTop");
+    u->horizon = loc(program, "uSkyHorizon");
+    u->sunColor = loc(program, "uSunColor");
+    u->sunDirection = loc(program, "uSunDirection");
+    u->skylineColor = loc(program, "uSkylineColor");
+    u->hazeLine = loc(program, "uHazeLine");
+    u->cameraRight = loc(program, "uCameraRight");
+    u->cameraForward = loc(program, "uCameraForward");
+    u->cameraBearing = loc(program, "uCameraBearing");
+    u->detailed = loc(program, "uDetailed");
+  }
   glGenVertexArrays(1, &r.skyVao);
   r.uTextViewProjection = loc(r.textProgram, "uViewProjection");
   r.uAtlas = loc(r.textProgram, "uAtlas");
@@ -1299,6 +1433,10 @@ Renderer::~Renderer() = default;
 
 bool Renderer::hasFont() const {
   return impl_->atlasTexture != 0;
+}
+
+void Renderer::setSceneScale(float scale) {
+  sceneScale_ = std::isfinite(scale) ? std::clamp(scale, kSceneScaleMin, 1.0f) : 1.0f;
 }
 
 void Renderer::setFramebufferSize(int width, int height) {
@@ -1424,7 +1562,23 @@ void Renderer::render(Engine& engine) {
     glUniform1i(r.uAtlas, 0);
   }
 
-  glViewport(0, 0, w, h);
+  // The scene's passes are those up to the last camera that is not an overlay; scaled, they draw
+  // into the smaller picture, which is stretched over the window before the overlays draw.
+  size_t scenePasses = 0;
+  bool sceneShown = false;
+  for (size_t p = 0; p < r.passes.size(); ++p)
+    if (!r.passes[p].camera->clearDepthOnly()) scenePasses = p + 1;
+  for (size_t p = 0; p < scenePasses; ++p) sceneShown = sceneShown || !r.passes[p].hidden;
+  bool scaled = false;
+  if (sceneScale_ < 1.0f && sceneShown) {
+    const int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * sceneScale_)));
+    const int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * sceneScale_)));
+    scaled = r.bindScenePicture(pw, ph);
+  }
+  if (scaled)
+    glViewport(0, 0, r.pictureW, r.pictureH);
+  else
+    glViewport(0, 0, w, h);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_CULL_FACE);
   glCullFace(GL_BACK);  // where faces are culled, those turned away from the eye
@@ -1456,7 +1610,9 @@ void Renderer::render(Engine& engine) {
                             : Vec3{0, -1, 0};
   bool skyDrawn = false;
 
-  for (const Impl::Pass& pass : r.passes) {
+  for (size_t p = 0; p < r.passes.size(); ++p) {
+    if (scaled && p == scenePasses) r.showScenePicture(w, h);
+    const Impl::Pass& pass = r.passes[p];
     const Camera& cam = *pass.camera;
     if (cam.clearDepthOnly() || !cam.clearColor()) {
       glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -1492,7 +1648,10 @@ void Renderer::render(Engine& engine) {
     glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib2f(11, 0.0f, 0.0f);
     r.drawSkins(cam, useProgram);
+    // Both instanced programs get the pass's uniforms; each draw binds the one it needs.
+    useProgram(r.plainMeshProgram, r.plainMeshUniforms);
     useProgram(r.meshProgram, r.meshUniforms);
+    r.boundMeshProgram = r.meshProgram;
     glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
     // Opaque draws, the sky, the shadows (the skinned casters' first), then the blended draws.
     const bool withSky = lighting_.sky && !skyDrawn && cam.clearColor() && !cam.clearDepthOnly();
@@ -1528,6 +1687,7 @@ void Renderer::render(Engine& engine) {
         glDisable(GL_STENCIL_TEST);
         glDisable(GL_CULL_FACE);
         glUseProgram(r.meshProgram);
+        r.boundMeshProgram = r.meshProgram;
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
       }
@@ -1563,6 +1723,7 @@ void Renderer::render(Engine& engine) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
   }
+  if (scaled && scenePasses == r.passes.size()) r.showScenePicture(w, h);
 
   if (screenCount > 0) {
     // Pixels from the lower left to clip space.

@@ -71,6 +71,14 @@ class Renderer : public EngineSystem {
   Lighting& lighting() { return lighting_; }
   bool hasFont() const;
 
+  // The 3D scene's share of the framebuffer's width and height, kSceneScaleMin..1 (values
+  // outside are held to it). Below 1 the cameras that clear the colour draw into a smaller
+  // picture, stretched over the framebuffer before the overlay cameras (the HUD), screen labels
+  // and screen controls draw at full size. 1 until set.
+  static constexpr float kSceneScaleMin = 0.5f;
+  void setSceneScale(float scale);
+  float sceneScale() const { return sceneScale_; }
+
   // GL draw calls of the last frame (clears not counted), and the instances they drew.
   int drawCalls() const { return drawCalls_; }
   int instancesDrawn() const { return instancesDrawn_; }
@@ -81,6 +89,7 @@ class Renderer : public EngineSystem {
 
   std::unique_ptr<Impl> impl_;
   Lighting lighting_;
+  float sceneScale_ = 1.0f;
   int drawCalls_ = 0;
   int instancesDrawn_ = 0;
 };

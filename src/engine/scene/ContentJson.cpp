@@ -4,6 +4,8 @@
 // walk has stopped.
 #include "engine/scene/ContentJson.h"
 
+#include <algorithm>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -34,7 +36,7 @@ class ValueBuilder : public nlohmann::json_sax<json> {
   bool number_float(number_float_t v, const string_t&) override { return put(v); }
   bool string(string_t& v) override { return put(std::move(v)); }
   bool binary(binary_t& v) override { return put(json::binary_t(std::move(v))); }
-  bool start_object(std::size_t) override { return open(json::value_t::object); }
+  bool start_object(std::size_t) override { return open(json::value_t::object, 0); }
   bool key(string_t& k) override {
     Frame& f = stack_.back();
     auto& object = f.value->get_ref<json::object_t&>();
@@ -48,7 +50,11 @@ class ValueBuilder : public nlohmann::json_sax<json> {
     stack_.pop_back();
     return true;
   }
-  bool start_array(std::size_t) override { return open(json::value_t::array); }
+  // The packed form says how long an array is (the text does not): room for it at once, as
+  // much of it as the input could hold, so that a damaged length cannot ask for gigabytes.
+  bool start_array(std::size_t n) override {
+    return open(json::value_t::array, n == std::size_t(-1) ? 0 : std::min(n, kMostReserved));
+  }
   bool end_array() override {
     stack_.pop_back();
     return true;
@@ -65,12 +71,16 @@ class ValueBuilder : public nlohmann::json_sax<json> {
     const std::string* key;  // the object's key being read; null before its first
   };
 
-  bool open(json::value_t kind) {
+  static constexpr std::size_t kMostReserved = 4096;
+
+  bool open(json::value_t kind, std::size_t room) {
     if (stack_.size() >= static_cast<size_t>(kMaxContentNesting)) {
       tooDeep = true;
       return false;
     }
-    stack_.push_back(Frame{place(kind), nullptr});
+    json* v = place(kind);
+    if (room) v->get_ref<json::array_t&>().reserve(room);
+    stack_.push_back(Frame{v, nullptr});
     return true;
   }
   // Puts a value where the walk stands: the top, the next element of an array, or the value of
@@ -121,7 +131,99 @@ class ValueBuilder : public nlohmann::json_sax<json> {
   std::vector<Frame> stack_;
 };
 
+// The packed form's header: a tag with the format's version, then the JSON text's length in
+// bytes and its hash (host byte order: a packed form is made and read by one build).
+constexpr char kPackedTag[8] = {'G', 'W', 'P', 'A', 'C', 'K', '1', '\n'};
+constexpr size_t kPackedHeaderBytes = sizeof(kPackedTag) + 2 * sizeof(uint64_t);
+
+// Same types and same values all through: 0 read as an unsigned integer is not the -0 a text
+// wrote, and a float keeps its sign bit.
+bool sameValue(const json& a, const json& b) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case json::value_t::array: {
+      const auto& x = a.get_ref<const json::array_t&>();
+      const auto& y = b.get_ref<const json::array_t&>();
+      if (x.size() != y.size()) return false;
+      for (size_t i = 0; i < x.size(); ++i)
+        if (!sameValue(x[i], y[i])) return false;
+      return true;
+    }
+    case json::value_t::object: {
+      const auto& x = a.get_ref<const json::object_t&>();
+      const auto& y = b.get_ref<const json::object_t&>();
+      if (x.size() != y.size()) return false;
+      for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+        if (i->first != j->first || !sameValue(i->second, j->second)) return false;
+      return true;
+    }
+    case json::value_t::number_float: {
+      const double x = a.get<double>(), y = b.get<double>();
+      return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    default:
+      return a == b;
+  }
+}
+
+// Reads a packed value without the header; false for anything the reader refuses.
+bool readPackedValue(std::string_view bytes, json& out) {
+  json value;
+  ValueBuilder builder(value);
+  try {
+    if (!json::sax_parse(bytes, &builder, json::input_format_t::msgpack) || builder.tooDeep ||
+        !builder.errorPath.empty() || !builder.repeatedPath.empty())
+      return false;
+  } catch (const std::exception&) {
+    return false;  // a damaged length the reader could not make room for
+  }
+  out = std::move(value);
+  return true;
+}
+
 }  // namespace
+
+uint64_t hashContentText(std::string_view text) {
+  // FNV-1a over 8-byte words, then the tail byte by byte: about a byte per instruction, and
+  // any edit of a content file changes it.
+  constexpr uint64_t kPrime = 0x100000001b3ull;
+  uint64_t h = 0xcbf29ce484222325ull ^ text.size();
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    h = (h ^ word) * kPrime;
+    h ^= h >> 29;
+  }
+  for (; i < text.size(); ++i) h = (h ^ static_cast<unsigned char>(text[i])) * kPrime;
+  return h ^ (h >> 32);
+}
+
+bool packContentJson(std::string_view jsonText, const nlohmann::json& value, std::string& packed) {
+  std::vector<uint8_t> body = json::to_msgpack(value);
+  json back;
+  if (!readPackedValue(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()),
+                       back) ||
+      !sameValue(value, back))
+    return false;
+  const uint64_t length = jsonText.size(), hash = hashContentText(jsonText);
+  packed.assign(kPackedTag, sizeof kPackedTag);
+  packed.append(reinterpret_cast<const char*>(&length), sizeof length);
+  packed.append(reinterpret_cast<const char*>(&hash), sizeof hash);
+  packed.append(reinterpret_cast<const char*>(body.data()), body.size());
+  return true;
+}
+
+bool unpackContentJson(std::string_view packed, std::string_view jsonText, nlohmann::json& out) {
+  if (packed.size() < kPackedHeaderBytes ||
+      std::memcmp(packed.data(), kPackedTag, sizeof kPackedTag) != 0)
+    return false;
+  uint64_t length, hash;
+  std::memcpy(&length, packed.data() + sizeof kPackedTag, sizeof length);
+  std::memcpy(&hash, packed.data() + sizeof kPackedTag + sizeof length, sizeof hash);
+  if (length != jsonText.size() || hash != hashContentText(jsonText)) return false;
+  return readPackedValue(packed.substr(kPackedHeaderBytes), out);
+}
 
 size_t findNestingBeyond(std::string_view text, int limit) {
   int depth = 0;

@@ -3,6 +3,7 @@
 // with the file and the JSON path (as a JSON pointer: /nodes/0/components/1/fSpeed).
 #include "engine/scene/ContentLibrary.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -69,17 +70,6 @@ bool isResourcePath(std::string_view p) {
   return true;
 }
 
-// Reads and parses a JSON file; problems are reported with the file name and position.
-bool readJsonFile(const std::filesystem::path& file, json& out,
-                  std::vector<std::string>& problems) {
-  std::string text, problem;
-  if (!readTextFile(file, text, problem) || !parseContentJson(text, out, problem)) {
-    problems.push_back(file.string() + ": " + problem);
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 ContentError::ContentError(std::vector<std::string> problems)
@@ -139,140 +129,192 @@ void FieldReadContext::resolveNodes(const std::vector<SceneNode*>& tops) {
   pending_.clear();
 }
 
-// Builds node trees from JSON, reporting into the context.
+// Builds node trees from JSON, reporting into the context. The JSON path of the value being
+// read grows and shrinks in one string as the walk goes down and up the tree: a patch template
+// has thousands of nodes, and the path is only ever read when something is wrong.
 class ContentLoader {
  public:
   ContentLoader(ContentLibrary& library, const ComponentRegistry& registry, FieldReadContext& ctx)
       : library_(library), registry_(registry), ctx_(ctx) {}
 
-  std::unique_ptr<SceneNode> buildNode(const json& j, const std::string& at) {
+  // The node at JSON path `at` of the file ("" for the file's top).
+  std::unique_ptr<SceneNode> buildNode(const json& j, std::string_view at) {
+    path_.assign(at);
+    return buildNodeHere(j);
+  }
+
+ private:
+  // Appends "/<key>" or "/<index>" to the path for as long as it lives.
+  class Below {
+   public:
+    Below(std::string& path, std::string_view key) : path_(path), size_(path.size()) {
+      path_ += '/';
+      path_ += key;
+    }
+    Below(std::string& path, size_t index) : path_(path), size_(path.size()) {
+      char digits[24];
+      const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+      path_ += '/';
+      path_.append(digits, end);
+    }
+    ~Below() { path_.resize(size_); }
+    Below(const Below&) = delete;
+    Below& operator=(const Below&) = delete;
+
+   private:
+    std::string& path_;
+    size_t size_;
+  };
+
+  static bool isNodeKey(std::string_view key) {
+    static constexpr std::string_view kKeys[] = {
+        "name",  "template", "active",          "layer",      "position",
+        "euler", "scale",    "keepAcrossLoads", "components", "children"};
+    for (std::string_view k : kKeys)
+      if (key == k) return true;
+    return false;
+  }
+
+  void problemHere(std::string_view message) { ctx_.problemAt(path_, message); }
+
+  std::unique_ptr<SceneNode> buildNodeHere(const json& j) {
     if (!j.is_object()) {
-      ctx_.problemAt(at, std::string("expected a node object, got ") + jsonTypeName(j));
+      problemHere(std::string("expected a node object, got ") + jsonTypeName(j));
       return nullptr;
     }
-    static const char* const kKeys[] = {"name",       "template", "active", "layer",
-                                        "position",   "euler",    "scale",  "keepAcrossLoads",
-                                        "components", "children"};
     for (const auto& [key, value] : j.items()) {
-      bool known = false;
-      for (const char* k : kKeys) known = known || key == k;
-      if (!known) ctx_.problemAt(at + "/" + key, "unknown node key \"" + key + "\"");
+      if (isNodeKey(key)) continue;
+      Below at(path_, key);
+      problemHere("unknown node key \"" + key + "\"");
     }
 
     std::unique_ptr<SceneNode> node;
     if (auto t = j.find("template"); t != j.end()) {
+      Below at(path_, "template");
       if (!t->is_string()) {
-        ctx_.problemAt(at + "/template", "expected template path (string)");
+        problemHere("expected template path (string)");
       } else if (const Template* tmpl = library_.loadTemplate(
-                     t->get<std::string>(), problems(), ctx_.file() + ": " + at + "/template")) {
+                     t->get_ref<const std::string&>(), problems(), ctx_.file() + ": " + path_)) {
         node = cloneTree(tmpl->root());
       }
       if (!node) node = std::make_unique<SceneNode>("");
     }
 
     auto name = j.find("name");
-    if (name != j.end() && name->is_string() && !name->get<std::string>().empty()) {
+    if (name != j.end() && name->is_string() && !name->get_ref<const std::string&>().empty()) {
       if (node)
         node->setName(name->get<std::string>());
       else
         node = std::make_unique<SceneNode>(name->get<std::string>());
     } else if (name != j.end() || !node) {
-      ctx_.problemAt(at + "/name", "expected a non-empty name (string)");
+      Below at(path_, "name");
+      problemHere("expected a non-empty name (string)");
       if (!node) node = std::make_unique<SceneNode>("");
     }
 
-    readFlag(j, "active", at, [&](bool v) { node->setActive(v); });
-    readFlag(j, "keepAcrossLoads", at, [&](bool v) { node->setKeepAcrossLoads(v); });
+    readFlag(j, "active", [&](bool v) { node->setActive(v); });
+    readFlag(j, "keepAcrossLoads", [&](bool v) { node->setKeepAcrossLoads(v); });
     if (auto l = j.find("layer"); l != j.end()) {
-      if (!l->is_number_integer() || l->get<long long>() < 0 || l->get<long long>() > 31)
-        ctx_.problemAt(at + "/layer", "expected an integer layer from 0 to 31");
-      else
+      if (!l->is_number_integer() || l->get<long long>() < 0 || l->get<long long>() > 31) {
+        Below at(path_, "layer");
+        problemHere("expected an integer layer from 0 to 31");
+      } else {
         node->setLayer(l->get<int>());
+      }
     }
-    readVec(j, "position", at, [&](Vec3 v) { node->setLocalPosition(v); });
-    readVec(j, "euler", at, [&](Vec3 v) { node->setLocalEulerAngles(v); });
-    readVec(j, "scale", at, [&](Vec3 v) { node->setLocalScale(v); });
+    readVec(j, "position", [&](Vec3 v) { node->setLocalPosition(v); });
+    readVec(j, "euler", [&](Vec3 v) { node->setLocalEulerAngles(v); });
+    readVec(j, "scale", [&](Vec3 v) { node->setLocalScale(v); });
 
     if (auto cs = j.find("components"); cs != j.end()) {
+      Below at(path_, "components");
       if (!cs->is_array()) {
-        ctx_.problemAt(at + "/components", "expected an array of components");
+        problemHere("expected an array of components");
       } else {
-        for (size_t i = 0; i < cs->size(); ++i)
-          buildComponent((*cs)[i], at + "/components/" + std::to_string(i), *node);
+        for (size_t i = 0; i < cs->size(); ++i) {
+          Below element(path_, i);
+          buildComponent((*cs)[i], *node);
+        }
       }
     }
     if (auto ch = j.find("children"); ch != j.end()) {
+      Below at(path_, "children");
       if (!ch->is_array()) {
-        ctx_.problemAt(at + "/children", "expected an array of nodes");
+        problemHere("expected an array of nodes");
       } else {
-        for (size_t i = 0; i < ch->size(); ++i)
-          if (auto child = buildNode((*ch)[i], at + "/children/" + std::to_string(i)))
-            node->addChild(std::move(child));
+        for (size_t i = 0; i < ch->size(); ++i) {
+          Below element(path_, i);
+          if (auto child = buildNodeHere((*ch)[i])) node->addChild(std::move(child));
+        }
       }
     }
     return node;
   }
 
- private:
   std::vector<std::string>& problems() { return problems_; }
 
   template <class Fn>
-  void readFlag(const json& j, const char* key, const std::string& at, Fn&& set) {
+  void readFlag(const json& j, const char* key, Fn&& set) {
     auto it = j.find(key);
     if (it == j.end()) return;
-    if (!it->is_boolean())
-      ctx_.problemAt(at + "/" + key, "expected boolean");
-    else
+    if (!it->is_boolean()) {
+      Below at(path_, key);
+      problemHere("expected boolean");
+    } else {
       set(it->get<bool>());
+    }
   }
 
   template <class Fn>
-  void readVec(const json& j, const char* key, const std::string& at, Fn&& set) {
+  void readVec(const json& j, const char* key, Fn&& set) {
     auto it = j.find(key);
     if (it == j.end()) return;
     Vec3 v;
-    ctx_.setField(at + "/" + key, nullptr);
+    Below at(path_, key);
+    ctx_.setField(path_, nullptr);
     if (!FieldCodecFor<Vec3>::get().read(*it, &v, ctx_))
-      ctx_.problemAt(at + "/" + key, "expected [x, y, z]");
+      problemHere("expected [x, y, z]");
     else
       set(v);
   }
 
-  void buildComponent(const json& j, const std::string& at, SceneNode& node) {
+  void buildComponent(const json& j, SceneNode& node) {
     if (!j.is_object()) {
-      ctx_.problemAt(at, std::string("expected a component object, got ") + jsonTypeName(j));
+      problemHere(std::string("expected a component object, got ") + jsonTypeName(j));
       return;
     }
     auto t = j.find("type");
     if (t == j.end() || !t->is_string()) {
-      ctx_.problemAt(at + "/type", "expected the component type name (string)");
+      Below at(path_, "type");
+      problemHere("expected the component type name (string)");
       return;
     }
-    const ComponentType* type = registry_.find(t->get<std::string>());
+    const std::string& typeName = t->get_ref<const std::string&>();
+    const ComponentType* type = registry_.find(typeName);
     if (!type) {
-      ctx_.problemAt(at + "/type", "unknown component type \"" + t->get<std::string>() + "\"");
+      Below at(path_, "type");
+      problemHere("unknown component type \"" + typeName + "\"");
       return;
     }
     std::unique_ptr<Component> c = type->create();
     for (const auto& [key, value] : j.items()) {
       if (key == "type") continue;
-      std::string fieldAt = at + "/" + key;
+      Below at(path_, key);
       if (key == "enabled") {
         if (!value.is_boolean())
-          ctx_.problemAt(fieldAt, "expected boolean");
+          problemHere("expected boolean");
         else
           c->setEnabled(value.get<bool>());
         continue;
       }
       const FieldInfo* f = type->findField(key);
       if (!f) {
-        ctx_.problemAt(fieldAt, "unknown field \"" + key + "\" of " + type->name());
+        problemHere("unknown field \"" + key + "\" of " + type->name());
         continue;
       }
-      ctx_.setField(fieldAt, &node);
+      ctx_.setField(path_, &node);
       if (!f->codec->read(value, f->address(*c), ctx_) && !ctx_.consumeReported())
-        ctx_.problemAt(fieldAt, std::string("expected ") + f->codec->typeName + ", got " +
-                                    jsonTypeName(value));
+        problemHere(std::string("expected ") + f->codec->typeName + ", got " + jsonTypeName(value));
       ctx_.consumeReported();
     }
     node.attachComponent(std::move(c));
@@ -282,6 +324,7 @@ class ContentLoader {
   const ComponentRegistry& registry_;
   FieldReadContext& ctx_;
   std::vector<std::string> problems_;
+  std::string path_;  // the JSON path of the value being read
 
  public:
   // Problems found while loading templates named by this file.
@@ -292,7 +335,46 @@ ContentLibrary::ContentLibrary(std::filesystem::path templatesDir,
                                const ComponentRegistry* registry)
     : templatesDir_(std::move(templatesDir)),
       assetsDir_(templatesDir_.parent_path()),
-      registry_(registry ? registry : &ComponentRegistry::global()) {}
+      registry_(registry ? registry : &ComponentRegistry::global()) {
+  setPackedContent(defaultAssetsDir(), defaultPackedContentDir());
+}
+
+void ContentLibrary::setPackedContent(std::filesystem::path sourceDir,
+                                      std::filesystem::path packedDir) {
+  std::error_code ec;
+  packedDir_.clear();
+  if (packedDir.empty()) return;
+  packedSource_ = std::filesystem::absolute(sourceDir, ec).lexically_normal();
+  if (!ec) packedDir_ = std::filesystem::absolute(packedDir, ec).lexically_normal();
+  if (ec) packedDir_.clear();
+}
+
+bool ContentLibrary::readContentFile(const std::filesystem::path& file, json& out,
+                                     std::vector<std::string>& problems) const {
+  std::string text, problem;
+  if (!readTextFile(file, text, problem)) {
+    problems.push_back(file.string() + ": " + problem);
+    return false;
+  }
+  if (!packedDir_.empty()) {
+    std::error_code ec;
+    const std::filesystem::path rel =
+        std::filesystem::absolute(file, ec).lexically_normal().lexically_relative(packedSource_);
+    if (!ec && !rel.empty() && *rel.begin() != "..") {
+      std::filesystem::path packedFile = packedDir_ / rel;
+      packedFile += ".pack";
+      std::string packed, ignored;
+      // A missing, stale or damaged packed form is no fault: the text is read instead.
+      if (readTextFile(packedFile, packed, ignored) && unpackContentJson(packed, text, out))
+        return true;
+    }
+  }
+  if (!parseContentJson(text, out, problem)) {
+    problems.push_back(file.string() + ": " + problem);
+    return false;
+  }
+  return true;
+}
 
 ContentLibrary::~ContentLibrary() = default;
 
@@ -304,7 +386,7 @@ void ContentLibrary::setTemplatesDir(std::filesystem::path dir) {
 LoadedScene ContentLibrary::readScene(const std::filesystem::path& file) {
   std::vector<std::string> problems;
   json j;
-  if (!readJsonFile(file, j, problems)) throw ContentError(std::move(problems));
+  if (!readContentFile(file, j, problems)) throw ContentError(std::move(problems));
   LoadedScene scene;
   FieldReadContext ctx(*this, file.string(), problems);
   if (!j.is_object()) {
@@ -373,7 +455,7 @@ const Template* ContentLibrary::loadTemplate(std::string_view resourcePath,
   }
   std::vector<std::string> own;
   json j;
-  if (!readJsonFile(file, j, own)) {
+  if (!readContentFile(file, j, own)) {
     problems.push_back(where + ": template \"" + rp + "\" has problems:");
     problems.insert(problems.end(), own.begin(), own.end());
     return nullptr;
@@ -394,6 +476,15 @@ const Template* ContentLibrary::loadTemplate(std::string_view resourcePath,
   const Template* raw = t.get();
   templates_.emplace(rp, std::move(t));
   return raw;
+}
+
+std::filesystem::path defaultPackedContentDir() {
+  if (const char* env = std::getenv("GETAWAY_PACKED_CONTENT")) return env;
+#ifdef GETAWAY_PACKED_CONTENT_DIR
+  return GETAWAY_PACKED_CONTENT_DIR;
+#else
+  return {};
+#endif
 }
 
 std::filesystem::path defaultAssetsDir() {

@@ -51,6 +51,9 @@ class ContentLibrary {
   const std::filesystem::path& assetsDir() const { return assetsDir_; }
   void setAssetsDir(std::filesystem::path dir) { assetsDir_ = std::move(dir); }
   void setTemplatesDir(std::filesystem::path dir);
+  // Packed forms of the content files below `sourceDir` are looked for at the same place below
+  // `packedDir`, named `<file>.json.pack`. An empty `packedDir`: none are looked for.
+  void setPackedContent(std::filesystem::path sourceDir, std::filesystem::path packedDir);
 
   // Reads a scene file. Throws ContentError listing every problem found.
   LoadedScene readScene(const std::filesystem::path& file);
@@ -62,9 +65,14 @@ class ContentLibrary {
   friend class ContentLoader;
   const Template* loadTemplate(std::string_view resourcePath, std::vector<std::string>& problems,
                                const std::string& where);
+  // Reads and parses a content file, from its packed form when one was made from this very
+  // text; problems are reported with the file name and position.
+  bool readContentFile(const std::filesystem::path& file, nlohmann::json& out,
+                       std::vector<std::string>& problems) const;
 
   std::filesystem::path templatesDir_;
   std::filesystem::path assetsDir_;
+  std::filesystem::path packedSource_, packedDir_;  // absolute, or packedDir_ empty
   const ComponentRegistry* registry_;
   std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
   std::set<std::string, std::less<>> loading_;
@@ -72,5 +80,8 @@ class ContentLibrary {
 
 // The assets folder: $GETAWAY_ASSETS, else `assets` beside the build's source tree.
 std::filesystem::path defaultAssetsDir();
+// Where the build packs the assets folder's content files: $GETAWAY_PACKED_CONTENT, else the
+// build tree's `packed-content`; empty where there is none.
+std::filesystem::path defaultPackedContentDir();
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // report a problem, how to get a template, and node paths to resolve once the tree is built.
 #pragma once
 
+#include <charconv>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,12 +26,21 @@ class FieldReadContext {
   // For codecs that load other content files (sounds, animations) from its assets folder.
   ContentLibrary& library() const { return library_; }
 
-  // The JSON path and node of the field being read.
-  void setField(std::string jsonPath, SceneNode* owner) {
-    jsonPath_ = std::move(jsonPath);
+  // The JSON path and node of the field being read. Set in place: a patch file has tens of
+  // thousands of fields and list elements, each read at its own path.
+  void setField(std::string_view jsonPath, SceneNode* owner) {
+    jsonPath_.assign(jsonPath);
     owner_ = owner;
   }
-  void setJsonPath(std::string jsonPath) { jsonPath_ = std::move(jsonPath); }
+  void setJsonPath(std::string_view jsonPath) { jsonPath_.assign(jsonPath); }
+  // The path of element `index` of the list at `base`.
+  void setJsonPathAt(std::string_view base, size_t index) {
+    jsonPath_.assign(base);
+    jsonPath_ += '/';
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    jsonPath_.append(digits, end);
+  }
   const std::string& jsonPath() const { return jsonPath_; }
 
   // A template for a field; null (with the problem reported) when it cannot be had.

@@ -12,8 +12,10 @@ namespace engine {
 
 void reportHookError(const Component* owner, const char* hook, const char* what);
 
+// Always inlined: the frame loop calls it for every component every frame, and the try costs
+// nothing until something throws, while a call per component does.
 template <class Fn>
-void guardHook(const Component* owner, const char* hook, Fn&& fn) {
+[[gnu::always_inline]] inline void guardHook(const Component* owner, const char* hook, Fn&& fn) {
   try {
     fn();
   } catch (const std::exception& e) {

@@ -164,7 +164,7 @@ const FieldCodec& listCodec() {
                                   bool ok = true;
                                   for (size_t i = 0; i < v.size(); ++i) {
                                     T element{};
-                                    ctx.setJsonPath(base + "/" + std::to_string(i));
+                                    ctx.setJsonPathAt(base, i);
                                     if constexpr (std::is_same_v<T, SceneNode*>) {
                                       ok = Element<T>::read(v[i], out[i], ctx) && ok;
                                     } else {
@@ -220,7 +220,7 @@ size_t arraySize(const json& v) {
 bool readComponentPathAt(const json& array, size_t index, FieldReadContext& ctx, std::string wanted,
                          std::function<bool(SceneNode*)> assign) {
   const std::string base = ctx.jsonPath();
-  ctx.setJsonPath(base + "/" + std::to_string(index));
+  ctx.setJsonPathAt(base, index);
   bool ok = readComponentPath(array[index], ctx, std::move(wanted), std::move(assign));
   ctx.setJsonPath(base);
   return ok;

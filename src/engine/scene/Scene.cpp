@@ -4,6 +4,8 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "engine/loop/Engine.h"
 #include "engine/platform/Log.h"
@@ -19,6 +21,41 @@ class ComponentOrder {
  public:
   static bool less(const Component* a, const Component* b) {
     return a->order_ != b->order_ ? a->order_ < b->order_ : a->sequence_ < b->sequence_;
+  }
+
+  // Copies `in` into `out` in frame order. The lists handed here hold their components in
+  // creation order, and the execution-order table names a few dozen types against the
+  // thousands of components a loaded scene has, so one pass per order present keeps the
+  // creation order within each order at a fraction of a comparison sort's cost. A list in
+  // any other order, or with more orders than the passes are worth, is sorted.
+  static void copyInFrameOrder(const std::vector<Component*>& in, std::vector<Component*>& out) {
+    constexpr size_t kMaxPasses = 48;
+    std::array<int, kMaxPasses> orders;  // the orders present, ascending
+    size_t count = 0;
+    bool byCreation = true;
+    for (size_t i = 0; i < in.size() && byCreation; ++i) {
+      if (i > 0 && in[i - 1]->sequence_ >= in[i]->sequence_) byCreation = false;
+      const int order = in[i]->order_;
+      int* end = orders.data() + count;
+      int* at = std::lower_bound(orders.data(), end, order);
+      if (at != end && *at == order) continue;
+      if (count == kMaxPasses) {
+        byCreation = false;
+        break;
+      }
+      std::copy_backward(at, end, end + 1);
+      *at = order;
+      ++count;
+    }
+    out.clear();
+    if (!byCreation) {
+      out.assign(in.begin(), in.end());
+      std::sort(out.begin(), out.end(), less);
+      return;
+    }
+    for (size_t k = 0; k < count; ++k)
+      for (Component* c : in)
+        if (c->order_ == orders[k]) out.push_back(c);
   }
 };
 
@@ -154,8 +191,8 @@ void Scene::registerComponent(Component& c) {
 void Scene::flushCreated() {
   // On-create hooks may create more components; those run in a later round of this loop.
   while (!created_.empty()) {
-    createBatch_.swap(created_);
-    std::sort(createBatch_.begin(), createBatch_.end(), frameOrder);
+    ComponentOrder::copyInFrameOrder(created_, createBatch_);
+    created_.clear();
     for (Component* c : createBatch_)
       if (!c->destroyed_) guardHook(c, "on-create", [c] { c->onCreate(); });
     createBatch_.clear();
@@ -164,8 +201,14 @@ void Scene::flushCreated() {
 
 void Scene::mergeAdded() {
   if (added_.empty()) return;
-  ordered_.insert(ordered_.end(), added_.begin(), added_.end());
-  std::sort(ordered_.begin(), ordered_.end(), frameOrder);
+  // Everything in ordered_ was created before anything in added_: the new ones, put in order
+  // by themselves, merge into the ordered list.
+  ComponentOrder::copyInFrameOrder(added_, mergeBatch_);
+  merged_.clear();
+  merged_.reserve(ordered_.size() + mergeBatch_.size());
+  std::merge(ordered_.begin(), ordered_.end(), mergeBatch_.begin(), mergeBatch_.end(),
+             std::back_inserter(merged_), frameOrder);
+  ordered_.swap(merged_);
   added_.clear();
   rebuildHookLists();
 }
@@ -205,8 +248,7 @@ void Scene::runPendingStarts() {
       settledComponentWake_ = counters_.startableEpoch;
       break;
     }
-    std::sort(ready_.begin(), ready_.end(), frameOrder);
-    startBatch_.assign(ready_.begin(), ready_.end());
+    ComponentOrder::copyInFrameOrder(ready_, startBatch_);
     for (Component* c : startBatch_) {
       c->started_ = true;
       ++hookVersion_;

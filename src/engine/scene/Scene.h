@@ -132,6 +132,7 @@ class Scene {
   std::vector<SceneNode*> destroyQueue_;
   // Work lists reused by the start and create passes.
   std::vector<Component*> ready_, waiting_, startBatch_, createBatch_;
+  std::vector<Component*> mergeBatch_, merged_;  // the new components and the merged list
   uint64_t nextSequence_ = 1;
   // The components still waiting for their start were all found waiting (inactive or
   // disabled) when nothing had been created since and the wake epochs of nodes and

@@ -74,6 +74,7 @@ ScreenRect ScreenControl::screenRect(int screenW, int screenH) const {
   else
     area = {{0, 0},
             {static_cast<float>(std::max(screenW, 1)), static_cast<float>(std::max(screenH, 1))}};
+  if (fill_) return area;
   float scale = layoutScale(screenW, screenH);
   Vec2 size = size_ * scale;
   Vec2 at{area.min.x + anchor_.x * area.size.x + position_.x * scale,

@@ -7,7 +7,7 @@
 // a point of that area as fractions (0, 0 lower left, 1, 1 upper right); `position` offsets the
 // control's `pivot` point (fractions of its own size) from there. The reference pixels become
 // screen pixels by one factor, min(screenW ÷ 1080, screenH ÷ 1920), so that a layout made for the
-// reference screen fits on any screen.
+// reference screen fits on any screen. A control marked `fill` is its whole area instead.
 #pragma once
 
 #include "engine/math/Vec3.h"
@@ -40,6 +40,10 @@ class ScreenControl : public Component {
   // is on screen: the controls drawn before it and the 3D scene get none, wherever the press.
   bool modal() const { return modal_; }
   void setModal(bool modal) { modal_ = modal; }
+  // A filling control (a popup's dim cover) takes its whole area, the screen or its parent's
+  // child area, whatever its anchor, pivot, position and size say.
+  bool fill() const { return fill_; }
+  void setFill(bool fill) { fill_ = fill; }
   // Visible itself, with every control above it visible and the node active.
   bool shownInHierarchy() const;
 
@@ -65,7 +69,8 @@ class ScreenControl : public Component {
         .template field<&ScreenControl::position_>("position")
         .template field<&ScreenControl::size_>("size")
         .template field<&ScreenControl::visible_>("visible")
-        .template field<&ScreenControl::modal_>("modal");
+        .template field<&ScreenControl::modal_>("modal")
+        .template field<&ScreenControl::fill_>("fill");
   }
   // One log line "<Type> on '<node path>': <parts>", for bad content values.
   template <class... Parts>
@@ -83,6 +88,7 @@ class ScreenControl : public Component {
   Vec2 size_{100, 100};
   bool visible_ = true;
   bool modal_ = false;
+  bool fill_ = false;
   bool marked_ = false;
 };
 

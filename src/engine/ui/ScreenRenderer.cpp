@@ -365,8 +365,8 @@ struct ScreenRenderer::Impl {
                         {1, 1}, toColor(img.tint()));
           } else {
             // Panels and cards get round corners; a cover over the whole screen stays square.
-            const bool cover = img.size().x >= ScreenControl::kReferenceWidth &&
-                               img.size().y >= ScreenControl::kReferenceHeight;
+            const bool cover = img.fill() || (img.size().x >= ScreenControl::kReferenceWidth &&
+                                              img.size().y >= ScreenControl::kReferenceHeight);
             const float radius = cover ? 0.0f : std::min(e.rect.size.x, e.rect.size.y) * 0.06f;
             dl.AddRectFilled(a, b, toColor(img.tint()), radius);
           }

@@ -3,6 +3,7 @@
 // same frame is never seen held.
 #include "game/presentation/MenuScript.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Wiring.h"
 #include "game/pickups/PowerupsMainController.h"
@@ -52,6 +54,11 @@ constexpr const char* kSettingsButtons[] = {"Buttons/Button_Effects", "Buttons/B
                                             "Buttons/Button_Volume",  "Buttons/Button_FrameRate",
                                             "Buttons/Button_Shake",   "Buttons/Button_Back"};
 enum SettingsButton { kEffects, kMusic, kVolume, kFrameRate, kShake, kSettingsBack };
+// On a landscape screen the HUD camera keeps the phone's height in view, which leaves the
+// how-to-play panel's many lines small: there the panel is drawn up to this much larger, as far
+// as it fits in this share of the view's height.
+constexpr float kLandscapeInstructionsGrowth = 1.45f;
+constexpr float kLandscapeInstructionsFill = 0.94f;
 // Where the focus frame sits below a focused button, world units.
 constexpr float kFocusDepth = -1.2f;
 // How much wider and deeper than the button the focus frame is, world units.
@@ -77,6 +84,65 @@ bool desktop() {
 
 void shiftAlongOwnX(engine::SceneNode* node, float distance) {
   node->setPosition(node->position() + node->rotation() * engine::Vec3::right() * distance);
+}
+
+void moveUp(engine::SceneNode* node, float distance) {
+  node->setLocalPosition(node->localPosition() + engine::Vec3{0, 0, distance});
+}
+
+// The panel's bottom edge comes up by `distance` world units while its top edge and its round
+// corners stay where they are: its scale (which tests and the service buttons read as its
+// extent) shrinks and each rim point below the middle moves up by the same amount.
+void raisePanelBottom(engine::SceneNode* panel, float distance) {
+  const engine::Vec3 scale = panel->localScale();
+  const float depth = scale.z - distance;
+  if (distance <= 0.0f || depth <= 0.0f) return;
+  if (auto* mesh = panel->getComponent<engine::MeshRenderer>();
+      mesh && mesh->shape == engine::MeshShape::Triangles) {
+    std::vector<engine::Vec3> points = mesh->vertices;
+    for (engine::Vec3& v : points) {
+      float z = v.z * scale.z;  // world units from the old middle
+      if (z < 0.0f) z = std::min(z + distance, 0.0f);
+      v.z = (z - distance * 0.5f) / depth;
+    }
+    mesh->setMesh(std::move(points), mesh->indices);
+  }
+  panel->setLocalScale({scale.x, scale.y, depth});
+  moveUp(panel, distance * 0.5f);
+}
+
+// Takes a hidden button's row out of a menu laid out top to bottom (screen up is +z): the
+// buttons and texts below it come up by one row and the panel's bottom edge with them, so the
+// panel keeps no empty band. The buttons above it keep their places.
+void closeRowOf(engine::SceneNode* menu, engine::SceneNode* hidden) {
+  engine::SceneNode* buttons = hidden->parent();
+  const float row = hidden->localPosition().z;
+  float above = 0.0f;
+  bool found = false;
+  for (size_t i = 0; i < buttons->childCount(); ++i) {
+    const engine::SceneNode* b = buttons->childAt(i);
+    const float z = b->localPosition().z;
+    if (b != hidden && b->activeSelf() && z > row && (!found || z < above)) {
+      above = z;
+      found = true;
+    }
+  }
+  if (!found) return;
+  const float step = above - row;
+  for (size_t i = 0; i < buttons->childCount(); ++i)
+    if (engine::SceneNode* b = buttons->childAt(i); b->localPosition().z < row) moveUp(b, step);
+  for (size_t i = 0; i < menu->childCount(); ++i) {
+    engine::SceneNode* part = menu->childAt(i);
+    if (part == buttons) continue;
+    if (part->name() == "Backdrop")
+      raisePanelBottom(part, step);
+    else if (part->localPosition().z < row)
+      moveUp(part, step);
+  }
+}
+// How much larger than laid out the menu is drawn: its node's own scale across the screen.
+float drawnScale(const engine::SceneNode* node) {
+  return (node->transformPoint(engine::Vec3::right()) - node->position()).magnitude();
 }
 }  // namespace
 
@@ -154,8 +220,11 @@ void MenuScript::start() {
     // A phone or a browser tab is left, not quit.
     if (tMainMenuQuitButton && !desktop()) {
       tMainMenuQuitButton->setActive(false);
+      if (tMainMenuQuitButton->parent()->parent() == tMenuTransforms[kMain])
+        closeRowOf(tMenuTransforms[kMain], tMainMenuQuitButton);
       tMainMenuQuitButton = nullptr;
     }
+    if (width > height) growForLandscape(tMenuTransforms[kInstructions], width / height);
     tPauseSettingsButton = tMenuTransforms[kPause]->find("Buttons/Button_Settings");
     tFocusFrame = tMenuGroup->find("Focus");
     hScoreBoard = getComponent<ScoreBoard>();
@@ -201,6 +270,20 @@ void MenuScript::start() {
   }
   // Advertising starts at every scene start; nothing here waits for it.
   if (MenuServices::installed().menusStarted) MenuServices::installed().menusStarted(scene());
+}
+
+void MenuScript::growForLandscape(engine::SceneNode* menu, float aspect) {
+  const engine::SceneNode* panel = menu->child("Backdrop");
+  if (!panel || !HUDCamera || !HUDCamera->orthographic()) return;
+  // The panel's farthest edges from the menu's middle, which the growth pushes outwards.
+  const engine::Vec3 at = panel->localPosition(), half = panel->localScale() * 0.5f;
+  const float across = std::abs(at.x) + half.x, upDown = std::abs(at.z) + half.z;
+  const float halfHeight = HUDCamera->orthographicHalfHeight(aspect);
+  if (across <= 0.0f || upDown <= 0.0f || halfHeight <= 0.0f) return;
+  const float fits =
+      kLandscapeInstructionsFill * std::min(halfHeight / upDown, halfHeight * aspect / across);
+  const float growth = std::min(kLandscapeInstructionsGrowth, fits);
+  if (growth > 1.0f) menu->setLocalScale(menu->localScale() * growth);
 }
 
 void MenuScript::displayPauseMenu() {
@@ -484,10 +567,13 @@ void MenuScript::placeFocusFrame() {
   engine::SceneNode* button = focusOrder_[menu][static_cast<size_t>(iFocusedButton)];
   const engine::Vec3 at = button->position();
   tFocusFrame->setPosition({at.x, at.y + kFocusDepth, at.z});
-  // A frame that shows around the button's edge, whatever the button's size.
+  // A frame that shows around the button's edge, whatever the button's size and however much
+  // larger its menu is drawn.
   if (const auto* box = button->getComponent<engine::BoxCollider>()) {
     const engine::Vec3 s = tFocusFrame->localScale();
-    tFocusFrame->setLocalScale({box->size.x + kFocusMargin, s.y, box->size.z + kFocusMargin});
+    const float drawn = drawnScale(button);
+    tFocusFrame->setLocalScale(
+        {box->size.x * drawn + kFocusMargin, s.y, box->size.z * drawn + kFocusMargin});
   }
 }
 

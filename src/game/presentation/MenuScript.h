@@ -6,7 +6,8 @@
 // and Escape goes back. It runs the resume countdown, shows and hides the HUD group, shifts the HUD
 // for the screen's aspect ratio, carries "Replay" across the reload that starts a new run, hands
 // each finished run to the ScoreBoard and the settings buttons to the SettingsMenu, and asks before
-// quitting from the desktop main menu.
+// quitting from the desktop main menu. Where Quit is not offered the main menu closes up its row;
+// on a landscape screen the how-to-play menu is drawn larger so that its lines stay legible.
 #pragma once
 
 #include <cstdint>
@@ -116,6 +117,8 @@ class MenuScript : public engine::Component {
   void handlerGameOverMenu(engine::SceneNode* node);
   void handlerInstructionsMenu(engine::SceneNode* node);
   void moveToHeight(engine::SceneNode* node, float y);
+  // Draws the menu larger, about its middle, on a landscape screen of that width / height.
+  void growForLandscape(engine::SceneNode* menu, float aspect);
   // How far the HUD's top-edge groups move along their own x for this screen (HUD units).
   float hudTopShift(float width, float height) const;
 

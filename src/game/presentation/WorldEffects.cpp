@@ -21,6 +21,16 @@ namespace game {
 namespace {
 
 constexpr float kCoinTextSeconds = 0.7f;
+// The taken coin flies up from where it was caught, face-on to the camera, shrinking and
+// fading away within this many seconds.
+constexpr float kTakenCoinSeconds = 0.35f;
+constexpr float kTakenCoinSize = 4.2f;   // across at the start, world units (a coin's size)
+constexpr float kTakenCoinRise = 14.0f;  // world units a second
+// The "+1" stands this far to the coin's right on screen, world units, so the two read
+// together as "coin +1" and the glyphs never sit on the coin.
+constexpr float kCoinTextAside = 4.6f;
+constexpr engine::Vec3 kCoinGold{1.0f, 0.82f, 0.2f};
+constexpr engine::Vec3 kCoinRim{0.86f, 0.6f, 0.1f};
 constexpr float kFlashSeconds = 0.35f;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -38,10 +48,15 @@ constexpr float kLostViewHeight = 30.0f;
 
 using Burst = engine::ParticlePool::Burst;
 
+// Turns a shape that faces +y (a spot, a disc) to face -z, the way back along a camera's view:
+// with a camera's turn before it, the shape faces that camera.
+const engine::Quat kUpToBack =
+    engine::Quat::fromToRotation(engine::Vec3::up(), -engine::Vec3::forward());
+
 // The look of each burst (where it starts is filled in when it is sent), in Burst's order:
 // count, colour, alpha, speed, upward, gravity, size, grow, life.
 // clang-format off
-constexpr Burst kCoinSparkle{{}, 10, {1.0f, 0.9f, 0.35f}, 1.0f, 22.0f, 0.35f, 20.0f, 1.1f, -1.4f, 0.45f};
+constexpr Burst kCoinSparkle{{}, 12, {1.0f, 0.93f, 0.55f}, 1.0f, 22.0f, 0.35f, 20.0f, 2.2f, -2.8f, 0.45f};
 constexpr Burst kCrashDebris{{}, 24, {0.95f, 0.55f, 0.2f}, 1.0f, 30.0f, 0.3f, 40.0f, 1.6f, -1.0f, 0.8f};
 constexpr Burst kCrashSmoke{{}, 10, {0.5f, 0.5f, 0.52f}, 0.6f, 8.0f, 0.8f, -2.0f, 3.0f, 6.0f, 1.0f};
 constexpr Burst kLandingDust{{}, 12, {0.72f, 0.68f, 0.6f}, 0.55f, 14.0f, 0.6f, 0.0f, 1.4f, 5.0f, 0.5f};
@@ -82,9 +97,24 @@ void WorldEffects::start() {
     powerups_ = player_->getComponent<PowerupsMainController>();
     pits_ = player_->getComponent<PitsMainController>();
   }
-  sparkles_ = makePool(s, node(), "Sparkles", 48, engine::MeshShape::Box);
+  // Soft round glints, turned to the camera every frame.
+  sparkles_ = makePool(s, node(), "Sparkles", 48, engine::MeshShape::Spot);
   dust_ = makePool(s, node(), "Dust", 48, engine::MeshShape::Sphere);
   debris_ = makePool(s, node(), "Debris", 40, engine::MeshShape::Box);
+
+  // The taken coin: a gold disc on a darker rim, its round face kept towards the camera.
+  takenCoin_ = &s.createNode("TakenCoin", &node());
+  const engine::Vec3 coinParts[2][2] = {{{1.0f, 0.3f, 1.0f}, kCoinRim},
+                                        {{0.8f, 0.36f, 0.8f}, kCoinGold}};
+  for (int part = 0; part < 2; ++part) {
+    engine::SceneNode& n = s.createNode(part == 0 ? "Rim" : "Face", takenCoin_);
+    n.setLocalScale(coinParts[part][0]);
+    takenCoinMesh_[part] = &n.addComponent<engine::MeshRenderer>();
+    takenCoinMesh_[part]->shape = engine::MeshShape::Cylinder;
+    takenCoinMesh_[part]->color = coinParts[part][1];
+    takenCoinMesh_[part]->shininess = 0.6f;
+    takenCoinMesh_[part]->visible = false;
+  }
 
   coinText_ = &s.createNode("CoinText", &node());
   coinLabel_ = &coinText_->addComponent<engine::TextLabel>();
@@ -128,7 +158,9 @@ void WorldEffects::start() {
 void WorldEffects::coinTaken(engine::Vec3 at) {
   ++coinsSeen_;
   emitAt(*sparkles_, kCoinSparkle, at);
-  coinText_->setPosition(at + engine::Vec3{4, 9, 0});
+  takenCoinAt_ = at;
+  takenCoinAge_ = 0;
+  coinText_->setPosition(at);
   coinLabel_->setVisible(true);
   coinTextAge_ = 0;
 }
@@ -185,14 +217,32 @@ void WorldEffects::update() {
     }
   }
 
-  // "+1" rises and shrinks away, turned to face the main camera.
+  // Flat things face the main camera: the glints, the taken coin and the "+1".
+  const engine::Quat view = camera_ ? camera_->rotation() : engine::Quat{};
+  sparkles_->setFacing(view * kUpToBack);
+
+  // The taken coin rises, shrinks and fades out quickly; "+1" rises beside it and shrinks away.
+  if (takenCoinAge_ < kTakenCoinSeconds) {
+    takenCoinAge_ += dt;
+    const float t = std::min(takenCoinAge_ / kTakenCoinSeconds, 1.0f);
+    const bool shown = t < 1.0f;
+    const float size = kTakenCoinSize * (1.0f - 0.6f * t);
+    takenCoin_->setPosition(takenCoinAt_ + engine::Vec3{0, kTakenCoinRise * takenCoinAge_, 0});
+    takenCoin_->setRotation(view * kUpToBack);
+    takenCoin_->setLocalScale({size, size, size});
+    for (engine::MeshRenderer* m : takenCoinMesh_) {
+      m->visible = shown;
+      m->alpha = std::min(0.99f, 1.4f * (1.0f - t));
+    }
+  }
   if (coinLabel_->visible()) {
     coinTextAge_ += dt;
     if (coinTextAge_ >= kCoinTextSeconds) {
       coinLabel_->setVisible(false);
     } else {
-      coinText_->setPosition(coinText_->position() + engine::Vec3{0, 9.0f * dt, 0});
-      if (camera_) coinText_->setRotation(camera_->rotation());
+      coinText_->setPosition(takenCoinAt_ + view * engine::Vec3::right() * kCoinTextAside +
+                             engine::Vec3{0, 9.0f * coinTextAge_, 0});
+      coinText_->setRotation(view);
       coinLabel_->setCharacterSize(3.0f * (1.0f - 0.5f * coinTextAge_ / kCoinTextSeconds));
     }
   }

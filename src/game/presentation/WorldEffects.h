@@ -1,10 +1,10 @@
-// The run's visible reactions on "WorldEffects": a sparkle and a rising "+1" where a coin is
-// taken, an aura around the runner while the magnet runs, dust at his footfalls and a cloud
-// when he lands, a burst of debris and a short white flash at a crash, and the police car's
-// siren glowing red and blue on the road at its sides. It only watches the game (the coin count,
-// the magnet, the runner's air state, the energy) and draws with pooled particles and a few
-// nodes of its own, made at start; it changes nothing the game reads and draws no shared
-// random numbers, so seeded runs stay as they were.
+// The run's visible reactions on "WorldEffects": a sparkle of soft glints, the coin flying up
+// face-on and fading, and a rising "+1" beside it where a coin is taken, an aura around the runner
+// while the magnet runs, dust at his footfalls and a cloud when he lands, a burst of debris and a
+// short white flash at a crash, and the police car's siren glowing red and blue on the road at its
+// sides. It only watches the game (the coin count, the magnet, the runner's air state, the energy)
+// and draws with pooled particles and a few nodes of its own, made at start; it changes nothing the
+// game reads and draws no shared random numbers, so seeded runs stay as they were.
 #pragma once
 
 #include <cstdint>
@@ -60,6 +60,10 @@ class WorldEffects : public engine::Component {
   engine::ParticlePool* sparkles_ = nullptr;
   engine::ParticlePool* dust_ = nullptr;
   engine::ParticlePool* debris_ = nullptr;
+  engine::SceneNode* takenCoin_ = nullptr;
+  engine::MeshRenderer* takenCoinMesh_[2] = {nullptr, nullptr};  // rim, face
+  engine::Vec3 takenCoinAt_{};
+  float takenCoinAge_ = 1e9f;  // seconds since the last coin was taken
   engine::SceneNode* coinText_ = nullptr;
   engine::TextLabel* coinLabel_ = nullptr;
   engine::SceneNode* aura_ = nullptr;

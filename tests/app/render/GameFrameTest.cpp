@@ -6,14 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <vector>
+#include <cstdlib>
 
 #include "app/DesktopApp.h"
 #include "engine/loop/Engine.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/platform/DataPaths.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextLabel.h"
@@ -21,7 +18,7 @@
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/SettingsMenu.h"
 #include "game/run/InGameScript.h"
-#include "support/EngineFixture.h"
+#include "support/GameWindow.h"
 #include "support/WindowEvents.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -35,75 +32,30 @@ extern "C" int __lsan_is_turned_off() {
 
 namespace {
 
-const std::filesystem::path kFrames = std::filesystem::path(GETAWAY_BUILD_DIR) / "render-frames";
+using testing_support::Frame;
+using testing_support::Rgb;
 
-struct Pixels {
-  int w, h;
-  std::vector<uint8_t> rgba;
-  Pixels(int width, int height)
-      : w(width), h(height), rgba(static_cast<size_t>(width) * height * 4) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  }
-  const uint8_t* at(int x, int y) const {
-    x = std::clamp(x, 0, w - 1);
-    y = std::clamp(y, 0, h - 1);
-    return &rgba[(static_cast<size_t>(y) * w + x) * 4];
-  }
-  int distinctColours() const {
-    std::vector<uint32_t> seen;
-    for (size_t i = 0; i < rgba.size(); i += 4 * 61) {
-      uint32_t c = rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2];
-      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
-    }
-    return static_cast<int>(seen.size());
-  }
-  // Pixels around (x, y) that differ clearly from the sky colour at the top of the frame.
-  int notSky(int x, int y, int radius) const {
-    const uint8_t* sky = at(w / 2, h - 2);
-    int n = 0;
-    for (int j = y - radius; j <= y + radius; ++j)
-      for (int i = x - radius; i <= x + radius; ++i) {
-        const uint8_t* p = at(i, j);
-        if (std::abs(p[0] - sky[0]) + std::abs(p[1] - sky[1]) + std::abs(p[2] - sky[2]) > 60) ++n;
-      }
-    return n;
-  }
-  void save(const std::string& name) const {
-    std::filesystem::create_directories(kFrames);
-    stbi_flip_vertically_on_write(1);
-    stbi_write_png((kFrames / name).c_str(), w, h, 4, rgba.data(), w * 4);
-  }
-};
+// Pixels around (x, y) that differ clearly from the sky colour at the top of the frame.
+int notSky(const Frame& f, int x, int y, int radius) {
+  const Rgb sky = f.at(f.width() / 2, f.height() - 2);
+  return f.count(x, y, radius, [&](Rgb p) {
+    return std::abs(p.r - sky.r) + std::abs(p.g - sky.g) + std::abs(p.b - sky.b) > 60;
+  });
+}
 
 using testing_support::pushClick;
 using testing_support::pushKey;
 using testing_support::pushMouse;
 
-struct GameFrame : ::testing::Test {
-  testing_support::TempDir dir;
-  std::unique_ptr<app::DesktopApp> app;
-
+struct GameFrame : testing_support::GameWindow {
   void SetUp() override {
     game::SettingsMenu::setFrameRateShownByDefault(true);
-    engine::DataPaths::setDataDir(dir.path());
-    engine::SettingsStore::resetGlobal();
     app::Options o;
     o.width = 720;
     o.height = 1280;
-    o.vsync = false;
     o.seed = 5;
-    std::string error;
-    bool noDisplay = false;
-    app = app::DesktopApp::open(o, error, noDisplay, /*hiddenWindow=*/true);
-    if (!app) GTEST_SKIP() << "no GL window here: " << error;
+    openGame(o);
   }
-  void TearDown() override {
-    app.reset();
-    engine::SettingsStore::resetGlobal();
-    engine::DataPaths::reset();
-  }
-  engine::Engine& eng() { return app->engine(); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) app->runFrame(1.0 / 60.0);
   }
@@ -113,21 +65,21 @@ struct GameFrame : ::testing::Test {
                                    eng().input().screenHeight());
   }
   // The play button shows through the HUD camera where the tap ray would find it.
-  void expectPlayButton(const Pixels& frame) {
+  void expectPlayButton(const Frame& frame) {
     engine::Vec3 play =
         eng().scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position();
     engine::Vec3 p = onScreen("HUDCamera", play);
     // Left of the label, inside the face.
-    const uint8_t* c = frame.at(static_cast<int>(p.x) - 125, static_cast<int>(p.y) + 12);
-    EXPECT_GT(c[0], 200) << "no orange play button";
-    EXPECT_LT(c[2], 100) << "no orange play button";
+    const Rgb c = frame.at(static_cast<int>(p.x) - 125, static_cast<int>(p.y) + 12);
+    EXPECT_GT(c.r, 200) << "no orange play button";
+    EXPECT_LT(c.b, 100) << "no orange play button";
   }
 };
 
 TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
   frames(5);
   {
-    Pixels menu(eng().input().screenWidth(), eng().input().screenHeight());
+    const Frame menu = readFrame();
     menu.save("game_main_menu.png");
     EXPECT_GT(menu.distinctColours(), 8);
     expectPlayButton(menu);
@@ -143,7 +95,7 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
   auto* run = eng().scene().find("Player")->getComponent<game::InGameScript>();
   ASSERT_FALSE(run->isGamePaused());
   frames(180);
-  Pixels game(eng().input().screenWidth(), eng().input().screenHeight());
+  const Frame game = readFrame();
   game.save("game_running.png");
   // A running scene (patches, scenery, pooled elements, HUD) in few draws.
   const int draws = app->renderer().drawCalls() + app->screenRenderer().drawCalls();
@@ -152,7 +104,7 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
   // The runner stands where the main camera puts him.
   engine::Vec3 runner = eng().scene().findPath("Player/PlayerRotation/PlayerMesh")->position();
   engine::Vec3 s = onScreen("Main Camera", runner + engine::Vec3{0, 6, 0});
-  EXPECT_GT(game.notSky(static_cast<int>(s.x), static_cast<int>(s.y), 6), 20);
+  EXPECT_GT(notSky(game, static_cast<int>(s.x), static_cast<int>(s.y), 6), 20);
   // The score is on the HUD and above zero.
   auto* score = eng()
                     .scene()
@@ -160,38 +112,38 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
                     ->getComponent<engine::TextLabel>();
   EXPECT_NE(score->text(), "0");
   engine::Vec3 at = onScreen("HUDCamera", score->node().position());
-  EXPECT_GT(game.notSky(static_cast<int>(at.x), static_cast<int>(at.y), 12), 30);
+  EXPECT_GT(notSky(game, static_cast<int>(at.x), static_cast<int>(at.y), 12), 30);
 
   // A second on, coins lie ahead on the track (gold below the HUD) and an overhead sign hangs
   // over the road.
   frames(60);
-  Pixels coins(eng().input().screenWidth(), eng().input().screenHeight());
+  const Frame coins = readFrame();
   coins.save("game_coins_and_obstacles.png");
   int gold = 0;
-  for (int y = 0; y < coins.h * 3 / 4; y += 2)
-    for (int x = 0; x < coins.w; x += 2) {
-      const uint8_t* p = coins.at(x, y);
-      if (p[0] > 150 && p[1] > 110 && p[2] < 90 && p[0] > p[2] + 90) ++gold;
+  for (int y = 0; y < coins.height() * 3 / 4; y += 2)
+    for (int x = 0; x < coins.width(); x += 2) {
+      const Rgb p = coins.at(x, y);
+      if (p.r > 150 && p.g > 110 && p.b < 90 && p.r > p.b + 90) ++gold;
     }
   EXPECT_GT(gold, 150) << "no coins on the track";
   EXPECT_LT(app->renderer().drawCalls() + app->screenRenderer().drawCalls(), 100);
   // Left alone, the runner stumbles and is caught: the car swings across behind him.
   frames(180);
-  Pixels caught(eng().input().screenWidth(), eng().input().screenHeight());
+  const Frame caught = readFrame();
   caught.save("game_caught.png");
 }
 
 // What reaches the screen first is the finished main menu, not an empty or half-built frame.
 TEST_F(GameFrame, TheFirstFrameIsTheMainMenu) {
   frames(1);
-  Pixels first(eng().input().screenWidth(), eng().input().screenHeight());
+  const Frame first = readFrame();
   first.save("game_first_frame.png");
   EXPECT_GT(first.distinctColours(), 8);
   expectPlayButton(first);
   // The prisoner stands behind the menu from the start.
   engine::Vec3 mesh = eng().scene().findPath("Player/PlayerRotation/PlayerMesh")->position();
   engine::Vec3 chest = onScreen("Main Camera", mesh + engine::Vec3{0, 6, 0});
-  EXPECT_GT(first.notSky(static_cast<int>(chest.x), static_cast<int>(chest.y), 6), 20);
+  EXPECT_GT(notSky(first, static_cast<int>(chest.x), static_cast<int>(chest.y), 6), 20);
 }
 
 TEST_F(GameFrame, ThePrisonerIdlesOnTheMainMenu) {
@@ -200,10 +152,10 @@ TEST_F(GameFrame, ThePrisonerIdlesOnTheMainMenu) {
   eng().scene().findPath("MenuGroup/MainMenu")->setActive(false);
   if (engine::SceneNode* n = eng().scene().find("MainMenuServiceButtons")) n->setActive(false);
   frames(1);
-  Pixels first(eng().input().screenWidth(), eng().input().screenHeight());
+  const Frame first = readFrame();
   first.save("menu_idle_prisoner.png");
   frames(40);
-  Pixels later(eng().input().screenWidth(), eng().input().screenHeight());
+  const Frame later = readFrame();
 
   // Around the prisoner the picture changes: the idle plays, the pose is not held.
   engine::Vec3 mesh = eng().scene().findPath("Player/PlayerRotation/PlayerMesh")->position();
@@ -213,12 +165,13 @@ TEST_F(GameFrame, ThePrisonerIdlesOnTheMainMenu) {
   int changed = 0;
   for (int y = static_cast<int>(feet.y); y <= static_cast<int>(head.y); ++y)
     for (int x = static_cast<int>(feet.x) - half; x <= static_cast<int>(feet.x) + half; ++x) {
-      const uint8_t* a = first.at(x, y);
-      const uint8_t* b = later.at(x, y);
-      if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30) ++changed;
+      const Rgb a = first.at(x, y);
+      const Rgb b = later.at(x, y);
+      if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30) ++changed;
     }
   EXPECT_GT(changed, 20);
-  EXPECT_GT(first.notSky(static_cast<int>(feet.x), static_cast<int>((feet.y + head.y) / 2), 6), 20);
+  EXPECT_GT(notSky(first, static_cast<int>(feet.x), static_cast<int>((feet.y + head.y) / 2), 6),
+            20);
 }
 
 TEST_F(GameFrame, FocusSettingsAndAGameOverWithANewBestLookRight) {
@@ -233,7 +186,7 @@ TEST_F(GameFrame, FocusSettingsAndAGameOverWithANewBestLookRight) {
   frames(2);
   ASSERT_EQ(menus->iFocusedButton, 0);
   {
-    Pixels focused(eng().input().screenWidth(), eng().input().screenHeight());
+    const Frame focused = readFrame();
     focused.save("menu_focused_button.png");
     // Just outside the play button's dark edge, the yellow frame.
     auto* box = eng()
@@ -243,16 +196,16 @@ TEST_F(GameFrame, FocusSettingsAndAGameOverWithANewBestLookRight) {
     engine::Vec3 play =
         eng().scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position();
     engine::Vec3 edge = onScreen("HUDCamera", play + engine::Vec3{0, 0, box->size.z / 2 + 1.2f});
-    const uint8_t* c = focused.at(static_cast<int>(edge.x), static_cast<int>(edge.y));
-    EXPECT_GT(c[0], 200);
-    EXPECT_GT(c[1], 150);
-    EXPECT_LT(c[2], 120);
+    const Rgb c = focused.at(static_cast<int>(edge.x), static_cast<int>(edge.y));
+    EXPECT_GT(c.r, 200);
+    EXPECT_GT(c.g, 150);
+    EXPECT_LT(c.b, 120);
   }
   // A quick click on "Settings" opens the settings.
   pushClick(eng(), centre("MenuGroup/MainMenu/Buttons/Button_Settings"));
   frames(3);
   ASSERT_EQ(menus->CurrentMenu, game::MenuIDs::SettingsMenu);
-  Pixels settings(eng().input().screenWidth(), eng().input().screenHeight());
+  const Frame settings = readFrame();
   settings.save("settings_screen.png");
   EXPECT_GT(settings.distinctColours(), 8);
   pushClick(eng(), centre("MenuGroup/Settings/Buttons/Button_Back"));
@@ -268,7 +221,7 @@ TEST_F(GameFrame, FocusSettingsAndAGameOverWithANewBestLookRight) {
   for (int i = 0; i < 600 && menus->CurrentMenu != game::MenuIDs::GameOverMenu; ++i) frames(1);
   ASSERT_EQ(menus->CurrentMenu, game::MenuIDs::GameOverMenu);
   frames(2);
-  Pixels over(eng().input().screenWidth(), eng().input().screenHeight());
+  const Frame over = readFrame();
   over.save("game_over_new_best.png");
   auto text = [&](const char* path) {
     return eng().scene().findPath(path)->getComponent<engine::TextLabel>();
@@ -278,7 +231,7 @@ TEST_F(GameFrame, FocusSettingsAndAGameOverWithANewBestLookRight) {
             "Score " + std::to_string(run->getLevelScore()));
   // "New best!" in yellow where the camera puts it.
   engine::Vec3 at = centre("MenuGroup/GameOver/NewBest");
-  EXPECT_GT(over.notSky(static_cast<int>(at.x), static_cast<int>(at.y), 10), 30);
+  EXPECT_GT(notSky(over, static_cast<int>(at.x), static_cast<int>(at.y), 10), 30);
 }
 
 }  // namespace

@@ -17,8 +17,6 @@
 #include "app/AutoplayBot.h"
 #include "app/DesktopApp.h"
 #include "engine/loop/Engine.h"
-#include "engine/platform/DataPaths.h"
-#include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Scene.h"
@@ -30,73 +28,29 @@
 #include "game/run/InGameScript.h"
 #include "game/track/CheckPointsMain.h"
 #include "game/track/PatchesRandomizer.h"
-#include "support/EngineFixture.h"
+#include "support/GameWindow.h"
 #include "support/WindowEvents.h"
-
-#include <stb_image_write.h>
 
 // (The leak check is off for this program, as GameFrameTest.cpp says.)
 
 namespace {
 
-const std::filesystem::path kFrames = std::filesystem::path(GETAWAY_BUILD_DIR) / "render-frames";
-
-struct Shot {
-  int w, h;
-  std::vector<uint8_t> rgba;
-  Shot(int width, int height) : w(width), h(height), rgba(static_cast<size_t>(width) * height * 4) {
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  }
-  int distinctColours() const {
-    std::vector<uint32_t> seen;
-    for (size_t i = 0; i < rgba.size(); i += 4 * 37) {
-      const uint32_t c = rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2];
-      if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
-    }
-    return static_cast<int>(seen.size());
-  }
-  double brightness() const {
-    double sum = 0;
-    for (size_t i = 0; i < rgba.size(); i += 4) sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
-    return sum / (3.0 * w * h);
-  }
-  void save(const std::string& name) const {
-    std::filesystem::create_directories(kFrames);
-    stbi_flip_vertically_on_write(1);
-    stbi_write_png((kFrames / name).c_str(), w, h, 4, rgba.data(), w * 4);
-  }
-};
+using testing_support::Frame;
 
 struct Size {
   int w, h;
 };
 
-class WorldFrames : public ::testing::TestWithParam<Size> {
+class WorldFrames : public testing_support::GameWindow, public ::testing::WithParamInterface<Size> {
  protected:
-  testing_support::TempDir dir;
-  std::unique_ptr<app::DesktopApp> app;
-
   void SetUp() override {
-    engine::DataPaths::setDataDir(dir.path());
-    engine::SettingsStore::resetGlobal();
     app::Options o;
     o.width = GetParam().w;
     o.height = GetParam().h;
-    o.vsync = false;
     o.seed = 6;  // a track with a magnet within the first minutes
     o.autoplay = true;
-    std::string error;
-    bool noDisplay = false;
-    app = app::DesktopApp::open(o, error, noDisplay, /*hiddenWindow=*/true);
-    if (!app) GTEST_SKIP() << "no GL window here: " << error;
+    openGame(o);
   }
-  void TearDown() override {
-    app.reset();
-    engine::SettingsStore::resetGlobal();
-    engine::DataPaths::reset();
-  }
-  engine::Engine& eng() { return app->engine(); }
   engine::Scene& scene() { return eng().scene(); }
   game::InGameScript* run() { return scene().find("Player")->getComponent<game::InGameScript>(); }
   game::MenuScript* menus() { return scene().find("MenuGroup")->getComponent<game::MenuScript>(); }
@@ -115,9 +69,9 @@ class WorldFrames : public ::testing::TestWithParam<Size> {
     return held;
   }
   // Draws `frames` frames and keeps the last.
-  Shot shoot(const char* moment, int frames = 2) {
+  Frame shoot(const char* moment, int frames = 2) {
     for (int i = 0; i < frames; ++i) app->runFrame(1.0 / 60.0);
-    Shot s(eng().input().screenWidth(), eng().input().screenHeight());
+    const Frame s = readFrame();
     s.save("world_" + std::to_string(GetParam().w) + "x" + std::to_string(GetParam().h) + "_" +
            moment + ".png");
     std::printf("%s: %d draw calls\n", moment,
@@ -144,18 +98,18 @@ class WorldFrames : public ::testing::TestWithParam<Size> {
 };
 
 TEST_P(WorldFrames, EveryMomentOfARunShowsItsWorld) {
-  Shot menu = shoot("main_menu", 5);
+  Frame menu = shoot("main_menu", 5);
   EXPECT_GT(menu.distinctColours(), 30);
 
   ASSERT_TRUE(skipUntil([&] { return !run()->isGamePaused(); }, 3)) << "the bot did not start";
   skipUntil([] { return false; }, 3);  // three seconds into the run
-  Shot straight = shoot("run_straight");
+  Frame straight = shoot("run_straight");
   // Sky, road, street and runner: a frame of many colours.
   EXPECT_GT(straight.distinctColours(), 60);
 
   const int coins = effects()->coinsSeen();
   if (skipUntil([&] { return effects()->coinsSeen() > coins; }, 40)) {
-    Shot coin = shoot("coin_sparkle", 3);
+    Frame coin = shoot("coin_sparkle", 3);
     EXPECT_GT(coin.distinctColours(), 60);
   } else {
     ADD_FAILURE() << "no coin taken within 40 seconds";
@@ -185,14 +139,14 @@ TEST_P(WorldFrames, EveryMomentOfARunShowsItsWorld) {
     ADD_FAILURE() << "no pit within 200 seconds for this seed";
 
   // Nobody steers any more: the next obstacle or pit ends the run.
-  Shot before = shoot("before_crash", 1);
+  Frame before = shoot("before_crash", 1);
   app->autoplayBot()->setEnabled(false);
   ASSERT_TRUE(skipUntil([&] { return run()->isEnergyZero(); }, 120));
-  Shot crash = shoot("crash", 5);
+  Frame crash = shoot("crash", 5);
   EXPECT_GT(crash.brightness(), before.brightness()) << "the crash flashes";
 
   ASSERT_TRUE(skipUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 10));
-  Shot over = shoot("game_over", 3);
+  Frame over = shoot("game_over", 3);
   EXPECT_GT(over.distinctColours(), 30);
 }
 
@@ -227,7 +181,7 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
   const std::string size = std::to_string(GetParam().w) + "x" + std::to_string(GetParam().h);
   auto shot = [&](const char* screen, int frames) {
     for (int i = 0; i < frames; ++i) app->runFrame(1.0 / 60.0);
-    Shot s(eng().input().screenWidth(), eng().input().screenHeight());
+    const Frame s = readFrame();
     s.save("screen_" + size + "_" + screen + ".png");
     EXPECT_GT(s.distinctColours(), 20) << screen;
     return s;
@@ -236,10 +190,9 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
     SCOPED_TRACE(menu);
     engine::SceneNode* backdrop = scene().findPath(std::string("MenuGroup/") + menu + "/Backdrop");
     ASSERT_NE(backdrop, nullptr);
-    const engine::Vec3 c = backdrop->position();
-    const engine::Vec3 half = backdrop->localScale() * 0.5f;
-    const engine::Vec3 a = onHud(eng(), {c.x - half.x, 0, c.z - half.z});
-    const engine::Vec3 b = onHud(eng(), {c.x + half.x, 0, c.z + half.z});
+    // The corners as drawn, with any growth of the menu.
+    const engine::Vec3 a = onHud(eng(), backdrop->transformPoint({-0.5f, 0, -0.5f}));
+    const engine::Vec3 b = onHud(eng(), backdrop->transformPoint({0.5f, 0, 0.5f}));
     EXPECT_GE(a.x, 0);
     EXPECT_GE(a.y, 0);
     EXPECT_LE(b.x, GetParam().w);
@@ -254,8 +207,21 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
     return menus()->CurrentMenu == id;
   };
 
-  shot("main_menu", 5);
+  const Frame mainMenu = shot("main_menu", 5);
   panelIsWhole("MainMenu");
+
+  // The quit question dims the whole screen, edge to edge, whatever its shape.
+  pushKey(SDL_SCANCODE_ESCAPE);
+  const Frame asking = shot("exit_popup", 3);
+  for (const auto& [x, y] : {std::pair{0.03, 0.5}, std::pair{0.97, 0.5}, std::pair{0.5, 0.03},
+                             std::pair{0.5, 0.97}, std::pair{0.03, 0.03}, std::pair{0.97, 0.97}}) {
+    const int px = static_cast<int>(x * GetParam().w), py = static_cast<int>(y * GetParam().h);
+    EXPECT_LT(asking.at(px, py).brightness(), 0.6 * mainMenu.at(px, py).brightness())
+        << "not dimmed at " << px << ", " << py;
+  }
+  pushKey(SDL_SCANCODE_ESCAPE);
+  for (int i = 0; i < 3; ++i) app->runFrame(1.0 / 60.0);
+  ASSERT_TRUE(menuIs(game::MenuIDs::MainMenu));
 
   // The main menu's buttons that lead to another menu, and Escape back.
   struct Leads {

@@ -40,7 +40,7 @@ TEST_P(GoodWav, DecodesToTheSamplesWritten) {
   Bytes file = c.layout == Layout::Plain           ? riff({fmt, data})
                : c.layout == Layout::OddChunkFirst ? riff({odd, fmt, data})
                                                    : riff({data, fmt});
-  TempDir dir(std::string("good_") + c.label);
+  TempDir dir;
   auto path = dir.write("clip.wav", file);
 
   std::string error;
@@ -141,7 +141,7 @@ std::vector<BadCase> badCases() {
 }
 
 TEST(BadWav, EveryFaultIsReportedWithTheFileAndTheReason) {
-  TempDir dir("bad");
+  TempDir dir;
   for (const BadCase& c : badCases()) {
     SCOPED_TRACE(c.label);
     auto path = dir.write(std::string(c.label) + ".wav", c.bytes);
@@ -155,7 +155,7 @@ TEST(BadWav, EveryFaultIsReportedWithTheFileAndTheReason) {
 }
 
 TEST(BadWav, MissingFileAndFolderAreReported) {
-  TempDir dir("missing");
+  TempDir dir;
   std::string error;
   EXPECT_FALSE(AudioClip::load(dir.path() / "nothing.wav", error));
   EXPECT_EQ(error, (dir.path() / "nothing.wav").string() + ": file not found");

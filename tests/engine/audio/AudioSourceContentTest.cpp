@@ -29,7 +29,7 @@ json sourceNode(const std::string& name, json clip, json extra = json::object())
 }
 
 struct ContentWorld {
-  TempDir assets{"content"};
+  TempDir assets;
   engine::VirtualAudioDevice device;
   Engine engine{std::make_unique<ContentLibrary>(assets.path() / "templates")};
 
@@ -39,10 +39,10 @@ struct ContentWorld {
     // A quarter of a second at 8 kHz.
     assets.write("sounds/blip.wav",
                  makeWav(WavFormat{1, 1, 8000, 16, false}, sine(440, 8000, 0.25)));
-    assets.writeText("sounds/noise.wav", "this is not a sound");
+    assets.write("sounds/noise.wav", "this is not a sound");
   }
   std::filesystem::path scene(const json& nodes) {
-    return assets.writeText("scene.json", json{{"nodes", nodes}}.dump());
+    return assets.write("scene.json", json{{"nodes", nodes}}.dump());
   }
   AudioSource* source(const char* name) {
     auto* node = engine.scene().find(name);

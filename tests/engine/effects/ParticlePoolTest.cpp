@@ -63,6 +63,33 @@ TEST_F(ParticlePoolTest, ABurstRisesFadesAndIsHiddenAtTheEndOfItsLife) {
   EXPECT_TRUE(visible().empty());
 }
 
+// Flat particles are kept turned towards a camera: every particle, live or yet to come, takes
+// the turn it is given as its world turn, whatever the pool's own node does, and stays where it
+// was.
+TEST_F(ParticlePoolTest, EveryParticleTakesTheFacingItIsGivenAndStaysPut) {
+  make(6);
+  holder->setEulerAngles({0, 30, 0});
+  ParticlePool::Burst b;
+  b.at = {3, 4, 5};
+  b.count = 3;
+  b.life = 2.0f;
+  pool->emit(b);
+  pool->advance(0.1f);
+  std::vector<Vec3> before;
+  for (const SceneNode* n : visible()) before.push_back(n->position());
+  const Quat facing = Quat::euler({-60, 45, 0});
+  pool->setFacing(facing);
+  ASSERT_EQ(visible().size(), 3u);
+  for (size_t i = 0; i < visible().size(); ++i) {
+    EXPECT_LT(Quat::angle(visible()[i]->rotation(), facing), 0.01f);
+    EXPECT_NEAR((visible()[i]->position() - before[i]).magnitude(), 0.0f, 1e-4);
+  }
+  pool->emit(b);
+  pool->advance(0.1f);
+  EXPECT_EQ(visible().size(), 6u);
+  for (const SceneNode* n : visible()) EXPECT_LT(Quat::angle(n->rotation(), facing), 0.01f);
+}
+
 TEST_F(ParticlePoolTest, GravityPullsParticlesDown) {
   make(4);
   ParticlePool::Burst b;
@@ -98,6 +125,19 @@ TEST_F(ParticlePoolTest, AFullPoolGivesTheOldestParticlesToTheNewBurst) {
   EXPECT_EQ(atOld, 1);
   // The old one still ends at its own time, the fresh ones later.
   pool->advance(0.6f);
+  EXPECT_EQ(pool->live(), 3);
+}
+
+TEST_F(ParticlePoolTest, NothingIsSentOutWhileNothingIsDrawn) {
+  make(8);
+  ParticlePool::Burst b;
+  b.count = 3;
+  e.renderSettings().posesShown = false;
+  pool->emit(b);
+  EXPECT_EQ(pool->live(), 0);
+  EXPECT_TRUE(visible().empty());
+  e.renderSettings().posesShown = true;
+  pool->emit(b);
   EXPECT_EQ(pool->live(), 3);
 }
 

@@ -34,6 +34,27 @@ TEST_F(FrameLoop, CreateRunsAtLoadAndStartBeforeTheFirstStepInTableOrder) {
                                                  "b:frame", "a:frame", "c:frame"}));
 }
 
+TEST_F(FrameLoop, ComponentsAddedInARunningSceneTakeTheirPlaceInTableOrder) {
+  loadScene(R"({"nodes": [
+    {"name": "A", "components": [{"type": "Probe", "tag": "a"}, {"type": "EarlyProbe", "tag": "b"}]},
+    {"name": "C", "components": [{"type": "Probe", "tag": "c"}]}
+  ]})");
+  frames(1);
+  // Created later, each after the others of its own type: the early one runs before every
+  // plain probe, the plain one after the plain probes already there.
+  engine::SceneNode& late = scene().createNode("D");
+  late.addComponent<Probe>().tag = "d";
+  late.addComponent<EarlyProbe>().tag = "e";
+  scene().createNode("F").addComponent<EarlyProbe>().tag = "f";
+  journal().clear();
+  Probe::journalFrames = true;
+  frames(1);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"e:start", "f:start", "d:start",  // new ones
+                                                 "a:step", "c:step", "d:step",     // no early step
+                                                 "b:frame", "e:frame", "f:frame", "a:frame",
+                                                 "c:frame", "d:frame"}));
+}
+
 TEST_F(FrameLoop, SixtyFramesASecondRunExactlyFiftyStepsOfTwoHundredths) {
   loadScene(R"({"nodes": [{"name": "A", "components": [{"type": "Probe"}]}]})");
   Probe& p = probe("A");

@@ -182,5 +182,28 @@ TEST_F(ModelScene, WheelsTurnAsFarAsTheVehicleRolls) {
   EXPECT_NEAR(car.getComponent<RollingWheels>()->angle(), before, 1e-3f);
 }
 
+TEST_F(ModelScene, UndrawnWheelsKeepTheirAngleAndTakeItWhenDrawnAgain) {
+  load(json::array(
+      {{{"name", "Car"},
+        {"components", {{{"type", "RollingWheels"}, {"wheels", {"Wheel"}}, {"radius", 2}}}},
+        {"children", {{{"name", "Wheel"}}}}}}));
+  SceneNode& car = *engine_->scene().findPath("Car");
+  SceneNode& wheel = *engine_->scene().findPath("Car/Wheel");
+  frames(1);
+  engine_->renderSettings().posesShown = false;
+  // A quarter turn of road, in five frames.
+  const float quarterTurn = std::numbers::pi_v<float>;
+  for (int i = 1; i <= 5; ++i) {
+    car.setPosition({quarterTurn * static_cast<float>(i) / 5.0f, 0, 0});
+    frames(1);
+  }
+  auto& wheels = *car.getComponent<RollingWheels>();
+  EXPECT_NEAR(wheels.angle(), 270.0f, 0.1f) << "the turn is counted while nothing is drawn";
+  EXPECT_NEAR(wheel.localEulerAngles().z, 0.0f, 1e-3f) << "the wheel node is left alone";
+  engine_->renderSettings().posesShown = true;
+  frames(1);
+  EXPECT_NEAR(wheel.localEulerAngles().z, 270.0f, 0.1f) << "drawn again, the wheel is turned";
+}
+
 }  // namespace
 }  // namespace engine

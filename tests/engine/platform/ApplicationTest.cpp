@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "engine/platform/Log.h"
-#include "engine/platform/TempDir.h"
 #include "support/BrowserBuild.h"
+#include "support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -134,7 +134,7 @@ class ScopedPath {
 
 TEST(ApplicationTest, RealLauncherPassesAddressAsOneArgumentWithoutShell) {
   SKIP_IN_BROWSER_BUILD("other programs to start");
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto out = dir / "argv.txt";
   const auto marker = dir / "injected";
   {
@@ -160,7 +160,7 @@ TEST(ApplicationTest, RealLauncherPassesAddressAsOneArgumentWithoutShell) {
 
 TEST(ApplicationTest, MissingXdgOpenIsReportedNotCrashed) {
   SKIP_IN_BROWSER_BUILD("other programs to start");
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   CaptureLog log;
   {
     ScopedPath path(dir.path().string());

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/platform/TempDir.h"
 #include "support/BrowserBuild.h"
+#include "support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -66,7 +66,7 @@ TEST(LogTest, CaptureSeesOnlyLinesWhileItLives) {
 }
 
 TEST(LogTest, FileSinkAppendsWholeLines) {
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir / "debug.log";
   {
     std::ofstream existing(file);
@@ -91,7 +91,7 @@ TEST(LogTest, FileSinkAppendsWholeLines) {
 }
 
 TEST(LogTest, OpenFileFailsCleanly) {
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   { std::ofstream(dir / "afile") << "x"; }
   EXPECT_FALSE(Log::openFile(dir / "afile" / "debug.log"));
   Log::write("still works");

@@ -16,8 +16,8 @@
 #include "engine/platform/DataPaths.h"
 #include "engine/platform/LockRetry.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/TempDir.h"
 #include "support/BrowserBuild.h"
+#include "support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -51,7 +51,7 @@ void runSql(const std::filesystem::path& file, const char* sql) {
 }
 
 TEST(SettingsStoreTest, ValuesSurviveReopenAndDeletesToo) {
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir / "nested" / "deeper" / "settings.db";
   {
     SettingsStore store(file);
@@ -84,7 +84,7 @@ TEST(SettingsStoreTest, ValuesSurviveReopenAndDeletesToo) {
 
 TEST(SettingsStoreTest, AnotherProcessSeesWritesAtOnce) {
   SKIP_IN_BROWSER_BUILD("other processes");
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir / "settings.db";
   SettingsStore parent(file);
   parent.setInt("Replay", 1);
@@ -119,7 +119,7 @@ TEST(SettingsStoreTest, KeysAreStoredVerbatim) {
       " padded ",   "back\\sl",   "Ключ 🎮",
       "semi;colon", "?1",         "settings",
   };
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir / "settings.db";
   {
     SettingsStore store(file);
@@ -154,7 +154,7 @@ class SettingsStoreUnwritableTest : public ::testing::TestWithParam<UnwritableCa
 TEST_P(SettingsStoreUnwritableTest, WritesThrowReadsGiveDefaults) {
   const UnwritableCase& c = GetParam();
   if (c.needsNonRoot && geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = c.prepare(dir.path());
   CaptureLog log;
   SettingsStore store(file);
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SettingsStoreTest, ReadOnlyFileKeepsItsValuesReadable) {
   if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir / "settings.db";
   { SettingsStore(file).setInt("Coins", 12); }
   std::filesystem::permissions(file, std::filesystem::perms(0444));
@@ -224,7 +224,7 @@ void PrintTo(const DamageCase& c, std::ostream* os) {
 class SettingsStoreDamagedTest : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(SettingsStoreDamagedTest, IsMovedAsideWithItsBytesAndReplaced) {
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir / "settings.db";
   GetParam().damage(file);
   const std::string original = readBytes(file);
@@ -310,7 +310,7 @@ class HeldLock {
 
 TEST(SettingsStoreTest, ALockedFileIsLeftAloneAndUsedOnceItIsFree) {
   LockRetry::setInterval(std::chrono::milliseconds(0));
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir / "settings.db";
   SettingsStore(file).setInt("HighScore", 676);
   const std::string before = readBytes(file);
@@ -334,7 +334,7 @@ TEST(SettingsStoreTest, ALockedFileIsLeftAloneAndUsedOnceItIsFree) {
 }
 
 TEST(SettingsStoreTest, EmptyFileIsAdoptedNotMovedAside) {
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir / "settings.db";
   writeBytes(file, "");
   SettingsStore store(file);
@@ -344,7 +344,7 @@ TEST(SettingsStoreTest, EmptyFileIsAdoptedNotMovedAside) {
 }
 
 TEST(SettingsStoreTest, RepeatedDamageKeepsEveryCopy) {
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir / "settings.db";
   std::vector<std::string> copies;
   for (int i = 0; i < 3; ++i) {
@@ -361,7 +361,7 @@ TEST(SettingsStoreTest, RepeatedDamageKeepsEveryCopy) {
 
 TEST(SettingsStoreTest, DamagedFileThatCannotBeMovedIsLeftAlone) {
   if (geteuid() == 0) GTEST_SKIP() << "root can rename inside a read-only folder";
-  testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto folder = dir / "ro";
   std::filesystem::create_directories(folder);
   const auto file = folder / "settings.db";
@@ -377,8 +377,8 @@ TEST(SettingsStoreTest, DamagedFileThatCannotBeMovedIsLeftAlone) {
 }
 
 TEST(SettingsStoreTest, GlobalFollowsDataDirAndReopens) {
-  testing::TempDir first;
-  testing::TempDir second;
+  testing_support::TempDir first;
+  testing_support::TempDir second;
   DataPaths::setDataDir(first.path());
   SettingsStore::resetGlobal();
   SettingsStore::global().setInt("Replay", 1);

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 
 #include "engine/platform/Log.h"
-#include "engine/platform/TempDir.h"
 #include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
+#include "support/TempDir.h"
 
 using testing_support::journal;
 
@@ -79,6 +79,18 @@ INSTANTIATE_TEST_SUITE_P(
             "WrongType",
             R"({"nodes": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "value": "fast"}]}]}]})",
             {"/nodes/0/children/0/components/0/value: expected number, got string"}},
+        // Each fault is placed at its own value after the walk has been deeper elsewhere.
+        BadContent{"AfterADeepSibling",
+                   R"({"nodes": [{"name": "A", "children": [
+                 {"name": "B", "children": [{"name": "C", "components": [
+                   {"type": "Probe", "numbers": [1, 2], "target": "D"}, {"type": "Probe"}]}]},
+                 {"name": "E", "layer": 40, "components": [{"type": "Probe", "value": "x"}]}]},
+               {"name": "F", "active": 1}]})",
+                   {"/nodes/0/children/0/children/0/components/0/target: node path \"D\" resolves "
+                    "to nothing",
+                    "/nodes/0/children/1/layer: expected an integer layer",
+                    "/nodes/0/children/1/components/0/value: expected number, got string",
+                    "/nodes/1/active: expected boolean"}},
         BadContent{
             "WrongListElement",
             R"({"nodes": [{"name": "A", "components": [{"type": "Probe", "numbers": [1, true, 3]}]}]})",
@@ -171,7 +183,7 @@ TEST(ContentErrorsMissingFile, RefusesAFifoOrAFolderInPlaceOfTheSceneWithoutWait
   // Under node the browser build's file layer reports a named pipe as an empty regular file.
   SKIP_IN_BROWSER_BUILD("named pipes");
   testing_support::registerProbes();
-  engine::testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto fifo = dir.path() / "scene.json";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   engine::ContentLibrary lib(dir.path() / "templates");

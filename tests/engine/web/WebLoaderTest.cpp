@@ -20,9 +20,9 @@
 #include "engine/web/LocalHttpServer.h"
 
 #include "engine/platform/Log.h"
-#include "engine/platform/TempDir.h"
 #include "engine/platform/WebCache.h"
 #include "engine/platform/WebLoaderPicture.h"
+#include "support/TempDir.h"
 
 namespace engine {
 namespace {
@@ -43,7 +43,7 @@ WebLoaderSettings quickSettings() {
 
 class WebLoaderTest : public ::testing::Test {
  protected:
-  engine::testing::TempDir dir;
+  testing_support::TempDir dir;
   int64_t clockNow = 1'700'000'000;
   LocalHttpServer server;
 
@@ -465,7 +465,7 @@ TEST(WebLoaderSettingsTest, ReadsLimitsAndSkipsBadOnes) {
 }
 
 TEST(WebCacheTest, ADamagedFileIsReplacedAndTheCacheWorks) {
-  engine::testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir.path() / "sub" / "web-cache.db";
   std::filesystem::create_directories(file.parent_path());
   std::ofstream(file) << "this is not a database, just some text that is long enough to matter";
@@ -481,7 +481,7 @@ TEST(WebCacheTest, ADamagedFileIsReplacedAndTheCacheWorks) {
 }
 
 TEST(WebCacheTest, AnswersStoredInABatchReachTheFileTogetherAtItsEnd) {
-  engine::testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir.path() / "web-cache.db";
   WebCache cache(file);
   auto storedOnDisk = [&] {
@@ -508,7 +508,7 @@ TEST(WebCacheTest, AnswersStoredInABatchReachTheFileTogetherAtItsEnd) {
 }
 
 TEST(WebCacheTest, AFileLockedByAnotherConnectionIsLeftAloneAndKeepsItsAnswers) {
-  engine::testing::TempDir dir;
+  testing_support::TempDir dir;
   const auto file = dir.path() / "web-cache.db";
   {
     WebCache cache(file);

@@ -1,7 +1,9 @@
-// Where the main menu's parts land on real screens, headless on the real game scene: a
-// landscape window, the reference phone, a portrait window and a tall phone. The panel and its
-// buttons stay on screen, the idling prisoner shows below the panel, and the service buttons
-// (leaderboard, achievements, more apps) stand clear of the panel, of each other and of him.
+// Where the menus' parts land on real screens, headless on the real game scene: a landscape
+// window, the reference phone, a portrait window and a tall phone. The panel and its buttons
+// stay on screen, the idling prisoner shows below the panel, the service buttons (leaderboard,
+// achievements, more apps) stand clear of the panel, of each other and of him; the panel closes
+// up where Quit is not offered, the how-to-play lines are legible everywhere, and every menu
+// button carries its icon.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,11 @@
 #include <vector>
 
 #include "../../services/ServicesFixture.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextLabel.h"
 #include "engine/ui/ScreenButton.h"
 #include "game/presentation/MenuScript.h"
 #include "support/GameHarness.h"
@@ -71,6 +77,8 @@ class MainMenuLayout : public testing_support::GameHarness,
   }
 };
 
+struct MenuIcons : testing_support::GameHarness {};
+
 TEST_P(MainMenuLayout, ThePanelLeavesThePrisonerInSightAndTheServiceButtonsClear) {
   startGame(w(), h());
   frames(5);
@@ -110,6 +118,111 @@ TEST_P(MainMenuLayout, ThePanelLeavesThePrisonerInSightAndTheServiceButtonsClear
   }
 }
 
+// Where Quit is not offered (a browser tab, a phone) the panel keeps no empty band for it: what
+// lay below it comes up one row with the panel's bottom edge, and the buttons above it stay
+// where they were, so taps made for the desktop layout still land.
+TEST_P(MainMenuLayout, WithoutQuitThePanelClosesUpUnderTheLastButton) {
+  struct Layout {
+    std::vector<engine::Vec3> buttons;  // play, how to play, settings
+    float lastButtonToPanelBottom, bestToPanelBottom;
+    float meshTop, meshBottom, plateTop, plateBottom;  // world z of the drawn and the read panel
+  };
+  auto layOut = [&](engine::RuntimePlatform platform, const char* lastButton) {
+    engine.reset();
+    services_test::resetServices();
+    engine::SettingsStore::resetGlobal();
+    engine::Application::setPlatformForTesting(platform);
+    startGame(w(), h());
+    frames(5);
+    Layout l;
+    const std::string menu = "MenuGroup/MainMenu/";
+    for (const char* b : {"Button_TapToPlay", "Button_Instructions", "Button_Settings"})
+      l.buttons.push_back(scene().findPath(menu + "Buttons/" + b)->position());
+    engine::SceneNode* panel = scene().findPath(menu + "Backdrop");
+    l.plateBottom = panel->position().z - panel->localScale().z * 0.5f;
+    l.plateTop = panel->position().z + panel->localScale().z * 0.5f;
+    engine::SceneNode* last = scene().findPath(menu + "Buttons/" + lastButton);
+    engine::SceneNode* face = last->find("Face");
+    l.lastButtonToPanelBottom = face->position().z - face->localScale().z * 0.5f - l.plateBottom;
+    l.bestToPanelBottom = scene().findPath(menu + "Best")->position().z - l.plateBottom;
+    l.meshTop = -1e9f;
+    l.meshBottom = 1e9f;
+    for (const engine::Vec3& v : panel->getComponent<engine::MeshRenderer>()->vertices) {
+      const float z = panel->transformPoint(v).z;
+      l.meshTop = std::max(l.meshTop, z);
+      l.meshBottom = std::min(l.meshBottom, z);
+    }
+    return l;
+  };
+  const Layout desktop = layOut(engine::RuntimePlatform::LinuxPlayer, "Button_Quit");
+  const Layout browser = layOut(engine::RuntimePlatform::WebGLPlayer, "Button_Settings");
+  for (size_t i = 0; i < desktop.buttons.size(); ++i) {
+    EXPECT_NEAR(browser.buttons[i].x, desktop.buttons[i].x, 1e-3) << i;
+    EXPECT_NEAR(browser.buttons[i].z, desktop.buttons[i].z, 1e-3) << i;
+  }
+  EXPECT_NEAR(browser.lastButtonToPanelBottom, desktop.lastButtonToPanelBottom, 1e-3);
+  EXPECT_NEAR(browser.bestToPanelBottom, desktop.bestToPanelBottom, 1e-3);
+  EXPECT_NEAR(browser.plateTop, desktop.plateTop, 1e-3);
+  EXPECT_LT(browser.plateBottom, browser.buttons[2].z);
+  for (const Layout* l : {&desktop, &browser}) {
+    EXPECT_NEAR(l->meshTop, l->plateTop, 1e-3) << "the drawn panel is the one laid out";
+    EXPECT_NEAR(l->meshBottom, l->plateBottom, 1e-3);
+  }
+  const Box panel = plate("MenuGroup/MainMenu/Backdrop");
+  EXPECT_TRUE(panel.inside(w(), h()));
+}
+
+// The how-to-play lines are legible on every screen: at least 15 pixels a line, all of them
+// and the Back button on the panel, and the panel whole on the screen. A tap on Back still
+// goes back, and the focus frame still rings it.
+TEST_P(MainMenuLayout, TheInstructionsAreLegibleOnThePanelOnEveryScreen) {
+  startGame(w(), h());
+  frames(5);
+  auto* menus = scene().find("MenuGroup")->getComponent<game::MenuScript>();
+  auto tapOn = [&](const char* path) {
+    const engine::Vec3 at = seen("HUDMainGroup/HUDCamera", scene().findPath(path)->position());
+    tap(engine::Vec2{at.x, at.y});
+    frames(5);
+  };
+  tapOn("MenuGroup/MainMenu/Buttons/Button_Instructions");
+  ASSERT_TRUE(menus->isMenuShown(game::MenuIDs::InstructionsMenu));
+  engine::SceneNode* menu = scene().findPath("MenuGroup/Instructions");
+  engine::SceneNode* backdrop = menu->find("Backdrop");
+  const engine::Vec3 a =
+      seen("HUDMainGroup/HUDCamera", backdrop->transformPoint({-0.5f, 0, -0.5f}));
+  const engine::Vec3 b = seen("HUDMainGroup/HUDCamera", backdrop->transformPoint({0.5f, 0, 0.5f}));
+  const Box panel{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  EXPECT_TRUE(panel.inside(w(), h()));
+  int lines = 0;
+  for (size_t i = 0; i < menu->childCount(); ++i) {
+    engine::SceneNode* n = menu->childAt(i);
+    const auto* label = n->getComponent<engine::TextLabel>();
+    if (!label || n->name().rfind("Line", 0) != 0) continue;
+    ++lines;
+    SCOPED_TRACE(n->name());
+    const engine::Vec3 foot = seen("HUDMainGroup/HUDCamera", n->position());
+    const engine::Vec3 head =
+        seen("HUDMainGroup/HUDCamera", n->transformPoint({0, label->characterSize(), 0}));
+    EXPECT_GE(std::abs(head.y - foot.y), 15.0f) << "pixels a line";
+    EXPECT_TRUE(panel.contains(foot.x, foot.y));
+  }
+  EXPECT_GT(lines, 10);
+  engine::SceneNode* back = menu->find("Buttons/Button_Back");
+  const engine::Vec3 at = seen("HUDMainGroup/HUDCamera", back->position());
+  EXPECT_TRUE(panel.contains(at.x, at.y));
+
+  key(engine::Key::Down);
+  frames(2);
+  const engine::Vec3 frame = scene().findPath("MenuGroup/Focus")->localScale();
+  const engine::Vec3 face = back->find("Face")->transformPoint({0.5f, 0, 0.5f}) -
+                            back->find("Face")->transformPoint({-0.5f, 0, -0.5f});
+  EXPECT_GT(frame.x, std::abs(face.x)) << "the focus frame rings the drawn button";
+  EXPECT_GT(frame.z, std::abs(face.z));
+
+  tapOn("MenuGroup/Instructions/Buttons/Button_Back");
+  EXPECT_TRUE(menus->isMenuShown(game::MenuIDs::MainMenu));
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, MainMenuLayout,
                          ::testing::Values(Screen{1280, 720}, Screen{1920, 1080},
                                            Screen{1080, 1920}, Screen{720, 1280},
@@ -117,5 +230,47 @@ INSTANTIATE_TEST_SUITE_P(Screens, MainMenuLayout,
                          [](const auto& info) {
                            return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
                          });
+
+// Every button of the 3D menus carries its icon: a drawn shape on the HUD's layer, within the
+// button's face at its left end, above the face and under the label, the label moved right of it.
+TEST_F(MenuIcons, EveryMenuButtonShowsItsIconAtTheLeftOfItsFace) {
+  startGame();
+  frames(2);
+  int buttons = 0;
+  for (const char* menu : {"MainMenu", "PauseMenu", "GameOver", "Instructions", "Settings"}) {
+    engine::SceneNode* row = scene().findPath(std::string("MenuGroup/") + menu + "/Buttons");
+    ASSERT_NE(row, nullptr) << menu;
+    for (size_t i = 0; i < row->childCount(); ++i) {
+      engine::SceneNode* button = row->childAt(i);
+      SCOPED_TRACE(std::string(menu) + "/" + button->name());
+      ++buttons;
+      engine::SceneNode* icon = button->find("Icon");
+      engine::SceneNode* face = button->find("Face");
+      engine::SceneNode* label = button->find("Label");
+      ASSERT_TRUE(icon && face && label);
+      EXPECT_EQ(icon->layer(), 5);
+      const auto* mesh = icon->getComponent<engine::MeshRenderer>();
+      ASSERT_NE(mesh, nullptr);
+      ASSERT_GE(mesh->indices.size(), 3u);
+      const float faceLeft = face->transformPoint({-0.5f, 0, 0}).x;
+      const float faceRight = face->transformPoint({0.5f, 0, 0}).x;
+      const float faceBottom = face->transformPoint({0, 0, -0.5f}).z;
+      const float faceTop = face->transformPoint({0, 0, 0.5f}).z;
+      float right = -1e9f;
+      for (const engine::Vec3& v : mesh->vertices) {
+        const engine::Vec3 p = icon->transformPoint(v);
+        EXPECT_GT(p.x, faceLeft);
+        EXPECT_LT(p.z, faceTop);
+        EXPECT_GT(p.z, faceBottom);
+        right = std::max(right, p.x);
+      }
+      EXPECT_LT(right, faceLeft + (faceRight - faceLeft) * 0.3f) << "at the face's left end";
+      EXPECT_GT(label->position().x, face->position().x) << "the label makes room for it";
+      EXPECT_GT(icon->position().y, face->position().y);
+      EXPECT_LT(icon->position().y, label->position().y);
+    }
+  }
+  EXPECT_EQ(buttons, 16);
+}
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include "../../services/ServicesFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/ScreenTextLabel.h"
 #include "engine/render/TextLabel.h"
+#include "engine/ui/ScreenButton.h"
 #include "engine/ui/ScreenRenderer.h"
 #include "game/chase/CameraController.h"
 #include "game/presentation/MenuScript.h"
@@ -20,6 +22,7 @@
 #include "game/presentation/SettingsMenu.h"
 #include "game/presentation/SoundManager.h"
 #include "game/run/InGameScript.h"
+#include "services/ConformationPopup.h"
 #include "support/GameHarness.h"
 
 namespace {
@@ -178,6 +181,78 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitOn{"Android", engine::RuntimePlatform::Android, false},
                       QuitOn{"IPhone", engine::RuntimePlatform::IPhonePlayer, false},
                       QuitOn{"Browser", engine::RuntimePlatform::WebGLPlayer, false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+struct RateCase {
+  const char* label;
+  const char* config;  // config.json's text; null for no file
+  const char* opened;  // what "Rate us" hands the link opener; null: the button is not shown
+  const char* logged;  // part of a log line, when the configuration is refused
+};
+
+void PrintTo(const RateCase& c, std::ostream* os) {
+  *os << c.label;
+}
+
+class RateUs : public PlayerMenus, public ::testing::WithParamInterface<RateCase> {
+ protected:
+  std::vector<std::string> opened;
+  void SetUp() override {
+    PlayerMenus::SetUp();
+    engine::Application::setLinkLauncher([this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
+  }
+  void TearDown() override {
+    engine::Application::resetLinkLauncher();
+    engine::Application::resetQuit();
+    PlayerMenus::TearDown();
+  }
+};
+
+// "Rate us" on the quit question opens the game's store page through the platform's link
+// opener, and stays off the popup when no usable address is configured.
+TEST_P(RateUs, OpensTheConfiguredStorePageOrIsNotShown) {
+  const RateCase& c = GetParam();
+  if (c.config) dir.write("config.json", c.config);
+  engine::CaptureLog log;
+  start();
+  press(Key::Escape);
+  ASSERT_TRUE(exitPopupUp());
+  auto* view = scene().find("ExitPopup")->getComponent<services::ConformationPopup>();
+  EXPECT_EQ(view->ButtonRate->activeInHierarchy(), c.opened != nullptr);
+  if (c.logged) {
+    EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+  }
+  // The buttons shown share the row about its middle.
+  const float ok = view->btn_OK->position().x, cancel = view->Btn_Cancel->position().x;
+  EXPECT_NEAR(c.opened ? ok + view->Btn_Rate->position().x : ok + cancel, 0.0f, 1e-3);
+  EXPECT_LT(ok, cancel);
+  if (!c.opened) return;
+  view->Btn_Rate->click();
+  frames(2);
+  EXPECT_EQ(opened, (std::vector<std::string>{c.opened}));
+  EXPECT_FALSE(exitPopupUp());
+  EXPECT_FALSE(engine::Application::quitRequested()) << "rating is not quitting";
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RateUs,
+    ::testing::Values(
+        RateCase{"NoConfiguration", nullptr, nullptr, nullptr},
+        RateCase{"NoStoreAddress", R"({"services": {"gameServices": {"offline": false}}})", nullptr,
+                 nullptr},
+        RateCase{
+            "Configured",
+            R"({"services": {"store": {"rateUrl": " https://store.example/app?id=getaway "}}})",
+            "https://store.example/app?id=getaway", nullptr},
+        RateCase{"NotAWebAddress",
+                 R"j({"services": {"store": {"rateUrl": "javascript:alert(1)"}}})j", nullptr,
+                 "services/store/rateUrl \"javascript:alert(1)\": only http"},
+        RateCase{"NotAString", R"({"services": {"store": {"rateUrl": 5}}})", nullptr,
+                 "services/store/rateUrl: expected a string"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PlayerMenus, TheFocusFrameSitsUnderTheFocusedButtonAndGoesWithThePointer) {

@@ -4,7 +4,9 @@
 
 #include "app/RunSummary.h"
 #include "engine/effects/ParticlePool.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/WorldEffects.h"
@@ -63,6 +65,57 @@ TEST_F(WorldEffectsRun, FollowALandingTheCoinsAndTheCrash) {
   if (coins > 0) {
     EXPECT_GT(effects()->coinsSeen(), 0);
   }
+}
+
+// A taken coin reads as a coin from the camera however the coin was turned when caught: a round
+// face turned to the camera, soon gone; its glints are round spots facing the camera too, and
+// the "+1" stands clear beside it on screen.
+TEST_F(WorldEffectsRun, ATakenCoinFacesTheCameraBesideItsPlusOneAndIsSoonGone) {
+  startGame();
+  frames(2);
+  tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+  ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
+  frames(20);
+  scene().find("Player")->getComponent<game::PowerupsMainController>()->collectedPowerup(
+      static_cast<int>(game::PowerUps::Currency));
+  frames(3);
+  ASSERT_EQ(effects()->coinsSeen(), 1);
+  engine::SceneNode* cameraNode = scene().find("Main Camera");
+  const engine::Vec3 towardCamera = -cameraNode->forward();
+  engine::SceneNode* coin = scene().findPath("WorldEffects/TakenCoin");
+  for (const char* part : {"Rim", "Face"}) {
+    const auto* mesh = coin->find(part)->getComponent<engine::MeshRenderer>();
+    EXPECT_TRUE(mesh->visible) << part;
+    EXPECT_GT(mesh->alpha, 0.5f) << part;
+  }
+  EXPECT_GT(engine::Vec3::dot(coin->up(), towardCamera), 0.999f) << "the coin is seen face-on";
+
+  engine::SceneNode* sparkles = scene().findPath("WorldEffects/Sparkles");
+  int glints = 0;
+  for (size_t i = 0; i < sparkles->childCount(); ++i) {
+    const engine::SceneNode* p = sparkles->childAt(i);
+    const auto* mesh = p->getComponent<engine::MeshRenderer>();
+    if (!mesh->visible) continue;
+    ++glints;
+    EXPECT_EQ(mesh->shape, engine::MeshShape::Spot);
+    EXPECT_GT(engine::Vec3::dot(p->up(), towardCamera), 0.999f);
+  }
+  EXPECT_GT(glints, 0);
+
+  const auto* camera = cameraNode->getComponent<engine::Camera>();
+  const engine::Vec3 coinOnScreen = camera->worldToScreenPoint(coin->position(), kWidth, kHeight);
+  const engine::Vec3 rimOnScreen = camera->worldToScreenPoint(
+      coin->position() + cameraNode->right() * (coin->localScale().x * 0.5f), kWidth, kHeight);
+  const engine::Vec3 textOnScreen = camera->worldToScreenPoint(
+      scene().findPath("WorldEffects/CoinText")->position(), kWidth, kHeight);
+  const float coinRadius = rimOnScreen.x - coinOnScreen.x;
+  EXPECT_GT(coinRadius, 0.0f);
+  EXPECT_GT(textOnScreen.x - coinOnScreen.x, coinRadius * 1.5f) << "the +1 stands clear of it";
+  EXPECT_NEAR(textOnScreen.y, coinOnScreen.y, coinRadius * 2.0f) << "and level with it";
+
+  frames(21);  // 0.4 s after the take
+  for (const char* part : {"Rim", "Face"})
+    EXPECT_FALSE(coin->find(part)->getComponent<engine::MeshRenderer>()->visible) << part;
 }
 
 TEST_F(WorldEffectsRun, LeaveTheRunAsItWouldBeWithoutThem) {

@@ -4,8 +4,6 @@
 
 #include <epoxy/gl.h>
 
-#include <filesystem>
-
 #include "engine/EngineComponents.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -19,32 +17,6 @@ extern "C" int __lsan_is_turned_off() {
 }
 
 namespace engine {
-
-namespace {
-
-const std::filesystem::path kFrames = std::filesystem::path(GETAWAY_BUILD_DIR) / "render-frames";
-
-}  // namespace
-
-Frame::Frame(int w, int h) : w_(w), h_(h), pixels_(static_cast<size_t>(w) * h * 4) {
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels_.data());
-}
-
-int Frame::distinctColours() const {
-  std::vector<uint32_t> seen;
-  for (size_t i = 0; i < pixels_.size(); i += 4 * 97) {
-    uint32_t c = pixels_[i] << 16 | pixels_[i + 1] << 8 | pixels_[i + 2];
-    if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
-  }
-  return static_cast<int>(seen.size());
-}
-
-void Frame::save(const std::string& name) const {
-  std::filesystem::create_directories(kFrames);
-  stbi_flip_vertically_on_write(1);
-  stbi_write_png((kFrames / name).c_str(), w_, h_, 4, pixels_.data(), w_ * 4);
-}
 
 void GlWindowFixture::openWindow(int width, int height) {
   registerEngineComponents();

@@ -3,6 +3,7 @@
 // put things. Each frame is also saved as a PNG in the build tree to look at.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -99,6 +100,40 @@ TEST_F(RenderFrameTest, SceneCamerasLayersAndHudLandWhereTheCamerasPutThem) {
   EXPECT_NEAR(sky.r, 115, 6);
   // Grouped by mesh and material: boxes, ball, ground, shadow, sign, score, frame rate.
   EXPECT_LE(renderer_->drawCalls(), 8);
+}
+
+// A scaled scene is drawn smaller and stretched over the whole window; the HUD camera's text and
+// the screen label still draw at the window's own size, in the same places.
+TEST_F(RenderFrameTest, AScaledSceneFillsTheWindowUnderAFullSizeHud) {
+  engine_->loadScene(kScenes / "layers_and_hud.json");
+  int fullHudPixels = 0;
+  for (float scale : {1.0f, 0.5f}) {
+    renderer_->setSceneScale(scale);
+    Frame f = draw(scale < 1 ? "scene_scale_50.png" : "scene_scale_100.png");
+    Vec3 red = screenPoint("Main Camera", {-2.5f, 1, 0});
+    EXPECT_GT(f.count(static_cast<int>(red.x), static_cast<int>(red.y), 3, reddish), 40)
+        << "scale " << scale << ": no red box at (" << red.x << ", " << red.y << ")";
+    // The sky reaches every corner of the top, not only the part the small picture covers.
+    for (int x : {3, w_ / 2, w_ - 3}) {
+      Rgb sky = f.at(x, h_ - 3);
+      EXPECT_NEAR(sky.b, 230, 6) << "scale " << scale << " at x " << x;
+      EXPECT_NEAR(sky.r, 115, 6) << "scale " << scale << " at x " << x;
+    }
+    Vec3 score = screenPoint("HUDCamera", {100, 1.4f, 6});
+    const int hud = f.count(static_cast<int>(score.x), static_cast<int>(score.y), 40, yellow);
+    EXPECT_GT(f.count(static_cast<int>(0.06f * w_), static_cast<int>(0.95f * h_), 25, cyan), 10)
+        << "scale " << scale;
+    if (scale == 1.0f)
+      fullHudPixels = hud;
+    else
+      EXPECT_NEAR(hud, fullHudPixels, fullHudPixels / 10 + 1) << "the HUD text changed size";
+  }
+  EXPECT_GT(fullHudPixels, 30);
+  // Scales the scene cannot be drawn at are held to the range.
+  renderer_->setSceneScale(0.1f);
+  EXPECT_EQ(renderer_->sceneScale(), Renderer::kSceneScaleMin);
+  renderer_->setSceneScale(std::nanf(""));
+  EXPECT_EQ(renderer_->sceneScale(), 1.0f);
 }
 
 TEST_F(RenderFrameTest, ScreenControlsAreDrawnOverTheFrameAndButtonsClick) {
