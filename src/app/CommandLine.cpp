@@ -39,6 +39,7 @@ const char* usageText() {
          "               [--catalogue-url URL] [--autoplay] [--show-fps]\n"
          "               [--trace Node.Component.field[,...]]\n"
          "               (all also with --headless) [--frame-times FILE]\n"
+         "               [--startup-times FILE]\n"
          "               [--render-scale S]\n"
          "       getaway --headless [--seconds S | --frames N] [--fps F] [--seed N]\n"
          "               [--input FILE] [--record FILE]\n"
@@ -118,13 +119,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         return fail("--seed takes a whole number from 0 to 4294967295");
       o.seed = n;
     } else if (a == "--input" || a == "--record" || a == "--scene" || a == "--data-dir" ||
-               a == "--frame-times") {
+               a == "--frame-times" || a == "--startup-times") {
       if (!value(v) || v.empty()) return fail(a + " takes a file or folder");
-      (a == "--input"         ? o.inputFile
-       : a == "--record"      ? o.recordFile
-       : a == "--scene"       ? o.sceneFile
-       : a == "--frame-times" ? o.frameTimesFile
-                              : o.dataDir) = v;
+      (a == "--input"           ? o.inputFile
+       : a == "--record"        ? o.recordFile
+       : a == "--scene"         ? o.sceneFile
+       : a == "--frame-times"   ? o.frameTimesFile
+       : a == "--startup-times" ? o.startupTimesFile
+                                : o.dataDir) = v;
     } else if (a == "--catalogue-url") {
       if (!value(v) || v.find_first_not_of(" \t") == std::string::npos)
         return fail("--catalogue-url takes the catalogue server's address (http:// or https://)");
@@ -158,6 +160,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       return fail("--seconds, --frames, --input, --summary, --runs and --stats go with --headless");
   }
   if (o.headless && !o.frameTimesFile.empty()) return fail("--frame-times goes with the window");
+  if (o.headless && !o.startupTimesFile.empty())
+    return fail("--startup-times goes with the window");
   if (o.headless && o.renderScale) return fail("--render-scale goes with the window");
   if (o.runs > 1 && (!o.recordFile.empty() || !o.trace.empty()))
     return fail("--record and --trace take a single run, not --runs " + std::to_string(o.runs));

@@ -33,6 +33,9 @@ struct Options {
   // Window: one line a frame, "START WORK" in seconds (START on the monotonic clock at the
   // frame's beginning, WORK from there to the end of the buffer swap), for frame measurements.
   std::string frameTimesFile;
+  // Window: "SECONDS PHASE" lines on the same clock, the end of each start-up phase up to the
+  // first frame on screen, written once that frame is shown.
+  std::string startupTimesFile;
   // Window: the 3D scene's share of the window's width and height (0.5..1); unset, the renderer's
   // suggestion for the GL driver.
   std::optional<float> renderScale;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <future>
 #include <iostream>
 #include <ostream>
 #include <thread>
@@ -22,6 +23,7 @@
 #include "app/AutoplayBot.h"
 #include "app/HeadlessRunner.h"
 #include "app/RecordingFile.h"
+#include "app/StartupTimes.h"
 #include "app/Tracer.h"
 #include "app/registerComponents.h"
 #include "engine/audio/AudioDevice.h"
@@ -36,6 +38,7 @@
 #include "engine/platform/Random.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Window.h"
+#include "engine/platform/WorkerLaunch.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ContentLibrary.h"
 #include "engine/ui/ScreenRenderer.h"
@@ -88,6 +91,24 @@ void rememberPlacement(const engine::Window& window) {
   }
 }
 
+// Stamps the start-up table when the first frame reaches it in the frame's drawing order: set
+// before the renderer, it marks the end of the first frame's starts and hooks; between the
+// renderers, the end of the 3D scene's drawing.
+class FirstFrameStamp : public engine::EngineSystem {
+ public:
+  FirstFrameStamp(StartupTimes& times, const char* phase) : times_(times), phase_(phase) {}
+  void render(engine::Engine&) override {
+    if (done_) return;
+    done_ = true;
+    times_.mark(phase_);
+  }
+
+ private:
+  StartupTimes& times_;
+  const char* phase_;
+  bool done_ = false;
+};
+
 }  // namespace
 
 struct DesktopApp::Impl {
@@ -101,6 +122,11 @@ struct DesktopApp::Impl {
   // --autoplay: plays over the window's input until the player presses something.
   std::unique_ptr<AutoplayBot> bot;
   std::FILE* frameTimes = nullptr;  // --frame-times
+  StartupTimes startup;
+  std::FILE* startupTimes = nullptr;  // --startup-times: written once the first frame is shown
+  FirstFrameStamp hooksDone{startup, "first-frame-hooks"};
+  FirstFrameStamp sceneDrawn{startup, "first-frame-3d"};
+  bool firstFrameShown = false;
   RecordingFile recordFile;
   std::unique_ptr<engine::InputRecorder> recorder;
   std::unique_ptr<Tracer> tracer;
@@ -112,6 +138,7 @@ struct DesktopApp::Impl {
   ~Impl() {
     engine.reset();
     if (frameTimes) std::fclose(frameTimes);
+    if (startupTimes) std::fclose(startupTimes);
   }
 };
 
@@ -144,8 +171,21 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
                                              bool hiddenWindow) {
   noDisplay = false;
   applyProcessOptions(o);
-
   auto impl = std::make_unique<Impl>();
+  StartupTimes& stamps = impl->startup;
+  stamps.mark("options");
+  impl->engine = std::make_unique<engine::Engine>();
+  engine::Engine& eng = *impl->engine;
+  const std::string sceneFile = o.sceneFile.empty() ? defaultSceneFile() : o.sceneFile;
+  // Reading the scene and its templates needs no GL and the sound device needs no window, so
+  // both run on worker threads while the window and its GL context open (most of that is the
+  // loader mapping the GL driver). The main thread waits for both before the scene is built,
+  // so the order of everything the game sees stays the same.
+  std::future<engine::LoadedScene> sceneRead = std::async(
+      engine::kWorkerLaunch, [&eng, &sceneFile] { return eng.content().readScene(sceneFile); });
+  std::future<std::unique_ptr<engine::AudioDevice>> audioOpened =
+      std::async(engine::kWorkerLaunch, [] { return engine::OpenAlAudioDevice::openBest(); });
+
   engine::WindowOptions wo;
   wo.width = o.width;
   wo.height = o.height;
@@ -161,8 +201,10 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
   engine::Log::print("Window: ", impl->window->glDescription(), ", ", impl->window->drawableWidth(),
                      "x", impl->window->drawableHeight(), " pixels, vsync ",
                      impl->window->vsyncActive() ? "on" : "off");
+  stamps.mark("window");
   impl->renderer = engine::Renderer::create(error);
   if (!impl->renderer) return nullptr;
+  stamps.mark("renderer");
   // The whole window by default: on Mesa's software rasteriser (where the game is measured) the
   // stretch back to the window costs more than the smaller scene saves.
   impl->renderer->setSceneScale(o.renderScale.value_or(1.0f));
@@ -172,10 +214,10 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
                        " % of the window's size and stretched over it");
   impl->screen = engine::ScreenRenderer::create(error);
   if (!impl->screen) return nullptr;
-  impl->audio = engine::OpenAlAudioDevice::openBest();
+  stamps.mark("screen-controls");
+  impl->audio = audioOpened.get();
+  stamps.mark("audio");
 
-  impl->engine = std::make_unique<engine::Engine>();
-  engine::Engine& eng = *impl->engine;
   eng.setPhysics(&impl->physics);
   eng.setAudio(impl->audio.get());
   impl->input = std::make_unique<engine::SdlInput>(*impl->window);
@@ -194,7 +236,16 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
       return nullptr;
     }
   }
+  if (!o.startupTimesFile.empty()) {
+    impl->startupTimes = std::fopen(o.startupTimesFile.c_str(), "w");
+    if (!impl->startupTimes) {
+      error = "--startup-times: cannot write " + o.startupTimesFile;
+      return nullptr;
+    }
+  }
+  eng.addSystem(&impl->hooksDone);
   eng.addSystem(impl->renderer.get());
+  eng.addSystem(&impl->sceneDrawn);
   eng.addSystem(impl->screen.get());
 
   if (!o.recordFile.empty()) {
@@ -210,9 +261,10 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
     eng.addSystem(impl->tracer.get());
   }
 
-  const std::string sceneFile = o.sceneFile.empty() ? defaultSceneFile() : o.sceneFile;
   try {
-    eng.loadScene(sceneFile);
+    engine::LoadedScene loaded = sceneRead.get();
+    stamps.mark("scene-read");
+    eng.loadScene(sceneFile, std::move(loaded));
   } catch (const engine::ContentError& e) {
     error = e.what();
     return nullptr;
@@ -221,6 +273,7 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
     error = "--trace: " + impl->tracer->problems().front();
     return nullptr;
   }
+  stamps.mark("scene");
   return std::unique_ptr<DesktopApp>(new DesktopApp(std::move(impl)));
 }
 
@@ -233,7 +286,14 @@ void DesktopApp::runFrame(double seconds) {
   // The wheel turned during this frame's poll scrolls in the next frame's drawing pass.
   if (a.input->wheelSteps() != 0)
     a.screen->addWheel(a.input->wheelSteps(), a.input->hoverPosition());
+  if (!a.firstFrameShown) a.startup.mark("first-frame-drawn");
   a.window->swap();
+  if (!a.firstFrameShown) {
+    a.firstFrameShown = true;
+    a.startup.mark("first-frame-shown");
+    if (a.startupTimes && !a.startup.write(a.startupTimes))
+      engine::Log::print("getaway: the start-up times could not be written");
+  }
 }
 
 #ifdef __EMSCRIPTEN__

@@ -6,8 +6,11 @@
 #include "app/CommandLine.h"
 #include "app/DesktopApp.h"
 #include "app/HeadlessRunner.h"
+#include "app/StartupTimes.h"
 
 int main(int argc, char** argv) {
+  // Everything before this stamp is the loader's: shared libraries and static constructors.
+  app::StartupTimes::markProgramEntered();
   std::vector<std::string> args(argv + 1, argv + argc);
   app::ParseResult parsed = app::parseCommandLine(args);
   if (!parsed.error.empty()) {

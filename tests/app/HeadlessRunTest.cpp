@@ -255,6 +255,13 @@ TEST(CommandLine, WindowOptionsParseAndHeadlessOnlyOptionsNeedHeadless) {
   EXPECT_EQ(p.options.frameTimesFile, "f.txt");
   EXPECT_NE(app::parseCommandLine({"--headless", "--frame-times", "f.txt"}).error, "");
   EXPECT_NE(app::parseCommandLine({"--frame-times"}).error, "");
+  // So does the start-up log: a headless run opens no window to time.
+  p = app::parseCommandLine({"--startup-times", "s.txt", "--frame-times", "f.txt"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.options.startupTimesFile, "s.txt");
+  EXPECT_EQ(p.options.frameTimesFile, "f.txt");
+  EXPECT_NE(app::parseCommandLine({"--headless", "--startup-times", "s.txt"}).error, "");
+  EXPECT_NE(app::parseCommandLine({"--startup-times"}).error, "");
   // The scene's scale: a share of the window, in the window only.
   p = app::parseCommandLine({"--render-scale", "0.75"});
   ASSERT_EQ(p.error, "");

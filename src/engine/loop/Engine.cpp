@@ -26,7 +26,10 @@ Engine::~Engine() {
 }
 
 void Engine::loadScene(const std::filesystem::path& file) {
-  LoadedScene loaded = content_->readScene(file);
+  loadScene(file, content_->readScene(file));
+}
+
+void Engine::loadScene(const std::filesystem::path& file, LoadedScene loaded) {
   sceneFile_ = file;
   sceneSource_ = std::make_unique<LoadedScene>(std::move(loaded));
   scene_->destroyAllForReload();

@@ -51,6 +51,9 @@ class Engine {
   // loads stay) and becomes the file a reload loads. Throws ContentError, and then nothing of
   // the file is in the scene.
   void loadScene(const std::filesystem::path& file);
+  // The same with the file already read by content().readScene(file), which touches nothing
+  // but the content library: the window reads the scene on a worker thread while it opens.
+  void loadScene(const std::filesystem::path& file, LoadedScene loaded);
   const std::filesystem::path& sceneFile() const { return sceneFile_; }
   // The scene file's "settings" object, null when it has none.
   const nlohmann::json& sceneSettings() const { return *sceneSettings_; }

@@ -2,9 +2,10 @@
 #include "engine/render/GlyphAtlas.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <vector>
 
+#include "engine/platform/FileText.h"
 #include "engine/scene/ContentLibrary.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -46,16 +47,16 @@ bool GlyphAtlas::load(const std::filesystem::path& fontFile, float pixelHeight,
                       std::string& error) {
   pixels_.clear();
   glyphs_.clear();
-  std::ifstream in(fontFile, std::ios::binary);
-  if (!in) {
-    error = "cannot read the font " + fontFile.string();
+  // In one read: byte by byte, a font of some hundred kilobytes costs milliseconds at start-up.
+  std::string bytes, problem;
+  if (!readTextFile(fontFile, bytes, problem)) {
+    error = "cannot read the font " + fontFile.string() + ": " + problem;
     return false;
   }
-  std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)),
-                                 std::istreambuf_iterator<char>());
+  const auto* ttf = reinterpret_cast<const unsigned char*>(bytes.data());
   stbtt_fontinfo info;
-  if (ttf.size() < 12 || stbtt_GetFontOffsetForIndex(ttf.data(), 0) < 0 ||
-      !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+  if (bytes.size() < 12 || stbtt_GetFontOffsetForIndex(ttf, 0) < 0 ||
+      !stbtt_InitFont(&info, ttf, stbtt_GetFontOffsetForIndex(ttf, 0))) {
     error = "the font " + fontFile.string() + " is not a TrueType font";
     return false;
   }
@@ -69,7 +70,7 @@ bool GlyphAtlas::load(const std::filesystem::path& fontFile, float pixelHeight,
     stbtt_pack_context pc;
     if (!stbtt_PackBegin(&pc, bitmap.data(), size, size, 0, 1, nullptr)) break;
     stbtt_PackSetOversampling(&pc, 1, 1);
-    int ok = stbtt_PackFontRange(&pc, ttf.data(), 0, pixelHeight, kFirst, count, packed.data());
+    int ok = stbtt_PackFontRange(&pc, ttf, 0, pixelHeight, kFirst, count, packed.data());
     stbtt_PackEnd(&pc);
     if (ok) {
       pixels_ = std::move(bitmap);

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/platform/Log.h"
+#include "engine/platform/WorkerLaunch.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CullGroup.h"
 #include "engine/render/GlyphAtlas.h"
@@ -1278,6 +1279,12 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   }
   auto impl = std::make_unique<Impl>();
   Impl& r = *impl;
+  // The glyph atlas needs no GL: it is baked on a worker while the shaders compile.
+  const std::filesystem::path font = fontFile.empty() ? defaultFontFile() : fontFile;
+  std::string fontError;
+  std::future<bool> atlasBaked = std::async(kWorkerLaunch, [&r, &font, &fontError] {
+    return r.atlas.load(font, kAtlasPixelHeight, fontError);
+  });
   r.meshProgram = buildShaderProgram(kMeshVertex, kMeshFragment, error);
   if (!r.meshProgram) return nullptr;
   const std::string plainFragment = plainMeshFragmentSource();
@@ -1382,9 +1389,7 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * 4));
   glBindVertexArray(0);
 
-  const std::filesystem::path font = fontFile.empty() ? defaultFontFile() : fontFile;
-  std::string fontError;
-  if (r.atlas.load(font, kAtlasPixelHeight, fontError)) {
+  if (atlasBaked.get()) {
     glGenTextures(1, &r.atlasTexture);
     glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/DesktopApp.h"
 #include "engine/input/InputState.h"
@@ -346,6 +349,52 @@ TEST_F(DesktopInputTest, TheWindowKeepsItsSizeForTheNextStart) {
   given.sizeGiven = true;
   ASSERT_TRUE(open(given));
   EXPECT_EQ(app_->window().pointWidth(), 400);
+}
+
+TEST_F(DesktopInputTest, TheStartUpLogListsEveryPhaseInOrderOnceTheFirstFrameIsShown) {
+  app::Options o;
+  o.startupTimesFile = (dir_.path() / "startup.txt").string();
+  OPEN_OR_SKIP(o);
+  std::ifstream in(o.startupTimesFile);
+  std::vector<std::string> phases;
+  double seconds = 0, previous = 0;
+  std::string phase;
+  while (in >> seconds >> phase) {
+    EXPECT_GE(seconds, previous) << phase;
+    previous = seconds;
+    phases.push_back(phase);
+  }
+  const std::vector<std::string> expected = {
+      "options",          "window", "renderer",          "screen-controls", "audio",
+      "scene-read",       "scene",  "first-frame-hooks", "first-frame-3d",  "first-frame-drawn",
+      "first-frame-shown"};
+  EXPECT_EQ(phases, expected);
+  // Later frames add nothing.
+  frame();
+  app_.reset();
+  std::ifstream again(o.startupTimesFile);
+  EXPECT_EQ(std::count(std::istreambuf_iterator<char>(again), {}, '\n'), 11);
+}
+
+TEST_F(DesktopInputTest, AStartUpLogThatCannotBeWrittenIsOneMessage) {
+  OPEN_OR_SKIP();
+  app_.reset();
+  app::Options o;
+  o.startupTimesFile = (dir_.path() / "no-such-folder" / "startup.txt").string();
+  EXPECT_FALSE(open(o));
+  EXPECT_EQ(skipReason_, "--startup-times: cannot write " + o.startupTimesFile);
+}
+
+// The scene is read on a worker thread while the window opens: its errors still come back as
+// the one message naming the file.
+TEST_F(DesktopInputTest, ASceneThatDoesNotLoadIsReportedFromTheWindowsStart) {
+  OPEN_OR_SKIP();
+  app_.reset();
+  scene_ =
+      dir_.write("broken.json", R"({"nodes": [{"name": "P", "components": [{"type": "Nope"}]}]})");
+  EXPECT_FALSE(open());
+  EXPECT_NE(skipReason_.find("broken.json"), std::string::npos) << skipReason_;
+  EXPECT_NE(skipReason_.find("Nope"), std::string::npos) << skipReason_;
 }
 
 TEST_F(DesktopInputTest, NoDisplayIsOneLineNamingTheHeadlessMode) {

@@ -64,6 +64,16 @@ struct GameFrame : testing_support::GameWindow {
     return cam->worldToScreenPoint(world, eng().input().screenWidth(),
                                    eng().input().screenHeight());
   }
+  // The play button shows through the HUD camera where the tap ray would find it.
+  void expectPlayButton(const Frame& frame) {
+    engine::Vec3 play =
+        eng().scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position();
+    engine::Vec3 p = onScreen("HUDCamera", play);
+    // Left of the label, inside the face.
+    const Rgb c = frame.at(static_cast<int>(p.x) - 125, static_cast<int>(p.y) + 12);
+    EXPECT_GT(c.r, 200) << "no orange play button";
+    EXPECT_LT(c.b, 100) << "no orange play button";
+  }
 };
 
 TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
@@ -72,14 +82,7 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
     const Frame menu = readFrame();
     menu.save("game_main_menu.png");
     EXPECT_GT(menu.distinctColours(), 8);
-    // The play button shows through the HUD camera where the tap ray would find it.
-    engine::Vec3 play =
-        eng().scene().findPath("MenuGroup/MainMenu/Buttons/Button_TapToPlay")->position();
-    engine::Vec3 p = onScreen("HUDCamera", play);
-    // Left of the label, inside the face.
-    const Rgb c = menu.at(static_cast<int>(p.x) - 125, static_cast<int>(p.y) + 12);
-    EXPECT_GT(c.r, 200);  // the orange face
-    EXPECT_LT(c.b, 100);
+    expectPlayButton(menu);
   }
   // A click on "Tap to play", through the window's own event queue (window y runs down).
   engine::Vec3 play =
@@ -128,6 +131,19 @@ TEST_F(GameFrame, TheMainMenuAndARunningGameLookRight) {
   frames(180);
   const Frame caught = readFrame();
   caught.save("game_caught.png");
+}
+
+// What reaches the screen first is the finished main menu, not an empty or half-built frame.
+TEST_F(GameFrame, TheFirstFrameIsTheMainMenu) {
+  frames(1);
+  const Frame first = readFrame();
+  first.save("game_first_frame.png");
+  EXPECT_GT(first.distinctColours(), 8);
+  expectPlayButton(first);
+  // The prisoner stands behind the menu from the start.
+  engine::Vec3 mesh = eng().scene().findPath("Player/PlayerRotation/PlayerMesh")->position();
+  engine::Vec3 chest = onScreen("Main Camera", mesh + engine::Vec3{0, 6, 0});
+  EXPECT_GT(notSky(first, static_cast<int>(chest.x), static_cast<int>(chest.y), 6), 20);
 }
 
 TEST_F(GameFrame, ThePrisonerIdlesOnTheMainMenu) {
