@@ -48,7 +48,10 @@ set(CMAKE_CROSSCOMPILING_EMULATOR "${GETAWAY_NODE}")
 
 # Programs that run under node read and write the real file system (the repository's assets,
 # scripts, traces) and compile their wasm at start, which node needs without a web server.
+# They draw nothing, but the renderer is linked in and uses WebGL 2 calls (the scaled scene's
+# blit), which the link resolves only when WebGL 2 is allowed.
 set(GETAWAY_NODE_LINK_OPTIONS -sNODERAWFS=1 -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0
+  -sMAX_WEBGL_VERSION=2
   "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/node/environment.js"
   -sEXIT_RUNTIME=1)
 # Test programs skip the slow whole-program optimisation of the link; the code is optimised.
