@@ -279,9 +279,9 @@ TEST_F(RouteComparison, TiesAreSettledAsTheWalkSettlesThem) {
     const Vec3 first{x, 0, 0};
     const Vec3 second = k % 2 ? first : Vec3{x, 0, 2};  // the same place, or beside it
     const bool swapped = k % 4 >= 2;
-    SceneNode& a = addBox("A" + std::to_string(k),
+    SceneNode& a = addBox(std::string(1, 'A').append(std::to_string(k)),
                           {.position = swapped ? second : first, .size = {2, 2, 2}, .layer = 10});
-    addBox("B" + std::to_string(k),
+    addBox(std::string(1, 'B').append(std::to_string(k)),
            {.position = swapped ? first : second, .size = {2, 2, 2}, .layer = 10});
     if (k % 3 == 0) a.addComponent<Mover>();  // in the broadphase's tree of moving things
   }

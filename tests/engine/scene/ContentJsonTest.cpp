@@ -26,11 +26,11 @@ std::string spelled(const json& v) {
       return out + "}";
     }
     case json::value_t::number_integer:
-      return "i" + v.dump();
+      return std::string(1, 'i').append(v.dump());
     case json::value_t::number_unsigned:
-      return "u" + v.dump();
+      return std::string(1, 'u').append(v.dump());
     case json::value_t::number_float:
-      return "f" + v.dump();
+      return std::string(1, 'f').append(v.dump());
     default:
       return v.dump();
   }
