@@ -79,6 +79,11 @@ class Renderer : public EngineSystem {
   void setSceneScale(float scale);
   float sceneScale() const { return sceneScale_; }
 
+  // Whether a camera that clears the colour (the world's) leaves unshaded the pixels that the
+  // opaque meshes of the overlay cameras after it (a menu's panel and buttons) will cover. On
+  // until switched off; the frame looks the same either way.
+  void setOverlaysOcclude(bool occlude);
+
   // GL draw calls of the last frame (clears not counted), and the instances they drew.
   int drawCalls() const { return drawCalls_; }
   int instancesDrawn() const { return instancesDrawn_; }
@@ -90,6 +95,7 @@ class Renderer : public EngineSystem {
   std::unique_ptr<Impl> impl_;
   Lighting lighting_;
   float sceneScale_ = 1.0f;
+  bool overlaysOcclude_ = true;
   int drawCalls_ = 0;
   int instancesDrawn_ = 0;
 };
