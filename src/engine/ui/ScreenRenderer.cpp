@@ -107,6 +107,14 @@ struct ScreenRenderer::Impl {
     if (imgui) ImGui::DestroyContext(imgui);
   }
 
+  // The shown controls of the scene, laid out on a w × h screen, in drawing order.
+  void layOut(Scene& scene, int w, int h) {
+    entries.clear();
+    clipStack.clear();
+    clipStack.push_back({{0, 0}, {static_cast<float>(w), static_cast<float>(h)}});
+    for (size_t i = 0; i < scene.rootCount(); ++i) gather(*scene.rootAt(i), w, h);
+  }
+
   void gather(const SceneNode& node, int w, int h) {
     // Branches without a control are never walked: most of a scene is track and props.
     if (!node.activeSelf() || node.marksBelow(SceneNode::Mark::ScreenControl) == 0) return;
@@ -569,6 +577,26 @@ void ScreenRenderer::afterInput(Engine& engine) {
   in.setModalScreenShown(impl_->modalShown);
 }
 
+bool ScreenRenderer::coversScreen(Engine& engine, int width, int height) {
+  Impl& r = *impl_;
+  if (!r.imgui || width <= 0 || height <= 0) return false;
+  // The same layout the frame's drawing makes (render() makes it again from the start).
+  r.layOut(engine.scene(), width, height);
+  auto whole = [&](const ScreenRect& rect) {
+    return rect.min.x <= 0 && rect.min.y <= 0 && rect.max().x >= static_cast<float>(width) &&
+           rect.max().y >= static_cast<float>(height);
+  };
+  for (const Impl::Entry& e : r.entries) {
+    if (e.kind != Impl::Kind::Image || !whole(e.rect) || !whole(e.clip)) continue;
+    const auto& img = static_cast<const ScreenImage&>(*e.control);
+    // A picture may let the frame show through; a plain one is drawn square over the screen.
+    const bool square = img.fill() || (img.size().x >= ScreenControl::kReferenceWidth &&
+                                       img.size().y >= ScreenControl::kReferenceHeight);
+    if (!img.picture() && square) return true;
+  }
+  return false;
+}
+
 void ScreenRenderer::render(Engine& engine) {
   Impl& r = *impl_;
   ++r.frame;
@@ -576,11 +604,7 @@ void ScreenRenderer::render(Engine& engine) {
   const int w = r.framebufferW > 0 ? r.framebufferW : engine.input().screenWidth();
   const int h = r.framebufferH > 0 ? r.framebufferH : engine.input().screenHeight();
   if (w <= 0 || h <= 0) return;
-  r.entries.clear();
-  r.clipStack.clear();
-  r.clipStack.push_back({{0, 0}, {static_cast<float>(w), static_cast<float>(h)}});
-  Scene& scene = engine.scene();
-  for (size_t i = 0; i < scene.rootCount(); ++i) r.gather(*scene.rootAt(i), w, h);
+  r.layOut(engine.scene(), w, h);
   r.findModal();
   r.handlePointer(engine, w, h);
   if (!r.imgui) return;
