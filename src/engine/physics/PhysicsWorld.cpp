@@ -157,10 +157,20 @@ class LayerRayCallback;
 
 struct PhysicsWorld::Impl {
   // Bullet's dispatcher with a way back to the world for the near callback.
+  // Manifolds that come or go change what the step finds touching.
   class Dispatcher : public btCollisionDispatcher {
    public:
     Dispatcher(btCollisionConfiguration* config, Impl* owner)
         : btCollisionDispatcher(config), impl(owner) {}
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0,
+                                         const btCollisionObject* b1) override {
+      impl->rescanManifolds = true;
+      return btCollisionDispatcher::getNewManifold(b0, b1);
+    }
+    void releaseManifold(btPersistentManifold* manifold) override {
+      impl->rescanManifolds = true;
+      btCollisionDispatcher::releaseManifold(manifold);
+    }
     Impl* impl;
   };
 
@@ -196,6 +206,21 @@ struct PhysicsWorld::Impl {
   std::vector<uint64_t> lastFound;
   bool touchingIsLastFound = false;
   bool unchanged = false;
+  // Whether each manifold, by its place in the dispatcher, had a touching point at the last
+  // scan of them all; whether they need that scan again (a manifold came, went, or changed
+  // from touching to not or back in a narrowphase, or the layer matrix changed). Nothing else
+  // changes a manifold's points, and every change of a body that the scan reads (in or out of
+  // the world, its layer) takes its manifolds out first.
+  std::vector<uint8_t> manifoldTouched;
+  bool rescanManifolds = true;
+  btManifoldArray processedManifolds;
+  static bool touches(const btPersistentManifold& m) {
+    for (int p = 0; p < m.getNumContacts(); ++p)
+      if (m.getContactPoint(p).getDistance() <= 0) return true;
+    return false;
+  }
+  // After the narrowphase of `pair`: whether its manifolds touch as they did at the last scan.
+  void checkProcessed(btBroadphasePair& pair);
   uint32_t layerRows[32];
   bool forceNarrowphase = true;
   CastRoute castRoute = CastRoute::Shortest;
@@ -389,6 +414,8 @@ PhysicsWorld::Impl::Impl() {
   touching.reserve(256);
   current.reserve(256);
   lastFound.reserve(256);
+  manifoldTouched.reserve(256);
+  processedManifolds.reserve(16);
   begun.reserve(256);
 }
 
@@ -415,6 +442,21 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
   if (a->scaledMesh && b->scaledMesh) return;
   if (&a->collider->node() == &b->collider->node()) return;
   btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  if (!impl.rescanManifolds) impl.checkProcessed(pair);
+}
+
+void PhysicsWorld::Impl::checkProcessed(btBroadphasePair& pair) {
+  if (!pair.m_algorithm) return;
+  processedManifolds.resize(0);
+  pair.m_algorithm->getAllContactManifolds(processedManifolds);
+  for (int i = 0; i < processedManifolds.size(); ++i) {
+    const btPersistentManifold& m = *processedManifolds[i];
+    const auto place = static_cast<size_t>(m.m_index1a);
+    if (place >= manifoldTouched.size() || (manifoldTouched[place] != 0) != touches(m)) {
+      rescanManifolds = true;
+      return;
+    }
+  }
 }
 
 void PhysicsWorld::Impl::dispatchPairs() {
@@ -701,14 +743,19 @@ void PhysicsWorld::Impl::forgetPairsOf(int slot) {
 }
 
 void PhysicsWorld::Impl::collectTouching() {
+  // No manifold came, went or changed its touch since the last scan: it would find the same.
+  if (!rescanManifolds && touchingIsLastFound) {
+    unchanged = true;
+    return;
+  }
+  rescanManifolds = false;
   current.clear();
   int count = dispatcher.getNumManifolds();
+  manifoldTouched.assign(static_cast<size_t>(count), 0);
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    bool touches = false;
-    for (int p = 0; p < m->getNumContacts() && !touches; ++p)
-      touches = m->getContactPoint(p).getDistance() <= 0;
-    if (!touches) continue;
+    if (!touches(*m)) continue;
+    manifoldTouched[static_cast<size_t>(i)] = 1;
     const Body* a = bodyOf(m->getBody0());
     const Body* b = bodyOf(m->getBody1());
     if (!a || !b || !a->collider || !b->collider || !a->inWorld || !b->inWorld) continue;
@@ -924,6 +971,7 @@ void PhysicsWorld::afterPhysicsStep(Engine& engine) {
   if (w.stepsUntilRebuild >= 0 && w.stepsUntilRebuild-- == 0) w.broadphase.optimize();
   for (int slot : w.movedSlots) w.bodies[slot]->moved = false;
   w.movedSlots.clear();
+  if (w.forceNarrowphase) w.rescanManifolds = true;
   w.forceNarrowphase = false;
   w.collectTouching();
   w.fireBegun();
@@ -1042,6 +1090,7 @@ void PhysicsWorld::reserve(size_t colliders, size_t pairs) {
   w.touching.reserve(pairs);
   w.current.reserve(pairs);
   w.lastFound.reserve(pairs);
+  w.manifoldTouched.reserve(pairs);
   w.begun.reserve(pairs);
   w.reserveBroadphase(colliders);
 }

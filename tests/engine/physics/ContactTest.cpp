@@ -122,6 +122,28 @@ TEST_F(Contacts, DestroyedColliderTakesItsTouchAlong) {
   EXPECT_EQ(contacts(), (Log{"Sensor+First", "Sensor+Second"}));
 }
 
+TEST_F(Contacts, LayerChangeEndsATouchAndChangingBackBeginsIt) {
+  world_.setLayersCollide(2, 11, false);
+  SceneNode& obstacle = addBox("Obstacle", {.layer = 10});
+  SceneNode& sensor = addBox("Sensor", {.position = {0.2f, 0, 0}, .layer = 2});
+  sensor.addComponent<ContactRecorder>();
+  // Boxes whose bounds overlap without touching keep manifolds of their own alongside.
+  addBox("Near", {.position = {5, 0, 0}, .layer = 10, .euler = {0, 45, 0}});
+  addBox("NearSensor", {.position = {5.9f, 0, 0.9f}, .layer = 2});
+  steps(3);
+  ASSERT_EQ(contacts(), Log{"Sensor+Obstacle"});
+
+  for (int round = 0; round < 2; ++round) {
+    contacts().clear();
+    obstacle.setLayer(11);
+    steps(2);
+    EXPECT_EQ(world_.touchingPairCount(), 0u) << "round " << round;
+    obstacle.setLayer(10);
+    steps(2);
+    EXPECT_EQ(contacts(), Log{"Sensor+Obstacle"}) << "round " << round;
+  }
+}
+
 // Ways of ending one of several resting touches and restoring it before the next step. Done
 // twice to the same pair (then the newest), the pairs the world finds in that step are the
 // same, in the same order, as in the step before; done to another, their order changes.
