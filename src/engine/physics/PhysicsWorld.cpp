@@ -156,8 +156,8 @@ class LayerRayCallback;
 }  // namespace
 
 struct PhysicsWorld::Impl {
-  // Bullet's dispatcher with a way back to the world for the near callback.
-  // Manifolds that come or go change what the step finds touching.
+  // Bullet's dispatcher with a way back to the world for the near callback; it also tells the
+  // world of manifolds that come or go, as they change what the step finds touching.
   class Dispatcher : public btCollisionDispatcher {
    public:
     Dispatcher(btCollisionConfiguration* config, Impl* owner)
