@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -83,19 +82,6 @@ class Frame {
       if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
     }
     return static_cast<int>(seen.size());
-  }
-  // Pixels where any channel differs from the same pixel of `other` (of the same size) by more
-  // than `tolerance`; every pixel when the sizes differ.
-  int pixelsApart(const Frame& other, int tolerance) const {
-    if (other.w_ != w_ || other.h_ != h_) return w_ * h_;
-    int n = 0;
-    for (size_t i = 0; i < pixels_.size(); i += 4) {
-      bool apart = false;
-      for (size_t c = 0; c < 3; ++c)
-        apart = apart || std::abs(pixels_[i + c] - other.pixels_[i + c]) > tolerance;
-      n += apart ? 1 : 0;
-    }
-    return n;
   }
   // Mean brightness of the whole frame, 0..255.
   double brightness() const {

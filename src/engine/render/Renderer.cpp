@@ -346,15 +346,6 @@ std::string plainMeshFragmentSource() {
       .result();
 }
 
-// The window depths that clip space's -1..1 maps to (ES names the call for its float type).
-void setDepthRange(float nearest, float farthest) {
-#ifdef __EMSCRIPTEN__
-  glDepthRangef(nearest, farthest);
-#else
-  glDepthRange(nearest, farthest);
-#endif
-}
-
 // Content hash of a triangle mesh, so that copies of one template share a GPU mesh.
 uint64_t hashMesh(const MeshRenderer& m) {
   uint64_t h = 1469598103934665603ull;
@@ -1270,50 +1261,6 @@ struct Renderer::Impl {
     ++drawCalls;
   }
 
-  // The opaque draws of the overlay passes after pass `world` (a menu's panel and buttons, drawn
-  // over it after a depth-only clear) put into the depth buffer at the nearest depth, with the
-  // colour masked: what the world would shade there is covered in the end, and now fails the
-  // depth test before it is shaded. The same program and matrices as the overlay's own draws
-  // cover the same pixels. Leaves the mesh programs with the overlays' matrices. Counted as draw
-  // calls, not as instances drawn (they show nothing).
-  void drawOverlayOccluders(size_t world, float bend) {
-    const int shown = instancesDrawn;
-    bool any = false;
-    for (size_t q = world + 1; q < passes.size(); ++q) {
-      const Pass& o = passes[q];
-      if (!o.camera->clearDepthOnly() && o.camera->clearColor()) break;  // wipes the world anyway
-      if (o.hidden) continue;
-      bool matrices = false;
-      for (size_t d = o.firstDraw; d < o.firstDraw + o.drawCount; ++d) {
-        const Draw& draw = draws[d];
-        if (draw.transparent || draw.shadow) continue;
-        if (!any) {
-          glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-          setDepthRange(0.0f, 0.0f);
-          glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-          any = true;
-        }
-        if (!matrices) {
-          for (auto [program, u] : {std::pair{plainMeshProgram, &plainMeshUniforms},
-                                    std::pair{meshProgram, &meshUniforms}}) {
-            glUseProgram(program);
-            glUniformMatrix4fv(u->view, 1, GL_FALSE, o.view.m);
-            glUniformMatrix4fv(u->projection, 1, GL_FALSE, o.projection.m);
-            glUniform1f(u->bend, o.fogged ? bend : 0.0f);
-          }
-          boundMeshProgram = meshProgram;
-          matrices = true;
-        }
-        drawMeshes(draw);
-      }
-    }
-    instancesDrawn = shown;
-    if (any) {
-      setDepthRange(0.0f, 1.0f);
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    }
-  }
-
   void drawText(const float* viewProjection, GLint first, GLsizei count) {
     if (count <= 0 || !atlasTexture) return;
     glUseProgram(textProgram);
@@ -1490,10 +1437,6 @@ bool Renderer::hasFont() const {
 
 void Renderer::setSceneScale(float scale) {
   sceneScale_ = std::isfinite(scale) ? std::clamp(scale, kSceneScaleMin, 1.0f) : 1.0f;
-}
-
-void Renderer::setOverlaysOcclude(bool occlude) {
-  overlaysOcclude_ = occlude;
 }
 
 void Renderer::setFramebufferSize(int width, int height) {
@@ -1714,9 +1657,6 @@ void Renderer::render(Engine& engine) {
     // Meshes without vertex colours or texture coordinates read these.
     glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
     glVertexAttrib2f(11, 0.0f, 0.0f);
-    // Scaled, the world's picture is stretched and its pixels are not the overlays' pixels.
-    if (overlaysOcclude_ && !scaled && !cam.clearDepthOnly() && cam.clearColor())
-      r.drawOverlayOccluders(p, lighting_.bend);
     r.drawSkins(cam, useProgram);
     // Both instanced programs get the pass's uniforms; each draw binds the one it needs.
     useProgram(r.plainMeshProgram, r.plainMeshUniforms);

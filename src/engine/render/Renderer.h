@@ -80,11 +80,6 @@ class Renderer : public EngineSystem {
   void setSceneScale(float scale);
   float sceneScale() const { return sceneScale_; }
 
-  // Whether a camera that clears the colour (the world's) leaves unshaded the pixels that the
-  // opaque meshes of the overlay cameras after it (a menu's panel and buttons) will cover. On
-  // until switched off; the frame looks the same either way.
-  void setOverlaysOcclude(bool occlude);
-
   // Asked at the start of each frame with the framebuffer's size: true when what is drawn after
   // the renderer (a popup's opaque cover, by the screen-control drawer) will hide all of it. The
   // 3D scene and the screen labels are then not drawn; the framebuffer is only cleared. Unset,
@@ -103,7 +98,6 @@ class Renderer : public EngineSystem {
   std::unique_ptr<Impl> impl_;
   Lighting lighting_;
   float sceneScale_ = 1.0f;
-  bool overlaysOcclude_ = true;
   CoverTest screenCover_;
   int drawCalls_ = 0;
   int instancesDrawn_ = 0;

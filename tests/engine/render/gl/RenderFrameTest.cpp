@@ -75,19 +75,6 @@ class RenderFrameTest : public GlWindowFixture {
     return cam->worldToScreenPoint(world, w_, h_);
   }
 
-  // A HUD-like overlay camera on layer 5, drawn after the world with a depth-only clear, far off
-  // to the side; what it shows goes below the returned node, on layer 5.
-  SceneNode& addOverlay() {
-    SceneNode& hud = engine_->scene().createNode("Hud");
-    hud.setLayer(5);
-    hud.setLocalPosition({500, 0, 0});
-    auto& overlay = hud.addComponent<Camera>();
-    overlay.setDepth(1);
-    overlay.setCullingMask(1 << 5);
-    overlay.setClearDepthOnly(true);
-    return hud;
-  }
-
   std::unique_ptr<ScreenRenderer> screen_;
 };
 
@@ -355,7 +342,13 @@ TEST_F(RenderFrameTest, AnOpaquePanelOverTheWholeScreenHidesTheSceneBehindIt) {
   SceneNode& box = engine_->scene().createNode("Box");
   box.setLocalPosition({0, 0, 10});
   box.addComponent<MeshRenderer>().color = {1, 0, 0};
-  SceneNode& hud = addOverlay();
+  SceneNode& hud = engine_->scene().createNode("Hud");
+  hud.setLayer(5);
+  hud.setLocalPosition({500, 0, 0});
+  auto& overlay = hud.addComponent<Camera>();
+  overlay.setDepth(1);
+  overlay.setCullingMask(1 << 5);
+  overlay.setClearDepthOnly(true);
   camNode.getComponent<Camera>()->setCullingMask(~(1 << 5));
   SceneNode& panel = engine_->scene().createNode("Panel", &hud);
   panel.setLayer(5);
@@ -378,70 +371,6 @@ TEST_F(RenderFrameTest, AnOpaquePanelOverTheWholeScreenHidesTheSceneBehindIt) {
     EXPECT_EQ(renderer_->instancesDrawn(), c.hides ? 1 : 2);
     // The panel covers the box in the middle either way.
     EXPECT_FALSE(reddish(f.at(w_ / 2, h_ / 2)));
-  }
-}
-
-// A menu's opaque panel keeps the world from being shaded where it will cover it, and the frame
-// stays what it was with the world drawn in full under it: no gap along the panel's slanted
-// edges, the world around it and through a see-through plate, and at a smaller scene scale
-// (whose stretched picture is not the overlay's pixels) the world drawn in full.
-TEST_F(RenderFrameTest, AnOverlaysOpaquePanelLeavesTheFrameAsItWasWithTheWorldDrawnInFull) {
-  SceneNode& camNode = engine_->scene().createNode("Cam");
-  camNode.setLocalPosition({0, 3, -8});
-  camNode.setLocalEulerAngles({15, 0, 0});
-  auto& world = camNode.addComponent<Camera>();
-  world.setClearColor(Vec3{0.2f, 0.4f, 0.8f});
-  world.setCullingMask(~(1 << 5));
-  Lighting& light = renderer_->lighting();
-  light.sky = true;
-  light.fogStart = 20;
-  light.fogEnd = 60;
-  engine_->renderSettings().fog = true;
-  SceneNode& ground = engine_->scene().createNode("Ground");
-  ground.setLocalScale({40, 1, 40});
-  ground.addComponent<MeshRenderer>().shape = MeshShape::Plane;
-  SceneNode& box = engine_->scene().createNode("Box");
-  box.setLocalPosition({0, 1, 2});
-  box.setLocalScale({3, 2, 2});
-  box.addComponent<MeshRenderer>().color = {1, 0, 0};
-
-  SceneNode& hud = addOverlay();
-  struct Plate {
-    Vec3 at, scale;
-    float tilt, alpha;
-  };
-  for (const Plate& p : {Plate{{-0.6f, 0.2f, 5}, {2.2f, 1.4f, 0.1f}, 20, 1.0f},
-                         Plate{{1.6f, -0.4f, 5}, {1.2f, 1.2f, 0.1f}, 0, 0.5f}}) {
-    SceneNode& plate = engine_->scene().createNode("Plate", &hud);
-    plate.setLayer(5);
-    plate.setLocalPosition(p.at);
-    plate.setLocalScale(p.scale);
-    plate.setLocalEulerAngles({0, 0, p.tilt});
-    auto& face = plate.addComponent<MeshRenderer>();
-    face.color = {0.1f, 0.1f, 0.2f};
-    face.alpha = p.alpha;
-  }
-
-  std::string error;
-  std::unique_ptr<Renderer> reference = Renderer::create(error);
-  ASSERT_NE(reference, nullptr) << error;
-  reference->setFramebufferSize(w_, h_);
-  reference->lighting() = light;
-  reference->setOverlaysOcclude(false);
-  for (float scale : {1.0f, 0.5f}) {
-    SCOPED_TRACE(scale);
-    renderer_->setSceneScale(scale);
-    reference->setSceneScale(scale);
-    engine_->runFrame(1.0 / 60.0);
-    const Frame occluded = readFrame();
-    occluded.save(scale < 1 ? "overlay_occludes_50.png" : "overlay_occludes.png");
-    const int calls = renderer_->drawCalls();
-    reference->render(*engine_);
-    const Frame full = readFrame();
-    EXPECT_EQ(occluded.pixelsApart(full, 0), 0);
-    // The opaque panel is drawn once more, into the depth only, where the world is not scaled.
-    EXPECT_EQ(calls, reference->drawCalls() + (scale < 1 ? 0 : 1));
-    EXPECT_GT(occluded.count(reddish), 200) << "the box is not seen beside the panels";
   }
 }
 
