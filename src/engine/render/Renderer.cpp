@@ -985,8 +985,14 @@ struct Renderer::Impl {
       const MeshItem& it = items[i];
       if (!cam.seesLayer(it.layer)) continue;
       if (!view.reaches(it.center, it.radius)) continue;
-      const float near = std::max((it.center - eye).magnitude() - it.radius, 0.0f);
       const bool transparent = ((it.key >> kDepthBits) & kBlendedBit) != 0;
+      // A box's bounding sphere says little of how near a long, flat or tall one comes, and
+      // boxes are most of the street: they are ordered by their own nearest point.
+      const bool box =
+          ((it.key >> (8 + kDepthBits)) & 0xFFFFFFFFull) == static_cast<uint64_t>(MeshShape::Box);
+      const float near = box && !transparent
+                             ? boxDistance(it.instance, eye)
+                             : std::max((it.center - eye).magnitude() - it.radius, 0.0f);
       const uint64_t depth = transparent ? 0 : static_cast<uint64_t>(near * depthScale);
       uint64_t key = it.key;
       if (near >= coarseFrom * it.radius) key = coarseKey(key);
@@ -1024,6 +1030,23 @@ struct Renderer::Impl {
               [](const Draw& a, const Draw& b) {
                 return a.nearest != b.nearest ? a.nearest < b.nearest : a.mesh < b.mesh;
               });
+  }
+
+  // How far the eye is from the nearest point of the unit box the column-major matrix `m`
+  // places (0 inside it); a box flattened to nothing, which has no inverse, by its centre.
+  static float boxDistance(const float* m, Vec3 eye) {
+    const Vec3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]},
+        t{m[12], m[13], m[14]};
+    const Vec3 n0 = Vec3::cross(c1, c2), n1 = Vec3::cross(c2, c0), n2 = Vec3::cross(c0, c1);
+    const float det = Vec3::dot(c0, n0);
+    const Vec3 d = eye - t;
+    // The eye in the box's own space: the rows of the inverse are the cofactors over det.
+    Vec3 local{0, 0, 0};
+    if (std::abs(det) > 1e-12f)
+      local = Vec3{Vec3::dot(n0, d), Vec3::dot(n1, d), Vec3::dot(n2, d)} / det;
+    local = {std::clamp(local.x, -0.5f, 0.5f), std::clamp(local.y, -0.5f, 0.5f),
+             std::clamp(local.z, -0.5f, 0.5f)};
+    return (t + c0 * local.x + c1 * local.y + c2 * local.z - eye).magnitude();
   }
 
   // An item key with the fine cylinder or sphere swapped for its coarse copy.
