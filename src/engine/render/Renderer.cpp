@@ -1,10 +1,11 @@
 // The GL side of drawing. Once a frame: one walk over the scene gathers meshes, labels and
 // cameras, reading the nodes' kept world matrices; each camera keeps the meshes inside its view
 // (and nearer than the fog's end), sorted by mesh and material into one instanced call a group,
-// opaque groups front to back; a pass is skipped when a later one's opaque panel covers the
-// screen. Every instance and glyph of the frame goes to the GPU in one upload each. Models from
-// glTF files draw through the same instanced path, one group a primitive; skinned ones draw one
-// call each with their joint matrices. Work lists keep their capacity, so a running scene
+// opaque groups front to back; closed primitives draw only their faces towards the eye, and far
+// cylinders and spheres a coarse copy; a pass is skipped when a later one's opaque panel covers
+// the screen. Every instance and glyph of the frame goes to the GPU in one upload each. Models
+// from glTF files draw through the same instanced path, one group a primitive; skinned ones draw
+// one call each with their joint matrices. Work lists keep their capacity, so a running scene
 // allocates nothing here.
 #include "engine/render/Renderer.h"
 
