@@ -148,16 +148,21 @@ TEST_F(AnimatorTest, APlaceInTheClipIsWrappedWhenLoopingAndClampedOtherwise) {
   }
 }
 
-// With nothing drawn, a looping state's frames may be played only when asked for; whatever is
-// asked (the place in the clip, a fade taking over from it, the pose once drawn again) must come
-// out to the bit as if every frame had been played, through changes of speed and frame length.
-TEST_F(AnimatorTest, UndrawnLoopsAnswerAsIfEveryFrameWerePlayed) {
-  const json controller = {
+// Two looping states of different lengths, the first the default.
+json twoLoops() {
+  return {
       {"clips",
        {clip("swing", 0.7f, {track("", "position", {key(0, {0, 0, 0}), key(0.7f, {10, 0, 0})})}),
         clip("move", 1.3f, {track("", "position", {key(0, {20, 0, 0}), key(1.3f, {30, 0, 0})})})}},
       {"states", {state("swing", "swing", true), state("move", "move", true)}},
       {"default", "swing"}};
+}
+
+// With nothing drawn, a looping state's frames may be played only when asked for; whatever is
+// asked (the place in the clip, a fade taking over from it, the pose once drawn again) must come
+// out to the bit as if every frame had been played, through changes of speed and frame length.
+TEST_F(AnimatorTest, UndrawnLoopsAnswerAsIfEveryFrameWerePlayed) {
+  const json controller = twoLoops();
   const auto play = [&](bool drawn) {
     engine_->renderSettings().posesShown = drawn;
     loadRunner(controller);
@@ -189,12 +194,7 @@ TEST_F(AnimatorTest, UndrawnLoopsAnswerAsIfEveryFrameWerePlayed) {
 // happens to it while it is out (switched off, its node put away, a new speed, a pose put back,
 // a move in its clip, a longer frame) must leave it answering exactly as one played every frame.
 TEST_F(AnimatorTest, UndrawnLoopsStayExactThroughChangesWhileTheyAreNotCalled) {
-  const json controller = {
-      {"clips",
-       {clip("swing", 0.7f, {track("", "position", {key(0, {0, 0, 0}), key(0.7f, {10, 0, 0})})}),
-        clip("move", 1.3f, {track("", "position", {key(0, {20, 0, 0}), key(1.3f, {30, 0, 0})})})}},
-      {"states", {state("swing", "swing", true), state("move", "move", true)}},
-      {"default", "swing"}};
+  const json controller = twoLoops();
   struct Case {
     const char* what;
     std::function<void()> change;
