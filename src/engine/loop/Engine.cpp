@@ -65,7 +65,9 @@ void Engine::runFrame(double realSeconds) {
   }
   noteFrameTerms();
   scene_->forEachFrameHook([terms = frameTerms_](Component& c) {
-    if (!c.sleepThroughFrame(terms)) guardHook(&c, "frame", [&c] { c.update(); });
+    if (c.sleepThroughFrame(terms)) return false;
+    guardHook(&c, "frame", [&c] { c.update(); });
+    return true;
   });
   scheduler_.runDue(clock_.timeExact());
   for (EngineSystem* s : systems_) s->render(*this);
