@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +87,10 @@ struct ScreenRenderer::Impl {
 
   // Drawing; absent in pointer-only mode.
   ImGuiContext* imgui = nullptr;
+  // The frame (the clock's count) and size coversScreen laid the controls out for, so that the
+  // drawing of the same frame takes that layout instead of making it again; none when unset.
+  uint64_t laidOutFrame = UINT64_MAX;
+  int laidOutW = 0, laidOutH = 0;
   ImFont* font = nullptr;
   GLuint program = 0, vao = 0, vbo = 0, ibo = 0, fontTexture = 0;
   GLint uProjection = -1, uTexture = -1;
@@ -580,8 +585,11 @@ void ScreenRenderer::afterInput(Engine& engine) {
 bool ScreenRenderer::coversScreen(Engine& engine, int width, int height) {
   Impl& r = *impl_;
   if (!r.imgui || width <= 0 || height <= 0) return false;
-  // The same layout the frame's drawing makes (render() makes it again from the start).
+  // The layout the frame's drawing then takes: nothing changes the scene in between.
   r.layOut(engine.scene(), width, height);
+  r.laidOutFrame = engine.clock().frameCount();
+  r.laidOutW = width;
+  r.laidOutH = height;
   auto whole = [&](const ScreenRect& rect) {
     return rect.min.x <= 0 && rect.min.y <= 0 && rect.max().x >= static_cast<float>(width) &&
            rect.max().y >= static_cast<float>(height);
@@ -604,7 +612,9 @@ void ScreenRenderer::render(Engine& engine) {
   const int w = r.framebufferW > 0 ? r.framebufferW : engine.input().screenWidth();
   const int h = r.framebufferH > 0 ? r.framebufferH : engine.input().screenHeight();
   if (w <= 0 || h <= 0) return;
-  r.layOut(engine.scene(), w, h);
+  if (r.laidOutFrame != engine.clock().frameCount() || r.laidOutW != w || r.laidOutH != h)
+    r.layOut(engine.scene(), w, h);
+  r.laidOutFrame = UINT64_MAX;
   r.findModal();
   r.handlePointer(engine, w, h);
   if (!r.imgui) return;
