@@ -346,15 +346,13 @@ struct TrackPilot::Impl {
   }
 
   // ---- ground and pits ----------------------------------------------------------------
-  bool probeGround(float u, int lane, float& y) {
+  // Whether there is ground under the lane at u; only hit or miss counts.
+  bool probeGround(float u, int lane) {
     Vec3 p;
     if (!lanePoint(u, -kLaneWidth * static_cast<float>(lane), p)) return true;
-    engine::RayHit hit;
     ++counters.casts;
-    const bool solid = eng->physics()->lineCast({p.x, groundY + 40.0f, p.z},
-                                                {p.x, groundY - 100.0f, p.z}, hit, kGroundMask);
-    if (solid) y = hit.point.y;
-    return solid;
+    return eng->physics()->lineHits({p.x, groundY + 40.0f, p.z}, {p.x, groundY - 100.0f, p.z},
+                                    kGroundMask);
   }
 
   void scanGround(float uTo) {
@@ -367,15 +365,13 @@ struct TrackPilot::Impl {
       }
       while (g.probedTo + kGroundSpacing <= uTo) {
         const float u = g.probedTo + kGroundSpacing;
-        float y = groundY;
-        const bool solid = probeGround(u, lane, y);
+        const bool solid = probeGround(u, lane);
         if (solid != g.lastSolid) {
           // The edge lies between the two probes: halve down to about a unit.
           float a = g.probedTo, b = u;
           for (int k = 0; k < 4; ++k) {
             const float m = 0.5f * (a + b);
-            float my;
-            (probeGround(m, lane, my) == g.lastSolid ? a : b) = m;
+            (probeGround(m, lane) == g.lastSolid ? a : b) = m;
           }
           if (!solid) {
             Hole& h = g.holes[static_cast<size_t>(g.count % kMaxHoles)];
