@@ -150,6 +150,9 @@ struct Body {
   bool inWorld = false;
   // Placement, shape or layer changed since the last narrowphase (then on the moved list).
   bool moved = false;
+  // The node of the strip's tree whose triangle a yes/no cast last hit (-1: none yet). The
+  // next probe along the same lane mostly hits it or one a few nodes on.
+  int lastHitNode = -1;
 };
 
 class LayerRayCallback;
@@ -732,12 +735,14 @@ class FirstTriangleHit : public btTriangleRaycastCallback {
 
 // Whether the segment hits a triangle of the mesh, as Bullet's ray test of the mesh would
 // answer: the same ray in the mesh's unscaled frame, the same walk of its quantized tree with
-// the same bounds tests in the same order, the same triangle test; only the walk leaves off
-// at the first triangle hit instead of going on for a closer one. nullopt for a tree that is
-// not quantized (the caller asks Bullet then).
+// the same bounds tests, the same triangle test; only the walk leaves off at the first
+// triangle hit instead of going on for a closer one. A leaf that passes the bounds tests is
+// one the walk reaches (each node above it holds its bounds, and rounding keeps that order),
+// so the leaves near `lastHit` are tried first, and the walk made only when none of them is
+// hit. nullopt for a tree that is not quantized (the caller asks Bullet then).
 std::optional<bool> meshHitBy(const btCollisionObject& object,
                               const btScaledBvhTriangleMeshShape& scaled, const btVector3& from,
-                              const btVector3& to) {
+                              const btVector3& to, int& lastHit) {
   auto* shape = static_cast<btBvhTriangleMeshShape*>(
       const_cast<btScaledBvhTriangleMeshShape&>(scaled).getChildShape());
   btOptimizedBvh* bvh = shape->getOptimizedBvh();
@@ -765,24 +770,18 @@ std::optional<bool> meshHitBy(const btCollisionObject& object,
   if (nodes.size() == 0) return false;
   // The root's escape index is the number of nodes in use (the array holds a spare one).
   const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+  auto onRay = [&](const btQuantizedBvhNode& node) {
+    if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node.m_quantizedAabbMin,
+                                               node.m_quantizedAabbMax))
+      return false;
+    const btVector3 bounds[2] = {bvh->unQuantize(node.m_quantizedAabbMin),
+                                 bvh->unQuantize(node.m_quantizedAabbMax)};
+    btScalar param = 1.0;
+    return btRayAabb2(a, dir, signs, bounds, param, 0.0f, lambdaMax);
+  };
   btStridingMeshInterface& mesh = *shape->getMeshInterface();
   FirstTriangleHit triangleTest(a, b);
-  for (int i = 0; i < end;) {
-    const btQuantizedBvhNode& node = nodes[i];
-    bool onRay = false;
-    if (testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node.m_quantizedAabbMin,
-                                              node.m_quantizedAabbMax)) {
-      const btVector3 bounds[2] = {bvh->unQuantize(node.m_quantizedAabbMin),
-                                   bvh->unQuantize(node.m_quantizedAabbMax)};
-      btScalar param = 1.0;
-      onRay = btRayAabb2(a, dir, signs, bounds, param, 0.0f, lambdaMax);
-    }
-    if (!node.isLeafNode()) {
-      i += onRay ? 1 : node.getEscapeIndex();
-      continue;
-    }
-    ++i;
-    if (!onRay) continue;
+  auto triangleHit = [&](const btQuantizedBvhNode& node) {
     const unsigned char* vertexBase;
     int vertexCount, stride, indexStride, faceCount;
     PHY_ScalarType vertexType, indexType;
@@ -809,7 +808,32 @@ std::optional<bool> meshHitBy(const btCollisionObject& object,
     }
     triangleTest.processTriangle(triangle, part, node.getTriangleIndex());
     mesh.unLockReadOnlyVertexBase(part);
-    if (triangleTest.hit) return true;
+    return triangleTest.hit;
+  };
+
+  constexpr int kNearNodes = 12;
+  if (lastHit >= 0 && lastHit < end) {
+    const int last = std::min(end, lastHit + kNearNodes + 1);
+    for (int i = std::max(0, lastHit - kNearNodes); i < last; ++i) {
+      const btQuantizedBvhNode& node = nodes[i];
+      if (node.isLeafNode() && onRay(node) && triangleHit(node)) {
+        lastHit = i;
+        return true;
+      }
+    }
+  }
+  for (int i = 0; i < end;) {
+    const btQuantizedBvhNode& node = nodes[i];
+    const bool reached = onRay(node);
+    if (!node.isLeafNode()) {
+      i += reached ? 1 : node.getEscapeIndex();
+      continue;
+    }
+    if (reached && triangleHit(node)) {
+      lastHit = i;
+      return true;
+    }
+    ++i;
   }
   return false;
 }
@@ -835,7 +859,7 @@ bool PhysicsWorld::Impl::hits(Vec3 from, Vec3 to, uint32_t layerMask) {
     if (!((layerMask >> b.layer) & 1u) || !b.collider ||
         !segmentMeetsBox(btFrom, btTo, b.boundsMin, b.boundsMax))
       continue;
-    const std::optional<bool> hit = meshHitBy(b.object, *b.scaledMesh, btFrom, btTo);
+    const std::optional<bool> hit = meshHitBy(b.object, *b.scaledMesh, btFrom, btTo, b.lastHitNode);
     if (!hit) {
       RayHit full;
       return cast(from, to, full, layerMask);
