@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "engine/loop/Engine.h"
@@ -88,6 +89,13 @@ constexpr int kHorizon = 64;       // steps looked ahead
 constexpr int kLatestAction = 52;  // an action is tried at most this many steps from now
 constexpr int kVerifyEvery = 8;    // steps between checks of a kept answer
 constexpr int kCoinReach = 260;    // units ahead within which coins draw the runner
+
+bool sameBits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool sameBits(Vec3 a, Vec3 b) {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
 
 struct PathSample {
   int64_t index = -1;  // u / kSampleSpacing of this sample; -1 empty
@@ -214,6 +222,20 @@ struct TrackPilot::Impl {
   std::array<StepNote, kHorizon> baselineSteps{};
   std::array<int16_t, kHorizon + 1> baselineOutcome{};
   int baselineKnownTo = kHorizon;
+  // Everything besides the runner's state that the baseline's steps were worked out with, and
+  // the step its state 0 stands at. Seen boxes change only by `blockersEpoch`; pits and new
+  // boxes mark the pilot dirty; the path, the ground probed and the obstacles scanned only
+  // grow further ahead.
+  struct StepInputs {
+    float groundY = 0, dt = 0, nextLength = 0;
+    int duckSteps = 0;
+    Vec3 frontHalf, sideHalf;
+    game::RunnerRules rules;
+    uint64_t blockersEpoch = 0;
+  };
+  StepInputs baselineInputs;
+  int64_t baselineAt = -1;  // -1: no baseline to go on from
+  uint64_t blockersEpoch = 0;
   // Whether the sensors at half size touch a box where the baseline stands after a step:
   // -1 not asked yet, else 0 or 1.
   std::array<int8_t, kHorizon> halvedTouch{};
@@ -262,6 +284,8 @@ struct TrackPilot::Impl {
     wantedLane = 2;
     plan = Plan{};
     dirty = true;
+    baselineAt = -1;
+    ++blockersEpoch;
     lastU = -1;
     duckSeenAt = -1;
     wasDucking = false;
@@ -447,6 +471,8 @@ struct TrackPilot::Impl {
       dirty = true;
     }
     Blocker& b = blockers[static_cast<size_t>(k)];
+    if (b.node != &node || !sameBits(b.box.lo, box.lo) || !sameBits(b.box.hi, box.hi))
+      ++blockersEpoch;
     b.node = &node;
     b.placedAt = node.position();
     b.box = box;
@@ -501,6 +527,7 @@ struct TrackPilot::Impl {
       widestBlocker = std::max(widestBlocker, b.box.hi.x - b.box.lo.x);
       blockers[static_cast<size_t>(kept++)] = b;
     }
+    if (kept != blockerCount) ++blockersEpoch;
     blockerCount = kept;
   }
 
@@ -978,21 +1005,82 @@ struct TrackPilot::Impl {
     return known != 0;
   }
 
-  void runBaseline(const Runner& now) {
+  StepInputs stepInputs() const {
+    return {groundY, dt, nextLength, duckSteps, frontHalf, sideHalf, rules, blockersEpoch};
+  }
+
+  static bool sameInputs(const StepInputs& a, const StepInputs& b) {
+    return sameBits(a.groundY, b.groundY) && sameBits(a.dt, b.dt) &&
+           sameBits(a.nextLength, b.nextLength) && a.duckSteps == b.duckSteps &&
+           sameBits(a.frontHalf, b.frontHalf) && sameBits(a.sideHalf, b.sideHalf) &&
+           sameBits(a.rules.startingWalkSpeed, b.rules.startingWalkSpeed) &&
+           sameBits(a.rules.endingWalkSpeed, b.rules.endingWalkSpeed) &&
+           sameBits(a.rules.walkAcceleration, b.rules.walkAcceleration) &&
+           sameBits(a.rules.jumpPush, b.rules.jumpPush) &&
+           sameBits(a.rules.strafeSpeed, b.rules.strafeSpeed) &&
+           a.rules.laneSteering == b.rules.laneSteering && a.blockersEpoch == b.blockersEpoch;
+  }
+
+  // The same state in every field a step reads before writing it: all but the position in the
+  // world and its direction (each step works them out anew from the distance along the path)
+  // and the hint of the first box near him.
+  static bool sameStepState(const Runner& a, const Runner& b) {
+    const game::RunnerState &m = a.m, &n = b.m;
+    return sameBits(m.forwardSpeed, n.forwardSpeed) && sameBits(m.walkSpeed, n.walkSpeed) &&
+           sameBits(m.forwardAcceleration, n.forwardAcceleration) &&
+           sameBits(m.jumpForwardFactor, n.jumpForwardFactor) && sameBits(m.strafe, n.strafe) &&
+           sameBits(m.lateralOffset, n.lateralOffset) &&
+           sameBits(m.upwardVelocity, n.upwardVelocity) && sameBits(m.height, n.height) &&
+           sameBits(m.groundY, n.groundY) && sameBits(m.lastGroundY, n.lastGroundY) &&
+           m.inAir == n.inAir && m.inJump == n.inJump && m.jumpFlag == n.jumpFlag &&
+           m.dive == n.dive && sameBits(a.d, b.d) && sameBits(a.L, b.L) &&
+           sameBits(a.base, b.base) && a.patch == b.patch && a.lane == b.lane &&
+           a.lastLane == b.lastLane && a.queuedJump == b.queuedJump &&
+           a.queuedDuck == b.queuedDuck && a.duckGap == b.duckGap &&
+           a.halvedSteps == b.halvedSteps && sameBits(a.y, b.y);
+  }
+
+  // The baseline from the runner's state `now` at step `at`. When the runner stands where the
+  // last baseline foresaw him a few steps on, and nothing it was worked out with has changed,
+  // its steps from there come out the same: they are moved up, and only the steps past what
+  // it foresaw are run. `clean`: nothing was seen or done since that baseline.
+  void runBaseline(const Runner& now, int64_t at, bool clean) {
     for (auto& lane : tails) lane.fill(kTailUnknown);
     halvedTouch.fill(-1);
     duckParted.fill(kTailUnknown);
-    baseline[0] = now;
+    const StepInputs inputs = stepInputs();
+    const int64_t shift = at - baselineAt;
+    int from = 0;
+    if (shortcuts && clean && baselineAt >= 0 && shift > 0 && shift < baselineKnownTo &&
+        sameInputs(inputs, baselineInputs) &&
+        sameStepState(now, baseline[static_cast<size_t>(shift)])) {
+      const int j = static_cast<int>(shift);
+      std::copy(baseline.begin() + j, baseline.end(), baseline.begin());
+      std::copy(baselineSteps.begin() + j, baselineSteps.end(), baselineSteps.begin());
+      from = baselineKnownTo - j;
+    } else {
+      baseline[0] = now;
+    }
+    baselineAt = at;
+    baselineInputs = inputs;
     bool known = true;
-    baselineFail = kHorizon;
-    baselineKnownTo = kHorizon;
-    for (int k = 0; k < kHorizon; ++k) {
+    for (int k = from; k < kHorizon; ++k) {
       Runner& next = baseline[static_cast<size_t>(k + 1)];
       next = baseline[static_cast<size_t>(k)];
       if (!known) continue;
-      if (!step(next, known, &baselineSteps[static_cast<size_t>(k)]) && baselineFail == kHorizon)
+      step(next, known, &baselineSteps[static_cast<size_t>(k)]);
+    }
+    baselineFail = kHorizon;
+    baselineKnownTo = kHorizon;
+    for (int k = 0; k < kHorizon; ++k) {
+      const StepEnd end = baselineSteps[static_cast<size_t>(k)].end;
+      if (end == StepEnd::LeftSeen) {
+        baselineKnownTo = k;
+        break;
+      }
+      if (baselineFail == kHorizon &&
+          (end == StepEnd::FailedBeforePlacing || end == StepEnd::FailedPlacing))
         baselineFail = k;
-      if (!known) baselineKnownTo = k;
     }
     // A run from the baseline's state at a step ends where the baseline next fails, or leaves
     // what was seen.
@@ -1207,9 +1295,10 @@ struct TrackPilot::Impl {
       return a;
     }
     if (!dirty && now - lastVerify < kVerifyEvery) return PilotAction::None;
+    const bool clean = !dirty;
     dirty = false;
     lastVerify = now;
-    runBaseline(r);
+    runBaseline(r, now, clean);
     if (plan.action != PilotAction::None) {
       const int k = static_cast<int>(plan.step - now);
       // Given after the baseline's failure the answer comes too late, whatever the run from
