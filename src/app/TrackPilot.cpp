@@ -5,8 +5,9 @@
 // by running the runner's motion rules forward against what was seen; the best answer is kept
 // and given at its step, and checked again whenever something new is seen. Runs that differ
 // from the baseline (the run with no action) only in what the motion rules never read, a duck
-// on the ground or a lane change over the same ground, are read off the baseline's steps, and
-// candidates that cannot beat the answer in hand are not run at all.
+// on the ground or a lane change over the same ground, are read off the baseline's steps, a
+// baseline whose start the last one foresaw goes on from it, and candidates that cannot beat
+// the answer in hand are not run at all.
 #include "app/TrackPilot.h"
 
 #include <algorithm>
@@ -222,20 +223,29 @@ struct TrackPilot::Impl {
   std::array<StepNote, kHorizon> baselineSteps{};
   std::array<int16_t, kHorizon + 1> baselineOutcome{};
   int baselineKnownTo = kHorizon;
-  // Everything besides the runner's state that the baseline's steps were worked out with, and
-  // the step its state 0 stands at. Seen boxes change only by `blockersEpoch`; pits and new
-  // boxes mark the pilot dirty; the path, the ground probed and the obstacles scanned only
-  // grow further ahead.
+  // The numbers besides the runner's state that the baseline's steps were worked out with,
+  // and the step its state 0 stands at.
   struct StepInputs {
     float groundY = 0, dt = 0, nextLength = 0;
     int duckSteps = 0;
     Vec3 frontHalf, sideHalf;
     game::RunnerRules rules;
-    uint64_t blockersEpoch = 0;
   };
   StepInputs baselineInputs;
   int64_t baselineAt = -1;  // -1: no baseline to go on from
-  uint64_t blockersEpoch = 0;
+  // What of the seen track changed since the baseline was worked out: the x extent of the
+  // boxes kept, changed or let go of, and the least u from which a pit's change reaches (the
+  // path, the ground probed and the obstacles scanned only grow further ahead). A step the
+  // changes cannot reach comes out the same.
+  struct SeenChanges {
+    float boxesLoX = INFINITY, boxesHiX = -INFINITY;
+    float pitsFromU = INFINITY;
+    void box(const Box& b) {
+      boxesLoX = std::min(boxesLoX, b.lo.x);
+      boxesHiX = std::max(boxesHiX, b.hi.x);
+    }
+  };
+  SeenChanges changed;
   // Whether the sensors at half size touch a box where the baseline stands after a step:
   // -1 not asked yet, else 0 or 1.
   std::array<int8_t, kHorizon> halvedTouch{};
@@ -285,7 +295,6 @@ struct TrackPilot::Impl {
     plan = Plan{};
     dirty = true;
     baselineAt = -1;
-    ++blockersEpoch;
     lastU = -1;
     duckSeenAt = -1;
     wasDucking = false;
@@ -397,12 +406,17 @@ struct TrackPilot::Impl {
             const float m = 0.5f * (a + b);
             (probeGround(m, lane) == g.lastSolid ? a : b) = m;
           }
+          // What holeAt answers changes from here on (a forgotten pit: over its length).
           if (!solid) {
             Hole& h = g.holes[static_cast<size_t>(g.count % kMaxHoles)];
+            if (g.count >= kMaxHoles)
+              changed.pitsFromU = std::min(changed.pitsFromU, h.u0 - kHoleMargin);
+            changed.pitsFromU = std::min(changed.pitsFromU, a - kHoleMargin);
             h.u0 = a;
             h.u1 = INFINITY;
             ++g.count;
           } else if (g.count > 0) {
+            changed.pitsFromU = std::min(changed.pitsFromU, b);
             g.holes[static_cast<size_t>((g.count - 1) % kMaxHoles)].u1 = b;
           }
           dirty = true;
@@ -471,8 +485,12 @@ struct TrackPilot::Impl {
       dirty = true;
     }
     Blocker& b = blockers[static_cast<size_t>(k)];
-    if (b.node != &node || !sameBits(b.box.lo, box.lo) || !sameBits(b.box.hi, box.hi))
-      ++blockersEpoch;
+    if (b.node != &node) {
+      changed.box(box);
+    } else if (!sameBits(b.box.lo, box.lo) || !sameBits(b.box.hi, box.hi)) {
+      changed.box(b.box);
+      changed.box(box);
+    }
     b.node = &node;
     b.placedAt = node.position();
     b.box = box;
@@ -522,12 +540,12 @@ struct TrackPilot::Impl {
                          0.01f;
       if (b.box.hi.x < runnerX - 40.0f || moved || !b.node->activeInHierarchy()) {
         if (moved) dirty = true;
+        changed.box(b.box);
         continue;
       }
       widestBlocker = std::max(widestBlocker, b.box.hi.x - b.box.lo.x);
       blockers[static_cast<size_t>(kept++)] = b;
     }
-    if (kept != blockerCount) ++blockersEpoch;
     blockerCount = kept;
   }
 
@@ -1006,7 +1024,7 @@ struct TrackPilot::Impl {
   }
 
   StepInputs stepInputs() const {
-    return {groundY, dt, nextLength, duckSteps, frontHalf, sideHalf, rules, blockersEpoch};
+    return {groundY, dt, nextLength, duckSteps, frontHalf, sideHalf, rules};
   }
 
   static bool sameInputs(const StepInputs& a, const StepInputs& b) {
@@ -1018,7 +1036,7 @@ struct TrackPilot::Impl {
            sameBits(a.rules.walkAcceleration, b.rules.walkAcceleration) &&
            sameBits(a.rules.jumpPush, b.rules.jumpPush) &&
            sameBits(a.rules.strafeSpeed, b.rules.strafeSpeed) &&
-           a.rules.laneSteering == b.rules.laneSteering && a.blockersEpoch == b.blockersEpoch;
+           a.rules.laneSteering == b.rules.laneSteering;
   }
 
   // The same state in every field a step reads before writing it: all but the position in the
@@ -1040,20 +1058,37 @@ struct TrackPilot::Impl {
            a.halvedSteps == b.halvedSteps && sameBits(a.y, b.y);
   }
 
+  // Whether the seen track's changes since the baseline leave its steps from `first` up to
+  // the one that left what was seen as they were: each step looks at the boxes within 20 of
+  // where it puts the runner along x, and at the pits where it puts him along the path.
+  bool changesMiss(int first) const {
+    float loX = INFINITY, hiX = -INFINITY, hiU = -INFINITY;
+    for (int k = first + 1; k <= baselineKnownTo; ++k) {
+      const Runner& r = baseline[static_cast<size_t>(k)];
+      loX = std::min(loX, r.x);
+      hiX = std::max(hiX, r.x);
+      hiU = std::max(hiU, r.u());
+    }
+    return (changed.boxesHiX < loX - 20.0f || changed.boxesLoX > hiX + 20.0f) &&
+           hiU < changed.pitsFromU;
+  }
+
   // The baseline from the runner's state `now` at step `at`. When the runner stands where the
-  // last baseline foresaw him a few steps on, and nothing it was worked out with has changed,
-  // its steps from there come out the same: they are moved up, and only the steps past what
-  // it foresaw are run. `clean`: nothing was seen or done since that baseline.
-  void runBaseline(const Runner& now, int64_t at, bool clean) {
+  // last baseline foresaw him a few steps on, and nothing its steps from there read has
+  // changed, they come out the same: they are moved up, and only the steps past what it
+  // foresaw are run.
+  void runBaseline(const Runner& now, int64_t at) {
     for (auto& lane : tails) lane.fill(kTailUnknown);
     halvedTouch.fill(-1);
     duckParted.fill(kTailUnknown);
     const StepInputs inputs = stepInputs();
     const int64_t shift = at - baselineAt;
     int from = 0;
-    if (shortcuts && clean && baselineAt >= 0 && shift > 0 && shift < baselineKnownTo &&
+    if (shortcuts && baselineAt >= 0 && shift > 0 && shift < baselineKnownTo &&
         sameInputs(inputs, baselineInputs) &&
-        sameStepState(now, baseline[static_cast<size_t>(shift)])) {
+        sameStepState(now, baseline[static_cast<size_t>(shift)]) &&
+        changesMiss(static_cast<int>(shift))) {
+      ++counters.baselinesCarried;
       const int j = static_cast<int>(shift);
       std::copy(baseline.begin() + j, baseline.end(), baseline.begin());
       std::copy(baselineSteps.begin() + j, baselineSteps.end(), baselineSteps.begin());
@@ -1061,6 +1096,7 @@ struct TrackPilot::Impl {
     } else {
       baseline[0] = now;
     }
+    changed = SeenChanges{};
     baselineAt = at;
     baselineInputs = inputs;
     bool known = true;
@@ -1295,10 +1331,9 @@ struct TrackPilot::Impl {
       return a;
     }
     if (!dirty && now - lastVerify < kVerifyEvery) return PilotAction::None;
-    const bool clean = !dirty;
     dirty = false;
     lastVerify = now;
-    runBaseline(r, now, clean);
+    runBaseline(r, now);
     if (plan.action != PilotAction::None) {
       const int k = static_cast<int>(plan.step - now);
       // Given after the baseline's failure the answer comes too late, whatever the run from
