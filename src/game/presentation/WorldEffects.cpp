@@ -159,7 +159,10 @@ void WorldEffects::coinTaken(engine::Vec3 at) {
   ++coinsSeen_;
   emitAt(*sparkles_, kCoinSparkle, at);
   takenCoinAt_ = at;
-  takenCoinAge_ = 0;
+  // A coin the magnet pulls in is seen flying to the runner on its own; a second coin rising
+  // from him at the same moment would make one catch look like two.
+  const bool pulledIn = powerups_ && powerups_->isPowerupActive(PowerUps::Magnetism);
+  if (!pulledIn) takenCoinAge_ = 0;
   coinText_->setPosition(at);
   coinLabel_->setVisible(true);
   coinTextAge_ = 0;
