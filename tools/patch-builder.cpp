@@ -224,6 +224,9 @@ constexpr float kLotPiece = 300.0f;     // length of one lot piece
 constexpr float kLotBottom = -1.0f;     // lots are slabs from here up to the ground at 0
 constexpr float kRiverTop = -0.8f;      // the water's surface, just under the banks
 constexpr float kDeckClearance = 6.0f;  // no building stands closer than this to a deck's ends
+// A pit's floor: a runner who falls in sinks about 7 a second for the 3 to 4 seconds until the
+// run is over, so he stays above it.
+constexpr float kPitFloor = -64.0f;
 
 // Window grids by (columns, rows), each a template of its own so that all copies share one mesh.
 struct WindowGrid {
@@ -507,9 +510,23 @@ struct Street {
     const float from = parameterAtX(record, r.from) * length;
     const float to = parameterAtX(record, r.to) * length;
     const Frame f = frame((from + to) * 0.5f);
-    // A dark shaft below the gap: its top well under the road reads as the drop.
-    box("PitDrop_", f.at(0, 0, -9.0f), {to - from + 0.4f, 14.0f, kHalfWidth * 2.0f}, f.yaw,
-        {0.05f, 0.05f, 0.07f});
+    // A dark shaft below the gap, open at the top so that a runner who fell in can be seen
+    // at its bottom: its floor lies deeper than he sinks before the run is over, and its four
+    // walls stand on the floor and reach up to just under the road.
+    const Vec3 shaft{0.05f, 0.05f, 0.07f};
+    const float span = to - from + 2.0f;
+    box("PitDrop_", f.at(0, 0, kPitFloor - 1.0f), {span, 2.0f, kHalfWidth * 2.0f + 2.0f}, f.yaw,
+        shaft);
+    const float wallHeight = -0.05f - kPitFloor;
+    const float wallMid = kPitFloor + wallHeight * 0.5f;
+    for (int side : {1, -1})
+      box("PitWall_", f.at(0, side * (kHalfWidth + 0.5f), wallMid), {span, wallHeight, 1.0f}, f.yaw,
+          shaft);
+    // The end walls stand just outside the gap, under the road's edges.
+    for (float s : {from - 0.5f, to + 0.5f}) {
+      const Frame g = frame(s);
+      box("PitWall_", g.at(0, 0, wallMid), {1.0f, wallHeight, kHalfWidth * 2.0f}, g.yaw, shaft);
+    }
     // Red and white hazard paint across the road before the edge.
     for (int k = 0; k < 4; ++k) {
       const Frame g = frame(from - 2.0f - 2.0f * k);
