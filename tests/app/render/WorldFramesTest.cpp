@@ -80,24 +80,9 @@ class WorldFrames : public testing_support::GameWindow, public ::testing::WithPa
     EXPECT_LT(app->renderer().drawCalls() + app->screenRenderer().drawCalls(), 100) << moment;
     return s;
   }
-  // The x of the first pit drop ahead of the runner in the current or next patch, or -1.
-  float pitAhead() {
-    auto* patches = scene().find("Player")->getComponent<game::PatchesRandomizer>();
-    const float x = scene().find("Player")->position().x;
-    for (engine::SceneNode* patch : {patches->getCurrentPatch(), patches->getNextPatch()}) {
-      engine::SceneNode* scenery = patch ? patch->find("Scenery") : nullptr;
-      for (size_t b = 0; scenery && b < scenery->childCount(); ++b) {
-        const engine::SceneNode* block = scenery->childAt(b);
-        for (size_t i = 0; i < block->childCount(); ++i) {
-          const engine::SceneNode* n = block->childAt(i);
-          if (n->name().rfind("PitDrop_", 0) == 0 && n->position().x > x) return n->position().x;
-        }
-      }
-    }
-    return -1;
-  }
-  // The floor of the pit around world x `x` in the current or next patch, or null.
-  const engine::SceneNode* pitAround(float x) {
+  // The first pit floor in the current or next patch that `wanted` accepts, or null.
+  const engine::SceneNode* findPitDrop(
+      const std::function<bool(const engine::SceneNode&)>& wanted) {
     auto* patches = scene().find("Player")->getComponent<game::PatchesRandomizer>();
     for (engine::SceneNode* patch : {patches->getCurrentPatch(), patches->getNextPatch()}) {
       engine::SceneNode* scenery = patch ? patch->find("Scenery") : nullptr;
@@ -105,13 +90,24 @@ class WorldFrames : public testing_support::GameWindow, public ::testing::WithPa
         const engine::SceneNode* block = scenery->childAt(b);
         for (size_t i = 0; i < block->childCount(); ++i) {
           const engine::SceneNode* n = block->childAt(i);
-          if (n->name().rfind("PitDrop_", 0) == 0 &&
-              std::fabs(n->position().x - x) < n->localScale().x * 0.5f)
-            return n;
+          if (n->name().rfind("PitDrop_", 0) == 0 && wanted(*n)) return n;
         }
       }
     }
     return nullptr;
+  }
+  // The x of the first pit drop ahead of the runner in the current or next patch, or -1.
+  float pitAhead() {
+    const float x = scene().find("Player")->position().x;
+    const engine::SceneNode* n =
+        findPitDrop([&](const engine::SceneNode& drop) { return drop.position().x > x; });
+    return n ? n->position().x : -1;
+  }
+  // The floor of the pit around world x `x`, or null.
+  const engine::SceneNode* pitAround(float x) {
+    return findPitDrop([&](const engine::SceneNode& drop) {
+      return std::fabs(drop.position().x - x) < drop.localScale().x * 0.5f;
+    });
   }
   // Once a run is lost, the view shows what happened under the game-over panel: the runner
   // (his middle, wherever he lies) below the panel, and the police car on screen no higher
