@@ -31,7 +31,7 @@ constexpr float kTakenCoinRise = 14.0f;  // world units a second
 constexpr float kCoinTextAside = 4.6f;
 constexpr engine::Vec3 kCoinGold{1.0f, 0.82f, 0.2f};
 constexpr engine::Vec3 kCoinRim{0.86f, 0.6f, 0.1f};
-constexpr float kFlashSeconds = 0.35f;
+constexpr float kFlashSeconds = 0.2f;
 // The flash's strength at its start: enough to read as a blow, not so much that the crash it
 // lights up is washed out.
 constexpr float kFlashAlpha = 0.4f;
