@@ -20,6 +20,7 @@ class SceneNode;
 class Template;
 class FieldReadContext;
 class NodeRemap;
+class PackedValue;
 
 // How one field type is read from content, written to JSON and copied between instances.
 struct FieldCodec {
@@ -30,6 +31,9 @@ struct FieldCodec {
   void (*write)(const void* field, nlohmann::json& out);
   // Copies a template's value to a copy; node references inside the copied tree are remapped.
   void (*copy)(const void* from, void* to, const NodeRemap& remap);
+  // Reads the value straight from a packed content file, as `read` would from its JSON; null
+  // for codecs that read a JSON value only (the loader then makes one for them).
+  bool (*readPacked)(const PackedValue& value, void* field, FieldReadContext& ctx) = nullptr;
 };
 
 // The codec of a field type; specialise it for new field types.
