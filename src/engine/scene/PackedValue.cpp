@@ -10,43 +10,6 @@
 
 namespace engine {
 
-namespace packed {
-
-int headExtra(uint8_t tag) {
-  if (tag <= 0xbf || tag >= 0xe0) return 0;  // fixints, fixmaps, fixarrays, fixstrs
-  switch (tag) {
-    case 0xc0:
-    case 0xc2:
-    case 0xc3:
-      return 0;
-    case 0xcc:
-    case 0xd0:
-    case 0xd9:
-      return 1;
-    case 0xcd:
-    case 0xd1:
-    case 0xda:
-    case 0xdc:
-    case 0xde:
-      return 2;
-    case 0xca:
-    case 0xce:
-    case 0xd2:
-    case 0xdb:
-    case 0xdd:
-    case 0xdf:
-      return 4;
-    case 0xcb:
-    case 0xcf:
-    case 0xd3:
-      return 8;
-    default:
-      return -1;
-  }
-}
-
-}  // namespace packed
-
 using packed::Head;
 using packed::headOf;
 using packed::readBigEndian;
@@ -178,8 +141,8 @@ bool checkPackedBody(std::string_view bytes, int maxNesting, PackedValue::Index&
       continue;
     }
     if (p >= end) return false;
-    const int extra = packed::headExtra(*p);
-    if (extra < 0 || end - p < 1 + extra) return false;
+    const uint8_t headBytes = packed::kTags[*p].bytes;
+    if (headBytes == 0 || end - p < headBytes) return false;
     const Head h = headOf(p);
     p += h.bytes;
     if (h.kind == Kind::String && h.count > static_cast<uint64_t>(end - p)) return false;

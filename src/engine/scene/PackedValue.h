@@ -6,6 +6,7 @@
 // keeps them, so a walk meets members in the order a walk of the document would.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
@@ -16,10 +17,11 @@ namespace engine {
 
 namespace packed {
 
+enum class Kind : uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
+
 // The part of a value before its payload: its kind, how many bytes the tag and its length or
 // number take, and for strings their length in bytes, for arrays and objects their element or
 // member count.
-enum class Kind : uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
 struct Head {
   Kind kind;
   uint8_t bytes;
@@ -32,52 +34,64 @@ inline uint64_t readBigEndian(const uint8_t* p, size_t n) {
   return v;
 }
 
-// The bytes after the tag that belong to the head; -1 for a tag the view does not walk.
-int headExtra(uint8_t tag);
+// What a value's first byte says: its kind, and how many bytes its head takes (the tag, then
+// its length or number), or 0 for a tag the view does not walk (binary, extensions).
+struct Tag {
+  Kind kind;
+  uint8_t bytes;
+};
+constexpr std::array<Tag, 256> makeTags() {
+  std::array<Tag, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = {Kind::Null, 0};  // refused unless set below
+  for (int i = 0x00; i <= 0x7f; ++i) t[i] = {Kind::Unsigned, 1};
+  for (int i = 0x80; i <= 0x8f; ++i) t[i] = {Kind::Object, 1};
+  for (int i = 0x90; i <= 0x9f; ++i) t[i] = {Kind::Array, 1};
+  for (int i = 0xa0; i <= 0xbf; ++i) t[i] = {Kind::String, 1};
+  for (int i = 0xe0; i <= 0xff; ++i) t[i] = {Kind::Integer, 1};
+  t[0xc0] = {Kind::Null, 1};
+  t[0xc2] = t[0xc3] = {Kind::Boolean, 1};
+  t[0xca] = {Kind::Float, 5};
+  t[0xcb] = {Kind::Float, 9};
+  t[0xcc] = {Kind::Unsigned, 2};
+  t[0xcd] = {Kind::Unsigned, 3};
+  t[0xce] = {Kind::Unsigned, 5};
+  t[0xcf] = {Kind::Unsigned, 9};
+  t[0xd0] = {Kind::Integer, 2};
+  t[0xd1] = {Kind::Integer, 3};
+  t[0xd2] = {Kind::Integer, 5};
+  t[0xd3] = {Kind::Integer, 9};
+  t[0xd9] = {Kind::String, 2};
+  t[0xda] = {Kind::String, 3};
+  t[0xdb] = {Kind::String, 5};
+  t[0xdc] = {Kind::Array, 3};
+  t[0xdd] = {Kind::Array, 5};
+  t[0xde] = {Kind::Object, 3};
+  t[0xdf] = {Kind::Object, 5};
+  return t;
+}
 
-// Only for a tag headExtra accepts, with its extra bytes in reach.
-inline Head headOf(const uint8_t* p) {
-  const uint8_t tag = *p;
-  if (tag <= 0x7f) return {Kind::Unsigned, 1, 0};
-  if (tag >= 0xe0) return {Kind::Integer, 1, 0};
-  if (tag <= 0x8f) return {Kind::Object, 1, tag & 0x0fu};
-  if (tag <= 0x9f) return {Kind::Array, 1, tag & 0x0fu};
-  if (tag <= 0xbf) return {Kind::String, 1, tag & 0x1fu};
-  switch (tag) {
-    case 0xc0:
-      return {Kind::Null, 1, 0};
-    case 0xc2:
-    case 0xc3:
-      return {Kind::Boolean, 1, 0};
-    case 0xca:
-      return {Kind::Float, 5, 0};
-    case 0xcb:
-      return {Kind::Float, 9, 0};
-    case 0xcc:
-    case 0xcd:
-    case 0xce:
-    case 0xcf:
-      return {Kind::Unsigned, static_cast<uint8_t>(1 + (1 << (tag - 0xcc))), 0};
-    case 0xd0:
-    case 0xd1:
-    case 0xd2:
-    case 0xd3:
-      return {Kind::Integer, static_cast<uint8_t>(1 + (1 << (tag - 0xd0))), 0};
-    case 0xd9:
-      return {Kind::String, 2, p[1]};
-    case 0xda:
-      return {Kind::String, 3, readBigEndian(p + 1, 2)};
-    case 0xdb:
-      return {Kind::String, 5, readBigEndian(p + 1, 4)};
-    case 0xdc:
-      return {Kind::Array, 3, readBigEndian(p + 1, 2)};
-    case 0xdd:
-      return {Kind::Array, 5, readBigEndian(p + 1, 4)};
-    case 0xde:
-      return {Kind::Object, 3, readBigEndian(p + 1, 2)};
-    default:  // 0xdf
-      return {Kind::Object, 5, readBigEndian(p + 1, 4)};
+inline constexpr std::array<Tag, 256> kTags = makeTags();
+
+// Only for a tag the check accepted, with its head in reach.
+[[gnu::always_inline]] inline Head headOf(const uint8_t* p) {
+  const Tag t = kTags[*p];
+  uint64_t count = 0;
+  switch (*p >> 4) {
+    case 0x8:  // fixmap
+    case 0x9:  // fixarray
+      count = *p & 0x0fu;
+      break;
+    case 0xa:  // fixstr
+    case 0xb:
+      count = *p & 0x1fu;
+      break;
+    case 0xd:  // str 8/16/32, array 16/32, map 16/32
+      if (*p >= 0xd9 && *p <= 0xdf) count = readBigEndian(p + 1, t.bytes - 1u);
+      break;
+    default:
+      break;
   }
+  return {t.kind, t.bytes, count};
 }
 
 }  // namespace packed

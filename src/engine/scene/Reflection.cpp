@@ -207,9 +207,13 @@ const FieldCodec& listCodec() {
       [](const void* from, void* to, const NodeRemap& remap) {
         const auto& src = *static_cast<const std::vector<T>*>(from);
         auto& dst = *static_cast<std::vector<T>*>(to);
-        dst.clear();
-        dst.reserve(src.size());
-        for (const auto& e : src) dst.push_back(copyValue(e, remap));
+        if constexpr (std::is_same_v<T, SceneNode*>) {
+          dst.clear();
+          dst.reserve(src.size());
+          for (const auto& e : src) dst.push_back(copyValue(e, remap));
+        } else {
+          dst = src;  // nothing to follow: a template's copies are made by the thousand
+        }
       },
       [](const PackedValue& v, void* f, FieldReadContext& ctx) { return readList<T>(v, f, ctx); }};
   return codec;
