@@ -2,6 +2,7 @@
 // type). The content loader, the tracer and the inspector read and write fields through it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -263,6 +264,12 @@ class ComponentType {
   std::vector<FieldInfo> fields_;
   bool hasFrameHook_ = true;
   bool hasStepHook_ = true;
+  // The execution order a registry last answered for this type, and which registry in which
+  // state (0: none): components are created by the ten thousand when a scene's pools fill,
+  // and the table is keyed by name.
+  friend class ComponentRegistry;
+  mutable int cachedOrder_ = 0;
+  mutable uint64_t cachedOrderStamp_ = 0;
 };
 
 namespace detail {
