@@ -140,6 +140,19 @@ bool checkPackedBody(std::string_view bytes, int maxNesting, PackedValue::Index&
       levels.pop_back();
       continue;
     }
+    if (!level.object) {
+      // Numbers in a row (coordinates, colours, indices) are stepped over in a tight loop.
+      while (level.remaining && p < end) {
+        const packed::Tag t = packed::kTags[*p];
+        if (t.bytes == 0 || t.kind == Kind::String || t.kind == Kind::Array ||
+            t.kind == Kind::Object)
+          break;
+        if (end - p < t.bytes) return false;
+        p += t.bytes;
+        --level.remaining;
+      }
+      if (level.remaining == 0) continue;
+    }
     if (p >= end) return false;
     const uint8_t headBytes = packed::kTags[*p].bytes;
     if (headBytes == 0 || end - p < headBytes) return false;
