@@ -156,11 +156,21 @@ class LayerRayCallback;
 }  // namespace
 
 struct PhysicsWorld::Impl {
-  // Bullet's dispatcher with a way back to the world for the near callback.
+  // Bullet's dispatcher with a way back to the world for the near callback; it also tells the
+  // world of manifolds that come or go, as they change what the step finds touching.
   class Dispatcher : public btCollisionDispatcher {
    public:
     Dispatcher(btCollisionConfiguration* config, Impl* owner)
         : btCollisionDispatcher(config), impl(owner) {}
+    btPersistentManifold* getNewManifold(const btCollisionObject* b0,
+                                         const btCollisionObject* b1) override {
+      impl->rescanManifolds = true;
+      return btCollisionDispatcher::getNewManifold(b0, b1);
+    }
+    void releaseManifold(btPersistentManifold* manifold) override {
+      impl->rescanManifolds = true;
+      btCollisionDispatcher::releaseManifold(manifold);
+    }
     Impl* impl;
   };
 
@@ -191,6 +201,26 @@ struct PhysicsWorld::Impl {
   std::vector<int> movedSlots;  // bodies whose `moved` is set
   // Sorted pair keys: touching after the last step, found this step, newly touching.
   std::vector<uint64_t> touching, current, begun;
+  // The keys the last step found, in the order it found them, before sorting; whether
+  // `touching` still holds exactly those; whether this step found the same again.
+  std::vector<uint64_t> lastFound;
+  bool touchingIsLastFound = false;
+  bool unchanged = false;
+  // Whether each manifold, by its place in the dispatcher, had a touching point at the last
+  // scan of them all; whether they need that scan again (a manifold came, went, or changed
+  // from touching to not or back in a narrowphase, or the layer matrix changed). Nothing else
+  // changes a manifold's points, and every change of a body that the scan reads (in or out of
+  // the world, its layer) takes its manifolds out first.
+  std::vector<uint8_t> manifoldTouched;
+  bool rescanManifolds = true;
+  btManifoldArray processedManifolds;
+  static bool touches(const btPersistentManifold& m) {
+    for (int p = 0; p < m.getNumContacts(); ++p)
+      if (m.getContactPoint(p).getDistance() <= 0) return true;
+    return false;
+  }
+  // After the narrowphase of `pair`: whether its manifolds touch as they did at the last scan.
+  void checkProcessed(btBroadphasePair& pair);
   uint32_t layerRows[32];
   bool forceNarrowphase = true;
   CastRoute castRoute = CastRoute::Shortest;
@@ -201,6 +231,9 @@ struct PhysicsWorld::Impl {
   int stepsUntilRebuild = -1;  // -1: none due
 
   bool collide(int a, int b) const { return (layerRows[a] >> b) & 1u; }
+  // The two collider kinds, to tell colliders among a node's components.
+  const ComponentType* boxType = &BoxCollider::staticType();
+  const ComponentType* meshType = &MeshCollider::staticType();
   // Brings to their nodes the colliders that were created or changed and those on or below
   // the nodes the scene lists as changed; nothing else can have moved.
   void syncChanged();
@@ -234,6 +267,8 @@ struct PhysicsWorld::Impl {
   void indexBox(Body& b);
   void unindexBox(Body& b);
   void placeInIndex(Body& b);
+  // The same with the box's world bounds `lo` to `hi` already worked out.
+  void placeInIndex(Body& b, const btVector3& lo, const btVector3& hi);
   // Boxes in the world on each layer, and the layers that have any; the strips in the world.
   // A cast whose layers hold no box needs no broadphase: it tries the few strips directly.
   std::array<int, 32> boxesOnLayer{};
@@ -248,6 +283,8 @@ struct PhysicsWorld::Impl {
   void refilterPairs();
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                            const btDispatcherInfo& info);
+  // Runs the near callback on every pair in the cache, as the dispatcher's own walk would.
+  void dispatchPairs();
 };
 
 namespace {
@@ -376,6 +413,9 @@ PhysicsWorld::Impl::Impl() {
   movedSlots.reserve(256);
   touching.reserve(256);
   current.reserve(256);
+  lastFound.reserve(256);
+  manifoldTouched.reserve(256);
+  processedManifolds.reserve(16);
   begun.reserve(256);
 }
 
@@ -392,14 +432,39 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
   Impl& impl = *static_cast<Dispatcher&>(d).impl;
   const Body* a = bodyOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
   const Body* b = bodyOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-  if (!a || !b || !a->collider || !b->collider) return;
+  if (!a || !b) return;
+  // Nothing moved: the contact points found last time still hold. Most pairs leave here, so
+  // this comes before the tests below, all of which skip the pair as well.
+  if (pair.m_algorithm && !a->moved && !b->moved && !impl.forceNarrowphase) return;
+  if (!a->collider || !b->collider) return;
   if (!impl.collide(a->layer, b->layer)) return;
   // Two static strips never report anything to each other.
   if (a->scaledMesh && b->scaledMesh) return;
   if (&a->collider->node() == &b->collider->node()) return;
-  // Nothing moved: the contact points found last time still hold.
-  if (pair.m_algorithm && !a->moved && !b->moved && !impl.forceNarrowphase) return;
   btCollisionDispatcher::defaultNearCallback(pair, d, info);
+  if (!impl.rescanManifolds) impl.checkProcessed(pair);
+}
+
+void PhysicsWorld::Impl::checkProcessed(btBroadphasePair& pair) {
+  if (!pair.m_algorithm) return;
+  processedManifolds.resize(0);
+  pair.m_algorithm->getAllContactManifolds(processedManifolds);
+  for (int i = 0; i < processedManifolds.size(); ++i) {
+    const btPersistentManifold& m = *processedManifolds[i];
+    const auto place = static_cast<size_t>(m.m_index1a);
+    if (place >= manifoldTouched.size() || (manifoldTouched[place] != 0) != touches(m)) {
+      rescanManifolds = true;
+      return;
+    }
+  }
+}
+
+void PhysicsWorld::Impl::dispatchPairs() {
+  // The pair cache's own walk over its pairs, in its order, minus a virtual call per pair:
+  // the near callback neither adds nor removes pairs, so the array stands still meanwhile.
+  btBroadphasePairArray& pairs = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+  const btDispatcherInfo& info = world.getDispatchInfo();
+  for (int i = 0; i < pairs.size(); ++i) nearCallback(pairs[i], dispatcher, info);
 }
 
 void PhysicsWorld::Impl::syncChanged() {
@@ -421,8 +486,8 @@ void PhysicsWorld::Impl::syncBelow(SceneNode& node) {
   if (node.ownMarks(SceneNode::Mark::Collider) > 0)
     for (const auto& c : node.components()) {
       // The two collider kinds are final: their type says it without a dynamic cast.
-      const ComponentType& type = c->type();
-      if (&type != &BoxCollider::staticType() && &type != &MeshCollider::staticType()) continue;
+      const ComponentType* type = &c->type();
+      if (type != boxType && type != meshType) continue;
       auto* collider = static_cast<Collider*>(c.get());
       if (collider->slot_ >= 0 && static_cast<size_t>(collider->slot_) < bodies.size() &&
           bodies[collider->slot_]->collider == collider)
@@ -556,9 +621,21 @@ void PhysicsWorld::Impl::syncBody(Body& b) {
     return;
   }
   if (placed && shaped) return;
-  // The broadphase only knows where objects were when their box was last given to it.
-  world.updateSingleAabb(&b.object);
-  if (!mesh) placeInIndex(b);
+  // The broadphase only knows where objects were when their box was last given to it. The
+  // collision world's own update, with the box worked out once for the broadphase and the
+  // box index both. Collision objects without dynamics count as static, which the world
+  // places at any size; the size test stays for any that do not.
+  btVector3 lo, hi;
+  b.object.getCollisionShape()->getAabb(b.object.getWorldTransform(), lo, hi);
+  if (!mesh) placeInIndex(b, lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                            gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  if (b.object.isStaticObject() || (hi - lo).length2() < btScalar(1e12))
+    broadphase.setAabb(b.object.getBroadphaseHandle(), lo, hi, &dispatcher);
+  else
+    world.updateSingleAabb(&b.object);
 }
 
 void PhysicsWorld::Impl::indexBox(Body& b) {
@@ -582,6 +659,11 @@ void PhysicsWorld::Impl::placeInIndex(Body& b) {
   if (b.indexPlace < 0) return;
   btVector3 lo, hi;
   b.box.getAabb(b.object.getWorldTransform(), lo, hi);
+  placeInIndex(b, lo, hi);
+}
+
+void PhysicsWorld::Impl::placeInIndex(Body& b, const btVector3& lo, const btVector3& hi) {
+  if (b.indexPlace < 0) return;
   // A box is hit only on its surface, give or take rounding: a unit around it is room enough.
   b.indexMin = lo - btVector3(1, 1, 1);
   b.indexMax = hi + btVector3(1, 1, 1);
@@ -655,34 +737,48 @@ void PhysicsWorld::Impl::leave(Body& b, bool forgetPairs) {
 }
 
 void PhysicsWorld::Impl::forgetPairsOf(int slot) {
-  std::erase_if(touching,
-                [slot](uint64_t k) { return pairFirst(k) == slot || pairSecond(k) == slot; });
+  if (std::erase_if(touching,
+                    [slot](uint64_t k) { return pairFirst(k) == slot || pairSecond(k) == slot; }))
+    touchingIsLastFound = false;
 }
 
 void PhysicsWorld::Impl::collectTouching() {
+  // No manifold came, went or changed its touch since the last scan: it would find the same.
+  if (!rescanManifolds && touchingIsLastFound) {
+    unchanged = true;
+    return;
+  }
+  rescanManifolds = false;
   current.clear();
   int count = dispatcher.getNumManifolds();
+  manifoldTouched.assign(static_cast<size_t>(count), 0);
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-    bool touches = false;
-    for (int p = 0; p < m->getNumContacts() && !touches; ++p)
-      touches = m->getContactPoint(p).getDistance() <= 0;
-    if (!touches) continue;
+    if (!touches(*m)) continue;
+    manifoldTouched[static_cast<size_t>(i)] = 1;
     const Body* a = bodyOf(m->getBody0());
     const Body* b = bodyOf(m->getBody1());
     if (!a || !b || !a->collider || !b->collider || !a->inWorld || !b->inWorld) continue;
     if (!collide(a->layer, b->layer)) continue;
     current.push_back(pairKey(a->slot, b->slot));
   }
+  // Manifolds keep their order in the dispatcher from step to step, so the same pairs in the
+  // same order as last time, with nothing forgotten since, are the pairs touching now.
+  unchanged = touchingIsLastFound && current == lastFound;
+  if (unchanged) return;
+  lastFound = current;
   std::sort(current.begin(), current.end());
   current.erase(std::unique(current.begin(), current.end()), current.end());
 }
 
 void PhysicsWorld::Impl::fireBegun() {
+  if (unchanged) return;
   begun.clear();
   std::set_difference(current.begin(), current.end(), touching.begin(), touching.end(),
                       std::back_inserter(begun));
   touching.swap(current);
+  // Set before the hooks run: one that takes a collider away forgets its pairs.
+  touchingIsLastFound = true;
   auto tell = [](SceneNode& node, SceneNode& other) {
     // By index: a hook may add components to its node.
     for (size_t i = 0; i < node.components().size(); ++i) {
@@ -867,8 +963,7 @@ void PhysicsWorld::afterPhysicsStep(Engine& engine) {
   // performDiscreteCollisionDetection would recompute every bounding box; the sync has already
   // given the broadphase each one that changed, so only the pair search and narrowphase run.
   w.world.computeOverlappingPairs();
-  w.dispatcher.dispatchAllCollisionPairs(w.broadphase.getOverlappingPairCache(),
-                                         w.world.getDispatchInfo(), &w.dispatcher);
+  w.dispatchPairs();
   if (w.entriesSinceRebuild >= kEntriesBeforeRebuild) {
     w.entriesSinceRebuild = 0;
     w.stepsUntilRebuild = kStepsBeforeRebuild;
@@ -876,6 +971,7 @@ void PhysicsWorld::afterPhysicsStep(Engine& engine) {
   if (w.stepsUntilRebuild >= 0 && w.stepsUntilRebuild-- == 0) w.broadphase.optimize();
   for (int slot : w.movedSlots) w.bodies[slot]->moved = false;
   w.movedSlots.clear();
+  if (w.forceNarrowphase) w.rescanManifolds = true;
   w.forceNarrowphase = false;
   w.collectTouching();
   w.fireBegun();
@@ -993,6 +1089,8 @@ void PhysicsWorld::reserve(size_t colliders, size_t pairs) {
   w.movedSlots.reserve(colliders);
   w.touching.reserve(pairs);
   w.current.reserve(pairs);
+  w.lastFound.reserve(pairs);
+  w.manifoldTouched.reserve(pairs);
   w.begun.reserve(pairs);
   w.reserveBroadphase(colliders);
 }

@@ -122,6 +122,94 @@ TEST_F(Contacts, DestroyedColliderTakesItsTouchAlong) {
   EXPECT_EQ(contacts(), (Log{"Sensor+First", "Sensor+Second"}));
 }
 
+TEST_F(Contacts, LayerChangeEndsATouchAndChangingBackBeginsIt) {
+  world_.setLayersCollide(2, 11, false);
+  SceneNode& obstacle = addBox("Obstacle", {.layer = 10});
+  SceneNode& sensor = addBox("Sensor", {.position = {0.2f, 0, 0}, .layer = 2});
+  sensor.addComponent<ContactRecorder>();
+  // Boxes whose bounds overlap without touching keep manifolds of their own alongside.
+  addBox("Near", {.position = {5, 0, 0}, .layer = 10, .euler = {0, 45, 0}});
+  addBox("NearSensor", {.position = {5.9f, 0, 0.9f}, .layer = 2});
+  steps(3);
+  ASSERT_EQ(contacts(), Log{"Sensor+Obstacle"});
+
+  for (int round = 0; round < 2; ++round) {
+    contacts().clear();
+    obstacle.setLayer(11);
+    steps(2);
+    EXPECT_EQ(world_.touchingPairCount(), 0u) << "round " << round;
+    obstacle.setLayer(10);
+    steps(2);
+    EXPECT_EQ(contacts(), Log{"Sensor+Obstacle"}) << "round " << round;
+  }
+}
+
+// Ways of ending one of several resting touches and restoring it before the next step. Done
+// twice to the same pair (then the newest), the pairs the world finds in that step are the
+// same, in the same order, as in the step before; done to another, their order changes.
+struct RetouchCase {
+  const char* name;
+  void (*retouch)(engine::Engine& engine, const std::string& name);
+  friend void PrintTo(const RetouchCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class Retouch : public PhysicsTest, public ::testing::WithParamInterface<RetouchCase> {};
+
+TEST_P(Retouch, BeginsOnlyTheTouchThatEnded) {
+  for (int i = 0; i < 3; ++i) {
+    const float x = 10.0f * static_cast<float>(i);
+    addBox("Obstacle" + std::to_string(i), {.position = {x, 0, 0}, .layer = 10});
+    addBox("Sensor" + std::to_string(i), {.position = {x + 0.2f, 0, 0}, .layer = 2})
+        .addComponent<ContactRecorder>();
+  }
+  steps(5);
+  Log got = contacts();
+  std::sort(got.begin(), got.end());
+  ASSERT_EQ(got, (Log{"Sensor0+Obstacle0", "Sensor1+Obstacle1", "Sensor2+Obstacle2"}));
+
+  for (const char* which : {"1", "1", "0", "2"}) {
+    SCOPED_TRACE(which);
+    contacts().clear();
+    GetParam().retouch(*engine_, std::string("Obstacle") + which);
+    steps(5);
+    EXPECT_EQ(contacts(), Log{std::string("Sensor") + which + "+Obstacle" + which});
+    EXPECT_EQ(world_.touchingPairCount(), 3u);
+  }
+}
+
+void switchOffAndOn(engine::Engine& engine, const std::string& name) {
+  SceneNode& obstacle = *engine.scene().find(name);
+  obstacle.setActive(false);
+  engine.physics()->syncTransforms();
+  obstacle.setActive(true);
+}
+
+void disableAndEnable(engine::Engine& engine, const std::string& name) {
+  auto& collider = *engine.scene().find(name)->getComponent<engine::BoxCollider>();
+  collider.setEnabled(false);
+  engine.physics()->syncTransforms();
+  collider.setEnabled(true);
+}
+
+void replaceInPlace(engine::Engine& engine, const std::string& name) {
+  // A frame without a step takes the old node away; the newcomer takes its collider's slot,
+  // so the pair comes back under the same key.
+  SceneNode& old = *engine.scene().find(name);
+  const Vec3 at = old.position();
+  engine.scene().destroy(old);
+  engine.runFrame(0.0);
+  SceneNode& fresh = engine.scene().createNode(name);
+  fresh.setLayer(10);
+  fresh.setPosition(at);
+  fresh.addComponent<engine::BoxCollider>();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneOfThree, Retouch,
+                         ::testing::Values(RetouchCase{"switched_off_and_on", switchOffAndOn},
+                                           RetouchCase{"disabled_and_enabled", disableAndEnable},
+                                           RetouchCase{"replaced_in_place", replaceInPlace}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Contacts, LayerMatrixFromTheSceneKeepsLayersApart) {
   // Everything overlaps everything at the origin.
   loadScene(R"({
