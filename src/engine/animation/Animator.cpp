@@ -16,6 +16,10 @@ ENGINE_DEFINE_COMPONENT(Animator)
 
 namespace {
 
+// Frame hook passes an animator that only counts its frames sleeps through at a time; when
+// they run out it counts them and sleeps again.
+constexpr uint32_t kCountingSleep = 1u << 20;
+
 // A looping clip's time brought back into [0, length).
 void wrapLoop(float& time, float length) {
   if (time >= length || time < 0.0f) {
@@ -51,6 +55,7 @@ void Animator::start() {
 }
 
 void Animator::enterState(int state) {
+  stopCounting();
   current_ = state;
   time_ = 0.0f;
   owedFrames_ = 0;
@@ -94,6 +99,7 @@ void Animator::crossFadeTo(int state, float normalizedDuration) {
     return;
   }
   settle();
+  stopCounting();
   // The pose on the nodes now is where the blend starts, whatever produced it.
   if (resolved_) readPose(fadeStart_);
   // A fade cut short leaves a blended pose that no single state reproduces: hold it still.
@@ -140,6 +146,7 @@ void Animator::setNormalizedTime(float place) {
   const AnimatorState& state = controller_->states()[current_];
   place = state.loop ? place - std::floor(place) : std::clamp(place, 0.0f, 1.0f);
   time_ = place * controller_->clipOf(current_).length;
+  countSleptFrames();
   owedFrames_ = 0;  // frames counted before the move no longer apply
 }
 
@@ -174,7 +181,25 @@ void Animator::advance(int& state, float& time, float animatorSeconds, bool foll
   }
 }
 
+void Animator::setSpeed(float speed) {
+  // The frames slept so far were counted at the old speed; the next one is not like them.
+  if (speed != speed_) stopCounting();
+  speed_ = speed;
+}
+
+void Animator::countSleptFrames() const {
+  const uint32_t slept = framesSlept();
+  owedFrames_ += slept - sleptCounted_;
+  sleptCounted_ = slept;
+}
+
+void Animator::stopCounting() {
+  countSleptFrames();
+  wake();
+}
+
 void Animator::settle() const {
+  countSleptFrames();
   if (owedFrames_ == 0) return;
   const AnimatorState& s = controller_->states()[current_];
   const float length = controller_->clipOf(current_).length;
@@ -185,6 +210,7 @@ void Animator::settle() const {
 }
 
 void Animator::update() {
+  countSleptFrames();
   if (!controller_ || current_ < 0) return;
   Engine& e = engine();
   const float seconds = e.clock().deltaTime() * speed_;
@@ -196,6 +222,10 @@ void Animator::update() {
     if (owedFrames_ > 0 && seconds != owedSeconds_) settle();
     owedSeconds_ = seconds;
     ++owedFrames_;
+    // Every frame like this one only counts itself the same way, so the frame loop need not
+    // call in: the frames slept through are counted when the animator wakes or is asked.
+    sleepWhileFramesAlike(kCountingSleep);
+    sleptCounted_ = 0;
     return;
   }
   playFrame(seconds);
@@ -316,6 +346,7 @@ void Animator::applyPose() {
 }
 
 void Animator::save(Snapshot& into) const {
+  settle();  // the frames only counted so far belong to the saved time
   into.controller_ = controller_.get();
   into.speed_ = speed_;
   into.current_ = current_;
@@ -332,6 +363,9 @@ void Animator::save(Snapshot& into) const {
 
 void Animator::restore(const Snapshot& from) {
   if (from.controller_ != controller_.get() || from.pose_.size() != bindings_.size()) return;
+  // Frames counted since the save belong to the time being replaced.
+  stopCounting();
+  owedFrames_ = 0;
   speed_ = from.speed_;
   current_ = from.current_;
   time_ = from.time_;

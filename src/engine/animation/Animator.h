@@ -45,7 +45,7 @@ class Animator : public Component {
   bool isInState(AnimatorStateId state) const { return state.found() && current_ == state.index; }
 
   // Multiplies every state's speed; 0 freezes the pose, negative plays backwards.
-  void setSpeed(float speed) { speed_ = speed; }
+  void setSpeed(float speed);
   float speed() const { return speed_; }
 
   // The current state of the first layer; during a cross-fade, the state faded to.
@@ -104,6 +104,12 @@ class Animator : public Component {
   void playFrame(float seconds);
   // Plays the frames counted while nothing was drawn, one by one as update() would have.
   void settle() const;
+  // Adds the frames slept through since they were last counted to the owed frames: each was
+  // one the frame hook would only have counted.
+  void countSleptFrames() const;
+  // Owed frames counted, back in the frame list: for any change after which a frame may do
+  // more than count itself.
+  void stopCounting();
 
   std::shared_ptr<const AnimatorController> controller_;
   float speed_ = 1.0f;
@@ -114,6 +120,9 @@ class Animator : public Component {
   // animator seconds each, played into time_ by settle() when something asks for it.
   mutable float time_ = 0.0f;
   mutable uint32_t owedFrames_ = 0;
+  // Of the frames slept through in the current sleep, those already in owedFrames_. While it
+  // only counts frames the animator sleeps, so that the frame loop need not call it.
+  mutable uint32_t sleptCounted_ = 0;
   float owedSeconds_ = 0.0f;
   bool fading_ = false;
   int fadeSource_ = -1;  // state still playing under the fade; -1 when fading from a still pose

@@ -63,8 +63,11 @@ void Engine::runFrame(double realSeconds) {
     for (EngineSystem* s : systems_) s->afterPhysicsStep(*this);
     clock_.endStep();
   }
-  scene_->forEachFrameHook([](Component& c) {
-    if (!c.sleepThroughFrame()) guardHook(&c, "frame", [&c] { c.update(); });
+  noteFrameTerms();
+  scene_->forEachFrameHook([terms = frameTerms_](Component& c) {
+    if (c.sleepThroughFrame(terms)) return false;
+    guardHook(&c, "frame", [&c] { c.update(); });
+    return true;
   });
   scheduler_.runDue(clock_.timeExact());
   for (EngineSystem* s : systems_) s->render(*this);
@@ -73,6 +76,20 @@ void Engine::runFrame(double realSeconds) {
   scene_->runDeferredDestroys();
   if (scene_->reloadRequested()) reload();
   clock_.endFrame();
+}
+
+void Engine::noteFrameTerms() {
+  const float duration = clock_.frameDuration();
+  const bool shown = renderSettings_.posesShown;
+  if (lastFrameDuration_ < 0.0f) {
+    lastFrameDuration_ = duration;
+    lastPosesShown_ = shown;
+    return;
+  }
+  // Compared as the frame hooks read them: two durations that round to one float are alike.
+  if (duration != lastFrameDuration_ || shown != lastPosesShown_) ++frameTerms_;
+  lastFrameDuration_ = duration;
+  lastPosesShown_ = shown;
 }
 
 void Engine::deliver(const InputEvent& event) {

@@ -46,6 +46,9 @@ class Engine {
   InputState& input() { return input_; }
   ContentLibrary& content() { return *content_; }
   RenderSettings& renderSettings() { return renderSettings_; }
+  // Grows, from 1, at every frame hook pass whose frame duration or pose display differs from
+  // the pass before; components asleep while frames are alike wake when it moves.
+  uint64_t frameTerms() const { return frameTerms_; }
 
   // Loads a scene file; on success it replaces the current scene content (nodes kept across
   // loads stay) and becomes the file a reload loads. Throws ContentError, and then nothing of
@@ -84,6 +87,8 @@ class Engine {
 
  private:
   void reload();
+  // Moves frameTerms_ on when this frame's terms differ from the last frame hook pass's.
+  void noteFrameTerms();
   void instantiateSceneSource();
 
   std::unique_ptr<ContentLibrary> content_;
@@ -91,6 +96,10 @@ class Engine {
   Scheduler scheduler_;
   InputState input_;
   RenderSettings renderSettings_;
+  uint64_t frameTerms_ = 1;
+  // The terms of the last frame hook pass; a duration below zero stands for none yet.
+  float lastFrameDuration_ = -1.0f;
+  bool lastPosesShown_ = true;
   std::vector<EngineSystem*> systems_;
   InputDevice* inputDevice_ = nullptr;
   PhysicsWorld* physics_ = nullptr;

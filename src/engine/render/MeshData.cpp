@@ -12,6 +12,10 @@ namespace {
 
 constexpr int kRoundSegments = 24;  // around cylinders and spheres
 constexpr int kSphereRings = 12;
+// The coarse copies far instances draw with: a twelve-sided outline strays from the circle by
+// 3.4 % of the radius, under a pixel once the shape is some twenty radii away.
+constexpr int kCoarseRoundSegments = 12;
+constexpr int kCoarseSphereRings = 6;
 
 Vec3 cross(Vec3 a, Vec3 b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
@@ -60,7 +64,7 @@ MeshData plane() {
   return m;
 }
 
-MeshData cylinder() {
+MeshData cylinder(int segments) {
   MeshData m;
   const float r = 0.5f;
   for (int cap = 0; cap < 2; ++cap) {
@@ -68,21 +72,21 @@ MeshData cylinder() {
     Vec3 n{0, cap ? 1.0f : -1.0f, 0};
     uint32_t centre = static_cast<uint32_t>(m.vertices.size());
     m.vertices.push_back({{0, y, 0}, n});
-    for (int i = 0; i < kRoundSegments; ++i) {
-      float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kRoundSegments;
+    for (int i = 0; i < segments; ++i) {
+      float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / segments;
       m.vertices.push_back({{r * std::sin(t), y, r * std::cos(t)}, n});
     }
-    for (int i = 0; i < kRoundSegments; ++i)
-      addTriangle(m, centre, centre + 1 + i, centre + 1 + (i + 1) % kRoundSegments, n);
+    for (int i = 0; i < segments; ++i)
+      addTriangle(m, centre, centre + 1 + i, centre + 1 + (i + 1) % segments, n);
   }
   uint32_t side = static_cast<uint32_t>(m.vertices.size());
-  for (int i = 0; i <= kRoundSegments; ++i) {
-    float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kRoundSegments;
+  for (int i = 0; i <= segments; ++i) {
+    float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / segments;
     Vec3 n{std::sin(t), 0, std::cos(t)};
     m.vertices.push_back({{r * n.x, -0.5f, r * n.z}, n});
     m.vertices.push_back({{r * n.x, 0.5f, r * n.z}, n});
   }
-  for (int i = 0; i < kRoundSegments; ++i) {
+  for (int i = 0; i < segments; ++i) {
     uint32_t a = side + 2 * i;
     Vec3 out = m.vertices[a].normal + m.vertices[a + 2].normal;
     addTriangle(m, a, a + 2, a + 1, out);
@@ -91,24 +95,24 @@ MeshData cylinder() {
   return m;
 }
 
-MeshData sphere() {
+MeshData sphere(int segments, int rings) {
   MeshData m;
   const float r = 0.5f;
-  for (int ring = 0; ring <= kSphereRings; ++ring) {
-    float phi = std::numbers::pi_v<float> * static_cast<float>(ring) / kSphereRings;
-    for (int i = 0; i <= kRoundSegments; ++i) {
-      float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / kRoundSegments;
+  for (int ring = 0; ring <= rings; ++ring) {
+    float phi = std::numbers::pi_v<float> * static_cast<float>(ring) / rings;
+    for (int i = 0; i <= segments; ++i) {
+      float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / segments;
       Vec3 n{std::sin(phi) * std::sin(t), std::cos(phi), std::sin(phi) * std::cos(t)};
       m.vertices.push_back({n * r, n});
     }
   }
-  const uint32_t row = kRoundSegments + 1;
-  for (int ring = 0; ring < kSphereRings; ++ring)
-    for (int i = 0; i < kRoundSegments; ++i) {
+  const uint32_t row = segments + 1;
+  for (int ring = 0; ring < rings; ++ring)
+    for (int i = 0; i < segments; ++i) {
       uint32_t a = ring * row + i, b = a + 1, c = a + row, d = c + 1;
       Vec3 out = m.vertices[a].normal + m.vertices[d].normal;
       if (ring != 0) addTriangle(m, a, b, c, out);
-      if (ring != kSphereRings - 1) addTriangle(m, b, d, c, out);
+      if (ring != rings - 1) addTriangle(m, b, d, c, out);
     }
   return m;
 }
@@ -150,9 +154,9 @@ MeshData buildPrimitive(MeshShape shape) {
     case MeshShape::Box:
       return box();
     case MeshShape::Cylinder:
-      return cylinder();
+      return cylinder(kRoundSegments);
     case MeshShape::Sphere:
-      return sphere();
+      return sphere(kRoundSegments, kSphereRings);
     case MeshShape::Plane:
       return plane();
     case MeshShape::Spot:
@@ -162,6 +166,17 @@ MeshData buildPrimitive(MeshShape shape) {
       break;
   }
   return {};
+}
+
+MeshData buildCoarsePrimitive(MeshShape shape) {
+  switch (shape) {
+    case MeshShape::Cylinder:
+      return cylinder(kCoarseRoundSegments);
+    case MeshShape::Sphere:
+      return sphere(kCoarseRoundSegments, kCoarseSphereRings);
+    default:
+      return buildPrimitive(shape);
+  }
 }
 
 MeshData buildTriangleMesh(const std::vector<Vec3>& positions, const std::vector<int>& indices) {

@@ -25,6 +25,9 @@ struct MeshData {
 
 // The primitive of that shape (Triangles gives an empty mesh). Sizes as MeshRenderer says.
 MeshData buildPrimitive(MeshShape shape);
+// The same shape with fewer facets, for instances far from the eye: the cylinder and the sphere
+// with half the segments (and rings); the flat-faced shapes as they are.
+MeshData buildCoarsePrimitive(MeshShape shape);
 // A mesh from positions and triangle indices, each triangle with its own face normal so that
 // hard edges stay hard; out-of-range indices and a trailing partial triangle are left out.
 MeshData buildTriangleMesh(const std::vector<Vec3>& positions, const std::vector<int>& indices);

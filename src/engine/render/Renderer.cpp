@@ -1,10 +1,11 @@
 // The GL side of drawing. Once a frame: one walk over the scene gathers meshes, labels and
 // cameras, reading the nodes' kept world matrices; each camera keeps the meshes inside its view
 // (and nearer than the fog's end), sorted by mesh and material into one instanced call a group,
-// opaque groups front to back; a pass is skipped when a later one's opaque panel covers the
-// screen. Every instance and glyph of the frame goes to the GPU in one upload each. Models from
-// glTF files draw through the same instanced path, one group a primitive; skinned ones draw one
-// call each with their joint matrices. Work lists keep their capacity, so a running scene
+// opaque groups front to back; closed primitives draw only their faces towards the eye, and far
+// cylinders and spheres a coarse copy; a pass is skipped when a later one's opaque panel covers
+// the screen. Every instance and glyph of the frame goes to the GPU in one upload each. Models
+// from glTF files draw through the same instanced path, one group a primitive; skinned ones draw
+// one call each with their joint matrices. Work lists keep their capacity, so a running scene
 // allocates nothing here.
 #include "engine/render/Renderer.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <vector>
@@ -466,6 +468,7 @@ struct Renderer::Impl {
     float shininess;
     bool transparent;
     bool shadow;       // the flattened copies of shadow casters
+    bool culled;       // opaque closed primitives: the faces turned away are left out
     uint32_t nearest;  // quantised distance of the nearest instance
     GLint firstInstance;
     GLsizei instances;
@@ -519,7 +522,8 @@ struct Renderer::Impl {
   GLuint atlasTexture = 0;
   GlyphAtlas atlas;
 
-  std::vector<GpuMesh> meshes;  // 0..3: the primitives by MeshShape, 4: the spot
+  // 0..3: the primitives by MeshShape, 4: the spot, 5 and 6: the coarse cylinder and sphere.
+  std::vector<GpuMesh> meshes;
   std::vector<int> freeMeshes;
   std::unordered_map<uint64_t, int> meshByHash;
   std::unordered_map<const MeshRenderer*, MeshUse> uses;
@@ -638,7 +642,7 @@ struct Renderer::Impl {
   }
 
   void releaseUse(int mesh) {
-    if (mesh <= kSpotMesh) return;  // primitives are never freed
+    if (mesh <= kCoarseSphereMesh) return;  // primitives are never freed
     GpuMesh& m = meshes[mesh];
     if (--m.users > 0) return;
     meshByHash.erase(m.hash);
@@ -748,7 +752,7 @@ struct Renderer::Impl {
         writeNormalMatrix(nodeWorld, item.instance + 20);
         item.center = nodeWorld.transformPoint(g.center);
         item.radius = g.radius * largestScale(nodeWorld);
-        item.key = ((tint[3] < 1.0f ? 1ull << 47 : 0) | (static_cast<uint64_t>(gpu) << 8) | shine)
+        item.key = ((tint[3] < 1.0f ? kBlendedBit : 0) | (static_cast<uint64_t>(gpu) << 8) | shine)
                    << kDepthBits;
       }
     }
@@ -757,6 +761,21 @@ struct Renderer::Impl {
   // Where a primitive shape's GPU mesh is; -1 for shapes that are not primitives (and for
   // numbers no shape has, which content may hold).
   static constexpr int kSpotMesh = 4;
+  static constexpr int kCoarseCylinderMesh = 5, kCoarseSphereMesh = 6;
+  // How far inside the fine outline the coarse copies' outline may lie, as a share of the
+  // bounding radius (a twelve-sided circle: 1 - cos 15 degrees, rounded up).
+  static constexpr float kCoarseStray = 0.035f;
+  // The closed primitives: a face turned away from the eye is always behind a face towards it,
+  // so such faces are left out (unless the instance is mirrored, which turns its winding).
+  static bool closedPrimitive(int mesh) {
+    return mesh == static_cast<int>(MeshShape::Box) ||
+           mesh == static_cast<int>(MeshShape::Cylinder) ||
+           mesh == static_cast<int>(MeshShape::Sphere) || mesh == kCoarseCylinderMesh ||
+           mesh == kCoarseSphereMesh;
+  }
+  // Item and group key bits above the mesh (bits 8..39) and the shininess step (0..7).
+  static constexpr uint64_t kBlendedBit = 1ull << 47, kShadowBit = 1ull << 46,
+                            kMirroredBit = 1ull << 45;
   static int primitiveMesh(MeshShape shape) {
     switch (shape) {
       case MeshShape::Box:
@@ -832,7 +851,9 @@ struct Renderer::Impl {
             static_cast<uint64_t>(std::lround(std::clamp(r.shininess, 0.0f, 1.0f) * 255.0f));
         // The spot fades at its rim, so it is always blended.
         const bool blended = alpha < 1.0f || mesh == kSpotMesh;
-        item.key = ((blended ? 1ull << 47 : 0) | (static_cast<uint64_t>(mesh) << 8) | shine)
+        const bool mirrored = determinant3(world) < 0.0f;
+        item.key = ((blended ? kBlendedBit : 0) | (mirrored ? kMirroredBit : 0) |
+                    (static_cast<uint64_t>(mesh) << 8) | shine)
                    << kDepthBits;
       } else if (type == &TextLabel::staticType()) {
         const auto& t = static_cast<const TextLabel&>(*c);
@@ -861,6 +882,11 @@ struct Renderer::Impl {
     }
     const float v[9] = {n0.x, n0.y, n0.z, n1.x, n1.y, n1.z, n2.x, n2.y, n2.z};
     std::memcpy(out, v, sizeof v);
+  }
+
+  static float determinant3(const Mat4& w) {
+    const Vec3 c0{w.m[0], w.m[1], w.m[2]}, c1{w.m[4], w.m[5], w.m[6]}, c2{w.m[8], w.m[9], w.m[10]};
+    return Vec3::dot(c0, Vec3::cross(c1, c2));
   }
 
   static float largestScale(const Mat4& w) {
@@ -935,8 +961,10 @@ struct Renderer::Impl {
   // The camera's visible items (its layers, inside its view, nearer than the fog's end when
   // fogged) as draws: opaque groups front to back by their nearest instance, so the depth test
   // turns away hidden pixels before they are shaded; then the blended ones.
+  // coarseFrom: the distance from the eye, in bounding radii, from which round primitives draw
+  // their coarse copies.
   void buildDraws(const Camera& cam, const Mat4& viewProjection, Vec3 eye, float farthest,
-                  bool shadows) {
+                  bool shadows, float coarseFrom) {
     order.clear();
     View& view = nextViews.emplace_back();
     view.eye = eye;
@@ -958,14 +986,21 @@ struct Renderer::Impl {
       const MeshItem& it = items[i];
       if (!cam.seesLayer(it.layer)) continue;
       if (!view.reaches(it.center, it.radius)) continue;
-      const float near = std::max((it.center - eye).magnitude() - it.radius, 0.0f);
-      const bool transparent = (it.key >> (kDepthBits + 47)) != 0;
+      const bool transparent = ((it.key >> kDepthBits) & kBlendedBit) != 0;
+      // A box's bounding sphere says little of how near a long, flat or tall one comes, and
+      // boxes are most of the street: they are ordered by their own nearest point.
+      const bool box =
+          ((it.key >> (8 + kDepthBits)) & 0xFFFFFFFFull) == static_cast<uint64_t>(MeshShape::Box);
+      const float near = box && !transparent
+                             ? boxDistance(it.instance, eye)
+                             : std::max((it.center - eye).magnitude() - it.radius, 0.0f);
       const uint64_t depth = transparent ? 0 : static_cast<uint64_t>(near * depthScale);
-      order.push_back({it.key | depth, i});
+      uint64_t key = it.key;
+      if (near >= coarseFrom * it.radius) key = coarseKey(key);
+      order.push_back({key | depth, i});
       // A caster's shadow: a group of its own per mesh, between the opaque and blended ones.
       if (shadows && it.casts && !transparent)
-        order.push_back(
-            {((1ull << 46) | (it.key >> kDepthBits & 0xFFFFFFFF00ull)) << kDepthBits, i});
+        order.push_back({(kShadowBit | (key >> kDepthBits & 0xFFFFFFFF00ull)) << kDepthBits, i});
     }
     std::sort(order.begin(), order.end());
     const size_t first = draws.size();
@@ -975,8 +1010,10 @@ struct Renderer::Impl {
       Draw d;
       d.mesh = static_cast<int>((group >> 8) & 0xFFFFFFFFull);
       d.shininess = static_cast<float>(group & 0xFF) / 255.0f;
-      d.transparent = (group >> 47) != 0;
-      d.shadow = ((group >> 46) & 1) != 0;
+      d.transparent = (group & kBlendedBit) != 0;
+      d.shadow = (group & kShadowBit) != 0;
+      d.culled =
+          !d.transparent && !d.shadow && (group & kMirroredBit) == 0 && closedPrimitive(d.mesh);
       d.nearest = static_cast<uint32_t>(order[i].key & ((1u << kDepthBits) - 1));
       d.firstInstance = static_cast<GLint>(instanceData.size() / kInstanceFloats);
       d.instances = 0;
@@ -1008,6 +1045,33 @@ struct Renderer::Impl {
     glDisable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_STENCIL_TEST);
+  }
+
+  // How far the eye is from the nearest point of the unit box the column-major matrix `m`
+  // places (0 inside it); a box flattened to nothing, which has no inverse, by its centre.
+  static float boxDistance(const float* m, Vec3 eye) {
+    const Vec3 c0{m[0], m[1], m[2]}, c1{m[4], m[5], m[6]}, c2{m[8], m[9], m[10]},
+        t{m[12], m[13], m[14]};
+    const Vec3 n0 = Vec3::cross(c1, c2), n1 = Vec3::cross(c2, c0), n2 = Vec3::cross(c0, c1);
+    const float det = Vec3::dot(c0, n0);
+    const Vec3 d = eye - t;
+    // The eye in the box's own space: the rows of the inverse are the cofactors over det.
+    Vec3 local{0, 0, 0};
+    if (std::abs(det) > 1e-12f)
+      local = Vec3{Vec3::dot(n0, d), Vec3::dot(n1, d), Vec3::dot(n2, d)} / det;
+    local = {std::clamp(local.x, -0.5f, 0.5f), std::clamp(local.y, -0.5f, 0.5f),
+             std::clamp(local.z, -0.5f, 0.5f)};
+    return (t + c0 * local.x + c1 * local.y + c2 * local.z - eye).magnitude();
+  }
+
+  // An item key with the fine cylinder or sphere swapped for its coarse copy.
+  static uint64_t coarseKey(uint64_t key) {
+    const uint64_t meshMask = 0xFFFFFFFFull << (8 + kDepthBits);
+    const int mesh = static_cast<int>((key & meshMask) >> (8 + kDepthBits));
+    const int coarse = mesh == static_cast<int>(MeshShape::Cylinder) ? kCoarseCylinderMesh
+                       : mesh == static_cast<int>(MeshShape::Sphere) ? kCoarseSphereMesh
+                                                                     : mesh;
+    return (key & ~meshMask) | (static_cast<uint64_t>(coarse) << (8 + kDepthBits));
   }
 
   static void uploadStream(GLuint buffer, size_t& capacity, const std::vector<float>& data) {
@@ -1294,7 +1358,9 @@ void Renderer::prepareShaders() {
   Impl::uploadStream(r.instanceVbo, r.instanceCapacity, instance);
   Impl::uploadStream(r.textVbo, r.textCapacity, glyphs);
   const Impl::GpuMesh& box = r.meshes[static_cast<int>(MeshShape::Box)];
-  const Impl::Draw mesh{static_cast<int>(MeshShape::Box), 0, false, false, 0, 0, 1};
+  Impl::Draw mesh{};
+  mesh.mesh = static_cast<int>(MeshShape::Box);
+  mesh.instances = 1;
   Impl::Draw shadow = mesh;
   shadow.shadow = true;
   // The box's instance attributes point into the instance buffer once drawMeshes() has drawn
@@ -1461,6 +1527,7 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
   for (MeshShape s :
        {MeshShape::Box, MeshShape::Cylinder, MeshShape::Sphere, MeshShape::Plane, MeshShape::Spot})
     r.upload(buildPrimitive(s), 0);
+  for (MeshShape s : {MeshShape::Cylinder, MeshShape::Sphere}) r.upload(buildCoarsePrimitive(s), 0);
   glGenBuffers(1, &r.instanceVbo);
 
   glGenVertexArrays(1, &r.textVao);
@@ -1623,8 +1690,17 @@ void Renderer::render(Engine& engine) {
     // Overlay cameras (the HUD) draw close to the eye and are never fogged; a fogged camera sees
     // nothing past the fog's end.
     const float farthest = pass.fogged ? std::min(lighting_.fogEnd, cam.farClip()) : cam.farClip();
+    // A perspective camera's pixel spans 2 tan(fov / 2) / h of the distance; the coarse copies
+    // draw where their outline strays by less than half a pixel, far enough that the light
+    // worked out at their fewer corners shows no facets either. Orthographic cameras keep the
+    // fine shapes.
+    const float pixelPerDistance =
+        2.0f * std::tan(cam.fieldOfView() * 0.5f * 3.14159265f / 180.0f) / static_cast<float>(h);
+    const float coarseFrom = cam.orthographic() || !(pixelPerDistance > 0.0f)
+                                 ? std::numeric_limits<float>::infinity()
+                                 : Impl::kCoarseStray / (0.5f * pixelPerDistance);
     r.buildDraws(cam, pass.projection * pass.view, cam.node().position(), farthest,
-                 lighting_.shadows && pass.fogged);
+                 lighting_.shadows && pass.fogged, coarseFrom);
     pass.drawCount = r.draws.size() - pass.firstDraw;
     r.passes.push_back(pass);
   }
@@ -1774,12 +1850,25 @@ void Renderer::render(Engine& engine) {
       }
       phase = next;
     };
+    bool culling = false;  // of the opaque draws; the later phases set their own
     for (size_t d = pass.firstDraw; d < pass.firstDraw + pass.drawCount; ++d) {
       const Impl::Draw& draw = r.draws[d];
       const int drawPhase = draw.transparent ? 2 : draw.shadow ? 1 : 0;
-      if (drawPhase != phase) enterPhase(drawPhase);
+      if (drawPhase != phase) {
+        if (culling) glDisable(GL_CULL_FACE);  // the sky's grid and the phase's own state
+        culling = false;
+        enterPhase(drawPhase);
+      }
+      if (phase == 0 && draw.culled != culling) {
+        culling = draw.culled;
+        if (culling)
+          glEnable(GL_CULL_FACE);
+        else
+          glDisable(GL_CULL_FACE);
+      }
       r.drawMeshes(draw);
     }
+    if (culling) glDisable(GL_CULL_FACE);
     if (phase < 2) enterPhase(2);
 
     // Text of the layers this camera sees, over its meshes, blended, not writing depth.

@@ -29,6 +29,11 @@ bool Component::isActiveAndEnabled() const {
   return enabled_ && node_->activeInHierarchy();
 }
 
+void Component::sleepWhileFramesAlike(uint32_t frames) {
+  sleepFrames(frames);
+  sleepTerms_ = engine().frameTerms();
+}
+
 void Component::invoke(const char* name, float delaySeconds, std::function<void()> operation) {
   Engine& e = engine();
   e.scheduler().invoke(this, name, e.clock().timeExact() + delaySeconds, std::move(operation));

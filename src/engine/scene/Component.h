@@ -51,14 +51,30 @@ class Component {
   // Leaves the frame list for the next `frames` frames in which the frame hook would have run;
   // frames in which it would not have run anyway (switched off, node inactive) do not count.
   // It comes back at its own place in the frame order. A new call replaces the count.
-  void sleepFrames(uint32_t frames) { sleepFrames_ = frames; }
+  void sleepFrames(uint32_t frames) {
+    sleepFrames_ = frames;
+    sleepTerms_ = 0;
+    framesSlept_ = 0;
+  }
+  // As sleepFrames, and also back at the first frame whose terms (duration, whether poses are
+  // shown) differ from this one's: every frame slept through is then one like the current, so
+  // a component that only counts its frames can count them all at once when it wakes.
+  void sleepWhileFramesAlike(uint32_t frames);
   // Back in the frame list from the next frame hook pass on.
   void wake() { sleepFrames_ = 0; }
   bool asleep() const { return sleepFrames_ > 0; }
+  // Frame hook passes slept through since the last sleepFrames or sleepWhileFramesAlike call.
+  uint32_t framesSlept() const { return framesSlept_; }
   // For the frame loop: true, counting the frame off, when this frame's hook is slept through.
-  bool sleepThroughFrame() {
+  // `frameTerms` is the engine's count of changes of frame terms (see Engine::frameTerms).
+  bool sleepThroughFrame(uint64_t frameTerms) {
     if (sleepFrames_ == 0) return false;
+    if (sleepTerms_ != 0 && sleepTerms_ != frameTerms) {
+      sleepFrames_ = 0;
+      return false;
+    }
     --sleepFrames_;
+    ++framesSlept_;
     return true;
   }
 
@@ -87,6 +103,9 @@ class Component {
   int order_ = 0;
   uint64_t sequence_ = 0;
   uint32_t sleepFrames_ = 0;  // frame hook passes still to sleep through
+  uint32_t framesSlept_ = 0;  // frame hook passes slept through since the sleep began
+  // The engine's frame terms the sleep holds for; 0 for a sleep that only counts frames.
+  uint64_t sleepTerms_ = 0;
 };
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math/Quat.h"
@@ -71,6 +72,7 @@ class Scene {
     return ordered_;
   }
   // Calls `fn` for every component with a frame (or physics-step) hook that should run now.
+  // An `fn` returning bool says whether it ran the hook (false: slept through it).
   template <class Fn>
   void forEachFrameHook(Fn&& fn) const {
     forEachRunnable(frameHooks_, frameRunnable_, fn);
@@ -108,6 +110,17 @@ class Scene {
     uint64_t activity = 0, enabled = 0, version = ~0ull;
   };
   static bool runnable(const Component& c);
+  // Calls `fn` on `c`; false when `fn` says it ran no hook (it returns false for a component
+  // that slept through), true for an `fn` that returns nothing.
+  template <class Fn>
+  static bool runHook(Fn& fn, Component& c) {
+    if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Component&>>) {
+      fn(c);
+      return true;
+    } else {
+      return fn(c);
+    }
+  }
   template <class Fn>
   void forEachRunnable(const std::vector<Component*>& list, RunnableCache& cache, Fn&& fn) const;
   void rebuildHookLists();
@@ -176,17 +189,15 @@ void Scene::forEachRunnable(const std::vector<Component*>& list, RunnableCache& 
   // per hook run instead of two.
   const uint64_t both = activity + enabled;
   auto switched = [&] { return counters_.activityEpoch + counters_.enabledEpoch != both; };
-  size_t next = 0;  // place in `list` after the last one run
   for (uint32_t place : cache.places) {
-    if (switched()) break;
-    fn(*list[place]);
-    next = place + 1;
-  }
-  // A hook switched something on or off: from there on every component is asked again, in
-  // list order, as if nothing had been kept.
-  if (switched())
-    for (size_t i = next; i < list.size(); ++i)
+    // Only a hook that ran can have switched anything; one slept through cannot.
+    if (!runHook(fn, *list[place]) || !switched()) continue;
+    // A hook switched something on or off: from there on every component is asked again, in
+    // list order, as if nothing had been kept.
+    for (size_t i = place + 1; i < list.size(); ++i)
       if (runnable(*list[i])) fn(*list[i]);
+    return;
+  }
 }
 
 }  // namespace engine

@@ -53,6 +53,9 @@ class SceneNode {
   // Degrees, each read back in [0, 360).
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(Vec3 degrees) { assign(localRotation_, Quat::euler(degrees)); }
+  // `q` kept to the bit, not normalised again: for a rotation read back from a node or made by
+  // Quat::euler, which then lands exactly where setLocalEulerAngles would have put it.
+  void setLocalRotationAsIs(const Quat& q) { assign(localRotation_, q); }
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) { assign(localScale_, s); }
 

@@ -157,6 +157,18 @@ class ControllerScript : public engine::Component {
   // Hazards.
   bool reConfirmPitFalling(engine::Vec3 Desired_Horinzontal_Pos, float iStrafeDirection);
 
+  // The shadow's and sensors' turn as setShadow last worked it out from the shadow's upright
+  // rotation and the runner's heading. The Euler angles between them cost more than the rest of
+  // the step's placing, and on a straight stretch neither input moves: the same bits in give
+  // the same bits out.
+  struct ShadowTurn {
+    bool known = false;
+    engine::Quat upright, heading;  // the inputs: shadow on the ground normal, runner's local
+    engine::Quat shadow;            // the shadow's local rotation it left
+    engine::Quat sensors;           // the sensors' local rotation (their Euler angles' quaternion)
+  };
+  ShadowTurn shadowTurn_;
+
   // Every node the start-up looks for was there; otherwise the runner does nothing.
   bool sceneComplete_ = false;
   AnimationStates states_;

@@ -2,6 +2,7 @@
 // the real track, with the ground probe, pit confirmation, animations and sounds it asks for,
 // and the shadow and sensors placed around him.
 #include <cmath>
+#include <cstring>
 
 #include "engine/animation/Animator.h"
 #include "engine/loop/Engine.h"
@@ -19,6 +20,11 @@ namespace game {
 
 namespace {
 constexpr float kShadowHeight = 0.7f;
+
+// Equal to the bit: unlike ==, which takes -0 for 0, these give the same Euler angles.
+bool sameBits(const engine::Quat& a, const engine::Quat& b) {
+  return std::memcmp(&a, &b, sizeof(engine::Quat)) == 0;
+}
 }  // namespace
 
 RunnerState ControllerScript::motionState() const {
@@ -178,15 +184,26 @@ void ControllerScript::setShadow() {
   engine::Vec3 sp = tBlobShadowPlane->position();
   tBlobShadowPlane->setPosition({sp.x, flight.fContactPointY + kShadowHeight, sp.z});
   tBlobShadowPlane->setUp(hitInfo.normal);
-  engine::Vec3 se = tBlobShadowPlane->localEulerAngles();
-  tBlobShadowPlane->setLocalEulerAngles({se.x, tPlayerRotation->localEulerAngles().y, se.z});
-  se = tBlobShadowPlane->localEulerAngles();
+  // The shadow takes the runner's heading about its own up; the sensors take the shadow's turn.
+  const engine::Quat upright = tBlobShadowPlane->localRotation();
+  const engine::Quat heading = tPlayerRotation->localRotation();
+  ShadowTurn& turn = shadowTurn_;
+  const bool same =
+      turn.known && sameBits(turn.upright, upright) && sameBits(turn.heading, heading);
+  if (same) {
+    tBlobShadowPlane->setLocalRotationAsIs(turn.shadow);
+  } else {
+    const engine::Vec3 se = tBlobShadowPlane->localEulerAngles();
+    tBlobShadowPlane->setLocalEulerAngles({se.x, tPlayerRotation->localEulerAngles().y, se.z});
+    turn = {true, upright, heading, tBlobShadowPlane->localRotation(),
+            engine::Quat::euler(tBlobShadowPlane->localEulerAngles())};
+  }
 
   const engine::Vec3 runner = tPlayer->position();
   tPlayerSidesCollider->setPosition(runner + engine::Vec3(0, 5, 0));
-  tPlayerSidesCollider->setLocalEulerAngles(se);
+  tPlayerSidesCollider->setLocalRotationAsIs(turn.sensors);
   tFrontCollider->setPosition(runner + engine::Vec3(7, 5, 0));
-  tFrontCollider->setLocalEulerAngles(se);
+  tFrontCollider->setLocalRotationAsIs(turn.sensors);
 }
 
 }  // namespace game

@@ -148,16 +148,21 @@ TEST_F(AnimatorTest, APlaceInTheClipIsWrappedWhenLoopingAndClampedOtherwise) {
   }
 }
 
-// With nothing drawn, a looping state's frames may be played only when asked for; whatever is
-// asked (the place in the clip, a fade taking over from it, the pose once drawn again) must come
-// out to the bit as if every frame had been played, through changes of speed and frame length.
-TEST_F(AnimatorTest, UndrawnLoopsAnswerAsIfEveryFrameWerePlayed) {
-  const json controller = {
+// Two looping states of different lengths, the first the default.
+json twoLoops() {
+  return {
       {"clips",
        {clip("swing", 0.7f, {track("", "position", {key(0, {0, 0, 0}), key(0.7f, {10, 0, 0})})}),
         clip("move", 1.3f, {track("", "position", {key(0, {20, 0, 0}), key(1.3f, {30, 0, 0})})})}},
       {"states", {state("swing", "swing", true), state("move", "move", true)}},
       {"default", "swing"}};
+}
+
+// With nothing drawn, a looping state's frames may be played only when asked for; whatever is
+// asked (the place in the clip, a fade taking over from it, the pose once drawn again) must come
+// out to the bit as if every frame had been played, through changes of speed and frame length.
+TEST_F(AnimatorTest, UndrawnLoopsAnswerAsIfEveryFrameWerePlayed) {
+  const json controller = twoLoops();
   const auto play = [&](bool drawn) {
     engine_->renderSettings().posesShown = drawn;
     loadRunner(controller);
@@ -183,6 +188,65 @@ TEST_F(AnimatorTest, UndrawnLoopsAnswerAsIfEveryFrameWerePlayed) {
   ASSERT_EQ(counted.size(), everyFrame.size());
   for (size_t i = 0; i < counted.size(); ++i)
     EXPECT_EQ(counted[i], everyFrame[i]) << "answer " << i;
+}
+
+// An undrawn looping animator stays out of the frame loop while it only counts frames. Whatever
+// happens to it while it is out (switched off, its node put away, a new speed, a pose put back,
+// a move in its clip, a longer frame) must leave it answering exactly as one played every frame.
+TEST_F(AnimatorTest, UndrawnLoopsStayExactThroughChangesWhileTheyAreNotCalled) {
+  const json controller = twoLoops();
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  Animator::Snapshot snapshot;
+  const Case cases[] = {
+      {"switched off a while",
+       [this] {
+         animator().setEnabled(false);
+         runFrames(7);
+         animator().setEnabled(true);
+       }},
+      {"node put away a while",
+       [this] {
+         runner().setActive(false);
+         runFrames(9);
+         runner().setActive(true);
+       }},
+      {"a new speed", [this] { animator().setSpeed(0.45f); }},
+      {"the same speed again", [this] { animator().setSpeed(1.0f); }},
+      {"a pose saved and put back",
+       [this, &snapshot] {
+         animator().save(snapshot);
+         animator().setSpeed(2.5f);
+         runFrames(4);
+         animator().restore(snapshot);
+       }},
+      {"moved in its clip", [this] { animator().setNormalizedTime(0.3f); }},
+      {"played afresh", [this] { animator().play("move"); }},
+      {"longer frames",
+       [this] {
+         for (int i = 0; i < 6; ++i) engine_->runFrame(1.0 / 24.0);
+       }},
+  };
+  for (const Case& c : cases) {
+    const auto play = [&](bool drawn) {
+      engine_->renderSettings().posesShown = drawn;
+      loadRunner(controller);
+      runFrames(41);
+      c.change();
+      runFrames(29);
+      std::vector<float> seen{animator().normalizedTime()};
+      runFrames(13);
+      engine_->renderSettings().posesShown = true;
+      runFrames(1);
+      seen.push_back(runner().localPosition().x);
+      return seen;
+    };
+    const std::vector<float> everyFrame = play(true);
+    const std::vector<float> counted = play(false);
+    EXPECT_EQ(counted, everyFrame) << c.what;
+  }
 }
 
 // Halfway between two keys a rotation lies equally far from both, on the shorter arc; a

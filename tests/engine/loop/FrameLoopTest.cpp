@@ -407,6 +407,64 @@ TEST_F(FrameLoop, ASleepingComponentMissesExactlyTheFramesItWouldHaveRunIn) {
   }
 }
 
+// A sleep while frames are alike also ends at the first frame hook pass whose duration or pose
+// display differs from the pass before, even one the sleeper was not there for; that frame's
+// hook runs, and the frames slept through before it are all counted.
+TEST_F(FrameLoop, ASleepWhileFramesAreAlikeEndsAtTheFirstUnlikeFrame) {
+  struct Step {
+    int frames;
+    double seconds;
+    bool posesShown = true;
+    bool active = true;  // the sleeper's node
+  };
+  struct Case {
+    const char* what;
+    uint32_t sleep;
+    std::vector<Step> steps;
+    int sleeperFrames;  // frame hooks the sleeper ran after going to sleep
+    uint32_t slept;     // its count of frames slept through at the end
+  };
+  constexpr double k60 = 1.0 / 60.0, k30 = 1.0 / 30.0;
+  const Case cases[] = {
+      {"alike frames only count", 10, {{4, k60}}, 0, 4},
+      {"the count runs out as any sleep's", 3, {{5, k60}}, 2, 3},
+      {"a longer frame wakes it", 10, {{3, k60}, {2, k30}}, 2, 3},
+      {"a frame of the same float length does not", 10, {{3, k60}, {2, k60 + 1e-12}}, 0, 5},
+      {"poses shown no longer wakes it", 10, {{2, k60}, {3, k60, false}}, 3, 2},
+      {"a change while its node is off still wakes it",
+       10,
+       {{2, k60}, {1, k30, true, false}, {2, k30}},
+       2,
+       2},
+      {"a change and back while its node is off",
+       10,
+       {{2, k60}, {1, k30, true, false}, {1, k60, true, false}, {2, k60}},
+       2,
+       2},
+  };
+  for (const Case& c : cases) {
+    auto& other = scene().createNode("A").addComponent<Probe>();
+    auto& sleeper = scene().createNode("B").addComponent<Probe>();
+    frames(1, k60);
+    sleeper.sleepWhileFramesAlike(c.sleep);
+    const int before = sleeper.frames, otherBefore = other.frames;
+    int total = 0;
+    for (const Step& s : c.steps) {
+      engine->renderSettings().posesShown = s.posesShown;
+      sleeper.node().setActive(s.active);
+      frames(s.frames, s.seconds);
+      total += s.frames;
+    }
+    EXPECT_EQ(sleeper.frames - before, c.sleeperFrames) << c.what;
+    EXPECT_EQ(sleeper.framesSlept(), c.slept) << c.what;
+    EXPECT_EQ(other.frames - otherBefore, total) << c.what;
+    engine->renderSettings().posesShown = true;
+    scene().destroy(other.node());
+    scene().destroy(sleeper.node());
+    frames(1, k60);
+  }
+}
+
 TEST_F(FrameLoop, AnErrorThrownInAHookEndsThatHookOnlyWithOneLogLine) {
   struct Thrower : engine::Component {
     ENGINE_COMPONENT_INLINE(Thrower)

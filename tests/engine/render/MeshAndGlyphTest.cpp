@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "engine/render/GlyphAtlas.h"
 #include "engine/render/MeshData.h"
@@ -16,12 +19,13 @@ struct PrimitiveCase {
   MeshShape shape;
   Vec3 extent;  // half size along each axis
   const char* name;
+  MeshData (*build)(MeshShape) = buildPrimitive;
 };
 
 class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
 
 TEST_P(PrimitiveTest, FacesPointOutwardAndFitTheContentSize) {
-  const MeshData m = buildPrimitive(GetParam().shape);
+  const MeshData m = GetParam().build(GetParam().shape);
   ASSERT_FALSE(m.indices.empty());
   ASSERT_EQ(m.indices.size() % 3, 0u);
   Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
@@ -54,12 +58,53 @@ TEST_P(PrimitiveTest, FacesPointOutwardAndFitTheContentSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, PrimitiveTest,
-    ::testing::Values(PrimitiveCase{MeshShape::Box, {0.5f, 0.5f, 0.5f}, "Box"},
-                      PrimitiveCase{MeshShape::Cylinder, {0.5f, 0.5f, 0.5f}, "Cylinder"},
-                      PrimitiveCase{MeshShape::Sphere, {0.5f, 0.5f, 0.5f}, "Sphere"},
-                      PrimitiveCase{MeshShape::Plane, {0.5f, 0.0f, 0.5f}, "Plane"},
-                      PrimitiveCase{MeshShape::Spot, {0.5f, 0.0f, 0.5f}, "Spot"}),
+    ::testing::Values(
+        PrimitiveCase{MeshShape::Box, {0.5f, 0.5f, 0.5f}, "Box"},
+        PrimitiveCase{MeshShape::Cylinder, {0.5f, 0.5f, 0.5f}, "Cylinder"},
+        PrimitiveCase{MeshShape::Sphere, {0.5f, 0.5f, 0.5f}, "Sphere"},
+        PrimitiveCase{MeshShape::Plane, {0.5f, 0.0f, 0.5f}, "Plane"},
+        PrimitiveCase{MeshShape::Spot, {0.5f, 0.0f, 0.5f}, "Spot"},
+        PrimitiveCase{
+            MeshShape::Cylinder, {0.5f, 0.5f, 0.5f}, "CoarseCylinder", buildCoarsePrimitive},
+        PrimitiveCase{MeshShape::Sphere, {0.5f, 0.5f, 0.5f}, "CoarseSphere", buildCoarsePrimitive}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The renderer leaves out the faces of box, cylinder and sphere turned away from the eye, which
+// is only right for closed surfaces: every edge (by position, across seams of split vertices)
+// must be met once in each direction. The coarse copies drawn far away have fewer triangles.
+TEST(ClosedPrimitiveTest, EveryEdgeIsSharedByTwoFacesWoundTheSameWay) {
+  struct Case {
+    MeshShape shape;
+    bool coarse;
+  };
+  for (const Case c : {Case{MeshShape::Box, false}, Case{MeshShape::Cylinder, false},
+                       Case{MeshShape::Sphere, false}, Case{MeshShape::Cylinder, true},
+                       Case{MeshShape::Sphere, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.shape) * 10 + c.coarse);
+    const MeshData m = c.coarse ? buildCoarsePrimitive(c.shape) : buildPrimitive(c.shape);
+    if (c.coarse) {
+      EXPECT_LE(m.indices.size() * 2, buildPrimitive(c.shape).indices.size())
+          << "the coarse copy should have at most half the triangles";
+    }
+    auto key = [&](uint32_t v) {
+      const Vec3 p = m.vertices[v].position;
+      return std::array<long, 3>{std::lround(p.x * 1e4f), std::lround(p.y * 1e4f),
+                                 std::lround(p.z * 1e4f)};
+    };
+    std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> edges;
+    for (size_t t = 0; t < m.indices.size(); t += 3)
+      for (int e = 0; e < 3; ++e) {
+        const auto a = key(m.indices[t + e]), b = key(m.indices[t + (e + 1) % 3]);
+        if (a != b) ++edges[{a, b}];
+      }
+    int open = 0;
+    for (const auto& [edge, count] : edges) {
+      auto back = edges.find({edge.second, edge.first});
+      if (back == edges.end() || back->second != count) ++open;
+    }
+    EXPECT_EQ(open, 0) << "edges met once only, or twice the same way";
+  }
+}
 
 // The spot's opacity falls with the distance from its centre, from opaque to clear at the rim,
 // and the same at every bearing, so that it reads round and leaves no edge.

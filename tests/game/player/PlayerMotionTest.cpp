@@ -142,6 +142,25 @@ TEST_F(Motion, ShadowAndSensorsFollowTheRunner) {
               1e-4f);
 }
 
+// The shadow lies on the ground under the runner, however what carries it is turned, and the
+// sensors take the shadow's turn; a turn seen before, and turns seen in a row, come out the same.
+TEST_F(Motion, ShadowLiesOnTheGroundAndTheSensorsTakeItsTurn) {
+  launch();
+  frames(5);
+  engine::SceneNode& carrier = *player->tBlobShadowPlane->parent();
+  const float tilts[] = {0.0f, 12.0f, 12.0f, -0.0f, 30.0f, 30.0f, 12.0f, 0.0f};
+  for (float tilt : tilts) {
+    carrier.setLocalEulerAngles({tilt, 0.0f, 0.0f});
+    frame();
+    const Vec3 up = player->tBlobShadowPlane->up();
+    EXPECT_NEAR(up.y, 1.0f, 1e-4f) << "carrier tilted " << tilt;
+    EXPECT_NEAR(up.z, 0.0f, 1e-3f) << "carrier tilted " << tilt;
+    const engine::Quat sensors = engine::Quat::euler(player->tBlobShadowPlane->localEulerAngles());
+    EXPECT_EQ(player->tPlayerSidesCollider->localRotation(), sensors) << "carrier tilted " << tilt;
+    EXPECT_EQ(player->tFrontCollider->localRotation(), sensors) << "carrier tilted " << tilt;
+  }
+}
+
 TEST_F(Motion, NothingMovesWhileThePauseIsOn) {
   launch();
   frames(20);

@@ -338,6 +338,72 @@ TEST_F(RenderFrameTest, ShadowCastersDarkenTheGroundWhereTheLightThrowsThem) {
   EXPECT_NEAR(level({12, 0, 0}), open, 12) << "a box that casts nothing darkened the ground";
 }
 
+// Closed shapes draw only their faces towards the eye: a yellow box inside a red shape stays
+// hidden behind the shape's near face, mirrored (which turns the winding) or not.
+TEST_F(RenderFrameTest, ClosedShapesHideWhatIsInsideThemEvenMirrored) {
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  camNode.addComponent<Camera>().setClearColor(Vec3{0.2f, 0.4f, 0.8f});
+  SceneNode& outer = engine_->scene().createNode("Outer");
+  outer.setLocalPosition({0, 0, 10});
+  auto& shell = outer.addComponent<MeshRenderer>();
+  shell.color = {1, 0, 0};
+  SceneNode& inner = engine_->scene().createNode("Inner");
+  inner.setLocalPosition({0, 0, 10});
+  inner.addComponent<MeshRenderer>().color = {1, 1, 0};
+  struct Case {
+    MeshShape shape;
+    Vec3 scale;
+  };
+  for (const Case& c :
+       {Case{MeshShape::Box, {4, 4, 4}}, Case{MeshShape::Box, {-4, 4, 4}},
+        Case{MeshShape::Box, {-4, -4, 4}}, Case{MeshShape::Cylinder, {4, 4, -4}},
+        Case{MeshShape::Sphere, {4, -4, 4}}, Case{MeshShape::Sphere, {-4, -4, -4}}}) {
+    SCOPED_TRACE(testing::Message() << "shape " << static_cast<int>(c.shape) << " scale "
+                                    << c.scale.x << " " << c.scale.y << " " << c.scale.z);
+    shell.shape = c.shape;
+    outer.setLocalScale(c.scale);
+    Frame f = draw("closed_shapes.png");
+    EXPECT_TRUE(reddish(f.at(w_ / 2, h_ / 2))) << "the shape's near face is missing";
+  }
+}
+
+// Cylinders and spheres far from a perspective camera draw a coarse copy of their own (one more
+// draw call), still round; an orthographic camera, where distance does not shrink them, keeps
+// the fine shapes for all.
+TEST_F(RenderFrameTest, FarRoundShapesDrawACoarseCopyThatStaysRound) {
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  auto& cam = camNode.addComponent<Camera>();
+  cam.setClearColor(Vec3{0.2f, 0.4f, 0.8f});
+  // Near: 10 units off, radius 1. Far: 150 off, radius 5, some 20 pixels across here.
+  struct Ball {
+    Vec3 at;
+    float scale;
+  };
+  for (const Ball& b : {Ball{{-3, 0, 10}, 2}, Ball{{0, 0, 150}, 10}, Ball{{-30, 0, 150}, 10}}) {
+    SceneNode& n = engine_->scene().createNode("Ball");
+    n.setLocalPosition(b.at);
+    n.setLocalScale({b.scale, b.scale, b.scale});
+    auto& m = n.addComponent<MeshRenderer>();
+    m.shape = MeshShape::Sphere;
+    m.color = {1, 0, 0};
+  }
+  Frame f = draw("coarse_far_balls.png");
+  EXPECT_EQ(renderer_->instancesDrawn(), 3);
+  EXPECT_EQ(renderer_->drawCalls(), 2) << "the far balls should share one coarse draw";
+  const Vec3 centre = screenPoint("Cam", {0, 0, 150});
+  const Vec3 rim = screenPoint("Cam", {5, 5, 150});  // the corner of the ball's square
+  EXPECT_TRUE(reddish(f.at(static_cast<int>(centre.x), static_cast<int>(centre.y))));
+  const int cx = static_cast<int>(centre.x), cy = static_cast<int>(centre.y);
+  const int corner = static_cast<int>(0.85f * (rim.x - centre.x));
+  EXPECT_FALSE(reddish(f.at(cx + corner, cy + corner))) << "the far ball is not round";
+
+  cam.setOrthographic(true);
+  cam.setOrthographicSize(40);
+  draw("coarse_far_balls_orthographic.png");
+  EXPECT_EQ(renderer_->instancesDrawn(), 3);
+  EXPECT_EQ(renderer_->drawCalls(), 1);
+}
+
 TEST_F(RenderFrameTest, AnOpaquePanelOverTheWholeScreenHidesTheSceneBehindIt) {
   SceneNode& camNode = engine_->scene().createNode("Cam");
   camNode.addComponent<Camera>().setClearColor(Vec3{0.2f, 0.4f, 0.8f});
