@@ -212,13 +212,21 @@ std::string numbered(const std::string& prefix, int n) {
 // buildings with window grids, shop fronts and awnings, roof billboards, lamps, trees, parked
 // cars and fences; the first stretch of every patch stays open (the prison stands there at the
 // start). Pits get a dark drop below the gap, hazard paint before it and cones and barriers at
-// the road's edges.
+// the road's edges. Where the road is a bridge deck (the layer-12 stretches) it crosses a river:
+// water on both sides instead of lots and buildings, the deck's sides down to the water and a
+// parapet along each pavement.
 constexpr float kPavementOuter = 33.0f;  // from the path, world units
 constexpr float kPavementHeight = 0.4f;
 constexpr float kLotOuter = 100.0f;
-constexpr float kOpenStart = 170.0f;  // no buildings before this along the path
-constexpr float kPiece = 50.0f;       // length of one pavement piece
-constexpr float kLotPiece = 300.0f;   // length of one lot piece
+constexpr float kOpenStart = 170.0f;    // no buildings before this along the path
+constexpr float kPiece = 50.0f;         // length of one pavement piece
+constexpr float kLotPiece = 300.0f;     // length of one lot piece
+constexpr float kLotBottom = -1.0f;     // lots are slabs from here up to the ground at 0
+constexpr float kRiverTop = -0.8f;      // the water's surface, just under the banks
+constexpr float kDeckClearance = 6.0f;  // no building stands closer than this to a deck's ends
+// A pit's floor: a runner who falls in sinks about 7 a second for the 3 to 4 seconds until the
+// run is over, so he stays above it.
+constexpr float kPitFloor = -64.0f;
 
 // Window grids by (columns, rows), each a template of its own so that all copies share one mesh.
 struct WindowGrid {
@@ -266,7 +274,28 @@ struct Street {
   float length;
   SceneryRandom& random;
   Json& out;
+  // The bridge decks, as distances along the path, in order.
+  std::vector<Range> decks;
   int count = 0;
+
+  // The deck that the stretch [from, to] along the path reaches into (with `margin` on either
+  // side of the deck), or null.
+  const Range* deckAcross(float from, float to, float margin) const {
+    for (const Range& d : decks)
+      if (to > d.from - margin && from < d.to + margin) return &d;
+    return nullptr;
+  }
+  // The stretches [from, to] along the path that are not bridge deck.
+  std::vector<Range> solidGround() const {
+    std::vector<Range> out;
+    float at = 0.0f;
+    for (const Range& d : decks) {
+      if (d.from > at) out.push_back({at, d.from});
+      at = std::max(at, d.to);
+    }
+    if (at < length) out.push_back({at, length});
+    return out;
+  }
 
   // The path's frame at distance `s` along it: a point there with `side` (+1 left, -1 right)
   // `across` units from the path and `up` above the ground, and the heading (a node yaw).
@@ -328,15 +357,48 @@ struct Street {
       }
     }
     // The lots are slabs whose tops are the ground the buildings stand on; longer pieces,
-    // since nothing lines up with their joints.
-    const int lots = static_cast<int>(std::ceil(length / kLotPiece));
-    const float lotPiece = length / static_cast<float>(lots);
-    for (int k = 0; k < lots; ++k) {
-      const Frame f = frame((static_cast<float>(k) + 0.5f) * lotPiece);
-      const float lotMid = (kPavementOuter + kLotOuter) * 0.5f;
-      for (int side : {1, -1})
-        box("Lot_", f.at(0, side * lotMid, -0.5f),
-            {lotPiece + 8.0f, 1.0f, kLotOuter - kPavementOuter}, f.yaw, {0.42f, 0.45f, 0.36f});
+    // since nothing lines up with their joints. They stop at the river under a bridge deck.
+    for (const Range& ground : solidGround()) {
+      const float span = ground.to - ground.from;
+      const int lots = static_cast<int>(std::ceil(span / kLotPiece));
+      const float lotPiece = span / static_cast<float>(lots);
+      // Pieces overlap their neighbours, but not across a river's bank.
+      const float overlapBefore = ground.from > 0.0f ? 0.0f : 4.0f;
+      const float overlapAfter = ground.to < length ? 0.0f : 4.0f;
+      for (int k = 0; k < lots; ++k) {
+        const float before = k == 0 ? overlapBefore : 4.0f;
+        const float after = k == lots - 1 ? overlapAfter : 4.0f;
+        const float mid = ground.from + (static_cast<float>(k) + 0.5f) * lotPiece;
+        const Frame f = frame(mid + (after - before) * 0.5f);
+        const float lotMid = (kPavementOuter + kLotOuter) * 0.5f;
+        for (int side : {1, -1})
+          box("Lot_", f.at(0, side * lotMid, (kLotBottom + 0.0f) * 0.5f),
+              {lotPiece + before + after, -kLotBottom, kLotOuter - kPavementOuter}, f.yaw,
+              {0.42f, 0.45f, 0.36f});
+      }
+    }
+  }
+
+  // The river under each deck: water where the lots would be, lying on the lots' bottom; the
+  // deck's sides from the water up to the pavement; a parapet along each pavement.
+  void rivers() {
+    for (const Range& d : decks) {
+      const float run = d.to - d.from;
+      const int pieces = static_cast<int>(std::ceil(run / kPiece));
+      const float piece = run / static_cast<float>(pieces);
+      for (int k = 0; k < pieces; ++k) {
+        const Frame f = frame(d.from + (static_cast<float>(k) + 0.5f) * piece);
+        for (int side : {1, -1}) {
+          const float waterMid = (kPavementOuter + kLotOuter) * 0.5f;
+          box("River_", f.at(0, side * waterMid, (kLotBottom + kRiverTop) * 0.5f),
+              {piece + 0.6f, kRiverTop - kLotBottom, kLotOuter - kPavementOuter}, f.yaw,
+              {0.16f, 0.34f, 0.44f}, 0.8f);
+          box("DeckSide_", f.at(0, side * (kPavementOuter - 0.4f), (kLotBottom + 0.0f) * 0.5f),
+              {piece + 0.6f, -kLotBottom, 0.8f}, f.yaw, {0.5f, 0.48f, 0.45f});
+          box("Parapet_", f.at(0, side * (kPavementOuter - 0.4f), kPavementHeight + 0.6f),
+              {piece + 0.6f, 1.2f, 0.8f}, f.yaw, {0.7f, 0.68f, 0.64f});
+        }
+      }
     }
   }
 
@@ -346,6 +408,11 @@ struct Street {
       while (true) {
         const float width = random.between(24.0f, 46.0f);
         if (s + width > length - 10.0f) break;
+        // A bridge crosses a river: the street's buildings begin again past it.
+        if (const Range* deck = deckAcross(s, s + width, kDeckClearance)) {
+          s = deck->to + kDeckClearance;
+          continue;
+        }
         const float depth = random.between(18.0f, 30.0f);
         const float pick = random.next();
         const float height = pick < 0.45f   ? random.between(12.0f, 24.0f)
@@ -418,6 +485,8 @@ struct Street {
                 {0.25f, 0.26f, 0.28f});
           box("Lamp_", f.at(0, side * (at - 1.0f), top + 9.1f), {1.2f, 0.4f, 2.6f}, f.yaw,
               {1.0f, 0.92f, 0.6f}, 0.8f);
+        } else if (deckAcross(s - 5.0f, s + 5.0f, 0.0f)) {
+          // Nothing but lamps on a bridge's pavements.
         } else if (random.next() < 0.45f) {
           shape("TreeTrunk_", 1, f.at(0, side * pavement, top + 2.0f), {0.7f, 4.0f, 0.7f}, f.yaw,
                 {0.4f, 0.28f, 0.18f});
@@ -441,9 +510,23 @@ struct Street {
     const float from = parameterAtX(record, r.from) * length;
     const float to = parameterAtX(record, r.to) * length;
     const Frame f = frame((from + to) * 0.5f);
-    // A dark shaft below the gap: its top well under the road reads as the drop.
-    box("PitDrop_", f.at(0, 0, -9.0f), {to - from + 0.4f, 14.0f, kHalfWidth * 2.0f}, f.yaw,
-        {0.05f, 0.05f, 0.07f});
+    // A dark shaft below the gap, open at the top so that a runner who fell in can be seen
+    // at its bottom: its floor lies deeper than he sinks before the run is over, and its four
+    // walls stand on the floor and reach up to just under the road.
+    const Vec3 shaft{0.05f, 0.05f, 0.07f};
+    const float span = to - from + 2.0f;
+    box("PitDrop_", f.at(0, 0, kPitFloor - 1.0f), {span, 2.0f, kHalfWidth * 2.0f + 2.0f}, f.yaw,
+        shaft);
+    const float wallHeight = -0.05f - kPitFloor;
+    const float wallMid = kPitFloor + wallHeight * 0.5f;
+    for (int side : {1, -1})
+      box("PitWall_", f.at(0, side * (kHalfWidth + 0.5f), wallMid), {span, wallHeight, 1.0f}, f.yaw,
+          shaft);
+    // The end walls stand just outside the gap, under the road's edges.
+    for (float s : {from - 0.5f, to + 0.5f}) {
+      const Frame g = frame(s);
+      box("PitWall_", g.at(0, 0, wallMid), {1.0f, wallHeight, kHalfWidth * 2.0f}, g.yaw, shaft);
+    }
     // Red and white hazard paint across the road before the edge.
     for (int k = 0; k < 4; ++k) {
       const Frame g = frame(from - 2.0f - 2.0f * k);
@@ -587,8 +670,14 @@ bool build(const Description& d, Json& out, std::string& error) {
 
   Json scenery = {{"name", "Scenery"}, {"children", Json::array()}};
   SceneryRandom random{d.seed};
-  Street street{record, length, random, scenery["children"]};
+  Street street{record, length, random, scenery["children"], {}};
+  for (const Range& r : d.secondLayer)
+    street.decks.push_back(
+        {parameterAtX(record, r.from) * length, parameterAtX(record, r.to) * length});
+  std::sort(street.decks.begin(), street.decks.end(),
+            [](const Range& a, const Range& b) { return a.from < b.from; });
   if (d.walls) street.kerbsAndPavements();
+  if (d.walls) street.rivers();
   if (d.buildings) street.buildings();
   if (d.furniture) street.furniture();
   for (const Range& r : d.pits) street.pit(r);

@@ -5,12 +5,14 @@
 // by running the runner's motion rules forward against what was seen; the best answer is kept
 // and given at its step, and checked again whenever something new is seen. Runs that differ
 // from the baseline (the run with no action) only in what the motion rules never read, a duck
-// on the ground or a lane change over the same ground, are read off the baseline's steps, and
-// candidates that cannot beat the answer in hand are not run at all.
+// on the ground or a lane change over the same ground, are read off the baseline's steps, a
+// baseline whose start the last one foresaw goes on from it, and candidates that cannot beat
+// the answer in hand are not run at all.
 #include "app/TrackPilot.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 
 #include "engine/loop/Engine.h"
@@ -88,6 +90,13 @@ constexpr int kHorizon = 64;       // steps looked ahead
 constexpr int kLatestAction = 52;  // an action is tried at most this many steps from now
 constexpr int kVerifyEvery = 8;    // steps between checks of a kept answer
 constexpr int kCoinReach = 260;    // units ahead within which coins draw the runner
+
+bool sameBits(float a, float b) {
+  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool sameBits(Vec3 a, Vec3 b) {
+  return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
+}
 
 struct PathSample {
   int64_t index = -1;  // u / kSampleSpacing of this sample; -1 empty
@@ -214,6 +223,29 @@ struct TrackPilot::Impl {
   std::array<StepNote, kHorizon> baselineSteps{};
   std::array<int16_t, kHorizon + 1> baselineOutcome{};
   int baselineKnownTo = kHorizon;
+  // The numbers besides the runner's state that the baseline's steps were worked out with,
+  // and the step its state 0 stands at.
+  struct StepInputs {
+    float groundY = 0, dt = 0, nextLength = 0;
+    int duckSteps = 0;
+    Vec3 frontHalf, sideHalf;
+    game::RunnerRules rules;
+  };
+  StepInputs baselineInputs;
+  int64_t baselineAt = -1;  // -1: no baseline to go on from
+  // What of the seen track changed since the baseline was worked out: the x extent of the
+  // boxes kept, changed or let go of, and the least u from which a pit's change reaches (the
+  // path, the ground probed and the obstacles scanned only grow further ahead). A step the
+  // changes cannot reach comes out the same.
+  struct SeenChanges {
+    float boxesLoX = INFINITY, boxesHiX = -INFINITY;
+    float pitsFromU = INFINITY;
+    void box(const Box& b) {
+      boxesLoX = std::min(boxesLoX, b.lo.x);
+      boxesHiX = std::max(boxesHiX, b.hi.x);
+    }
+  };
+  SeenChanges changed;
   // Whether the sensors at half size touch a box where the baseline stands after a step:
   // -1 not asked yet, else 0 or 1.
   std::array<int8_t, kHorizon> halvedTouch{};
@@ -262,6 +294,7 @@ struct TrackPilot::Impl {
     wantedLane = 2;
     plan = Plan{};
     dirty = true;
+    baselineAt = -1;
     lastU = -1;
     duckSeenAt = -1;
     wasDucking = false;
@@ -346,15 +379,13 @@ struct TrackPilot::Impl {
   }
 
   // ---- ground and pits ----------------------------------------------------------------
-  bool probeGround(float u, int lane, float& y) {
+  // Whether there is ground under the lane at u; only hit or miss counts.
+  bool probeGround(float u, int lane) {
     Vec3 p;
     if (!lanePoint(u, -kLaneWidth * static_cast<float>(lane), p)) return true;
-    engine::RayHit hit;
     ++counters.casts;
-    const bool solid = eng->physics()->lineCast({p.x, groundY + 40.0f, p.z},
-                                                {p.x, groundY - 100.0f, p.z}, hit, kGroundMask);
-    if (solid) y = hit.point.y;
-    return solid;
+    return eng->physics()->lineHits({p.x, groundY + 40.0f, p.z}, {p.x, groundY - 100.0f, p.z},
+                                    kGroundMask);
   }
 
   void scanGround(float uTo) {
@@ -367,22 +398,25 @@ struct TrackPilot::Impl {
       }
       while (g.probedTo + kGroundSpacing <= uTo) {
         const float u = g.probedTo + kGroundSpacing;
-        float y = groundY;
-        const bool solid = probeGround(u, lane, y);
+        const bool solid = probeGround(u, lane);
         if (solid != g.lastSolid) {
           // The edge lies between the two probes: halve down to about a unit.
           float a = g.probedTo, b = u;
           for (int k = 0; k < 4; ++k) {
             const float m = 0.5f * (a + b);
-            float my;
-            (probeGround(m, lane, my) == g.lastSolid ? a : b) = m;
+            (probeGround(m, lane) == g.lastSolid ? a : b) = m;
           }
+          // What holeAt answers changes from here on (a forgotten pit: over its length).
           if (!solid) {
             Hole& h = g.holes[static_cast<size_t>(g.count % kMaxHoles)];
+            if (g.count >= kMaxHoles)
+              changed.pitsFromU = std::min(changed.pitsFromU, h.u0 - kHoleMargin);
+            changed.pitsFromU = std::min(changed.pitsFromU, a - kHoleMargin);
             h.u0 = a;
             h.u1 = INFINITY;
             ++g.count;
           } else if (g.count > 0) {
+            changed.pitsFromU = std::min(changed.pitsFromU, b);
             g.holes[static_cast<size_t>((g.count - 1) % kMaxHoles)].u1 = b;
           }
           dirty = true;
@@ -451,6 +485,12 @@ struct TrackPilot::Impl {
       dirty = true;
     }
     Blocker& b = blockers[static_cast<size_t>(k)];
+    if (b.node != &node) {
+      changed.box(box);
+    } else if (!sameBits(b.box.lo, box.lo) || !sameBits(b.box.hi, box.hi)) {
+      changed.box(b.box);
+      changed.box(box);
+    }
     b.node = &node;
     b.placedAt = node.position();
     b.box = box;
@@ -500,6 +540,7 @@ struct TrackPilot::Impl {
                          0.01f;
       if (b.box.hi.x < runnerX - 40.0f || moved || !b.node->activeInHierarchy()) {
         if (moved) dirty = true;
+        changed.box(b.box);
         continue;
       }
       widestBlocker = std::max(widestBlocker, b.box.hi.x - b.box.lo.x);
@@ -982,21 +1023,100 @@ struct TrackPilot::Impl {
     return known != 0;
   }
 
-  void runBaseline(const Runner& now) {
+  StepInputs stepInputs() const {
+    return {groundY, dt, nextLength, duckSteps, frontHalf, sideHalf, rules};
+  }
+
+  static bool sameInputs(const StepInputs& a, const StepInputs& b) {
+    return sameBits(a.groundY, b.groundY) && sameBits(a.dt, b.dt) &&
+           sameBits(a.nextLength, b.nextLength) && a.duckSteps == b.duckSteps &&
+           sameBits(a.frontHalf, b.frontHalf) && sameBits(a.sideHalf, b.sideHalf) &&
+           sameBits(a.rules.startingWalkSpeed, b.rules.startingWalkSpeed) &&
+           sameBits(a.rules.endingWalkSpeed, b.rules.endingWalkSpeed) &&
+           sameBits(a.rules.walkAcceleration, b.rules.walkAcceleration) &&
+           sameBits(a.rules.jumpPush, b.rules.jumpPush) &&
+           sameBits(a.rules.strafeSpeed, b.rules.strafeSpeed) &&
+           a.rules.laneSteering == b.rules.laneSteering;
+  }
+
+  // The same state in every field a step reads before writing it: all but the position in the
+  // world and its direction (each step works them out anew from the distance along the path)
+  // and the hint of the first box near him.
+  static bool sameStepState(const Runner& a, const Runner& b) {
+    const game::RunnerState &m = a.m, &n = b.m;
+    return sameBits(m.forwardSpeed, n.forwardSpeed) && sameBits(m.walkSpeed, n.walkSpeed) &&
+           sameBits(m.forwardAcceleration, n.forwardAcceleration) &&
+           sameBits(m.jumpForwardFactor, n.jumpForwardFactor) && sameBits(m.strafe, n.strafe) &&
+           sameBits(m.lateralOffset, n.lateralOffset) &&
+           sameBits(m.upwardVelocity, n.upwardVelocity) && sameBits(m.height, n.height) &&
+           sameBits(m.groundY, n.groundY) && sameBits(m.lastGroundY, n.lastGroundY) &&
+           m.inAir == n.inAir && m.inJump == n.inJump && m.jumpFlag == n.jumpFlag &&
+           m.dive == n.dive && sameBits(a.d, b.d) && sameBits(a.L, b.L) &&
+           sameBits(a.base, b.base) && a.patch == b.patch && a.lane == b.lane &&
+           a.lastLane == b.lastLane && a.queuedJump == b.queuedJump &&
+           a.queuedDuck == b.queuedDuck && a.duckGap == b.duckGap &&
+           a.halvedSteps == b.halvedSteps && sameBits(a.y, b.y);
+  }
+
+  // Whether the seen track's changes since the baseline leave its steps from `first` up to
+  // the one that left what was seen as they were: each step looks at the boxes within 20 of
+  // where it puts the runner along x, and at the pits where it puts him along the path.
+  bool changesMiss(int first) const {
+    float loX = INFINITY, hiX = -INFINITY, hiU = -INFINITY;
+    for (int k = first + 1; k <= baselineKnownTo; ++k) {
+      const Runner& r = baseline[static_cast<size_t>(k)];
+      loX = std::min(loX, r.x);
+      hiX = std::max(hiX, r.x);
+      hiU = std::max(hiU, r.u());
+    }
+    return (changed.boxesHiX < loX - 20.0f || changed.boxesLoX > hiX + 20.0f) &&
+           hiU < changed.pitsFromU;
+  }
+
+  // The baseline from the runner's state `now` at step `at`. When the runner stands where the
+  // last baseline foresaw him a few steps on, and nothing its steps from there read has
+  // changed, they come out the same: they are moved up, and only the steps past what it
+  // foresaw are run.
+  void runBaseline(const Runner& now, int64_t at) {
     for (auto& lane : tails) lane.fill(kTailUnknown);
     halvedTouch.fill(-1);
     duckParted.fill(kTailUnknown);
-    baseline[0] = now;
+    const StepInputs inputs = stepInputs();
+    const int64_t shift = at - baselineAt;
+    int from = 0;
+    if (shortcuts && baselineAt >= 0 && shift > 0 && shift < baselineKnownTo &&
+        sameInputs(inputs, baselineInputs) &&
+        sameStepState(now, baseline[static_cast<size_t>(shift)]) &&
+        changesMiss(static_cast<int>(shift))) {
+      ++counters.baselinesCarried;
+      const int j = static_cast<int>(shift);
+      std::copy(baseline.begin() + j, baseline.end(), baseline.begin());
+      std::copy(baselineSteps.begin() + j, baselineSteps.end(), baselineSteps.begin());
+      from = baselineKnownTo - j;
+    } else {
+      baseline[0] = now;
+    }
+    changed = SeenChanges{};
+    baselineAt = at;
+    baselineInputs = inputs;
     bool known = true;
-    baselineFail = kHorizon;
-    baselineKnownTo = kHorizon;
-    for (int k = 0; k < kHorizon; ++k) {
+    for (int k = from; k < kHorizon; ++k) {
       Runner& next = baseline[static_cast<size_t>(k + 1)];
       next = baseline[static_cast<size_t>(k)];
       if (!known) continue;
-      if (!step(next, known, &baselineSteps[static_cast<size_t>(k)]) && baselineFail == kHorizon)
+      step(next, known, &baselineSteps[static_cast<size_t>(k)]);
+    }
+    baselineFail = kHorizon;
+    baselineKnownTo = kHorizon;
+    for (int k = 0; k < kHorizon; ++k) {
+      const StepEnd end = baselineSteps[static_cast<size_t>(k)].end;
+      if (end == StepEnd::LeftSeen) {
+        baselineKnownTo = k;
+        break;
+      }
+      if (baselineFail == kHorizon &&
+          (end == StepEnd::FailedBeforePlacing || end == StepEnd::FailedPlacing))
         baselineFail = k;
-      if (!known) baselineKnownTo = k;
     }
     // A run from the baseline's state at a step ends where the baseline next fails, or leaves
     // what was seen.
@@ -1213,7 +1333,7 @@ struct TrackPilot::Impl {
     if (!dirty && now - lastVerify < kVerifyEvery) return PilotAction::None;
     dirty = false;
     lastVerify = now;
-    runBaseline(r);
+    runBaseline(r, now);
     if (plan.action != PilotAction::None) {
       const int k = static_cast<int>(plan.step - now);
       // Given after the baseline's failure the answer comes too late, whatever the run from

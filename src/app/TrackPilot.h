@@ -30,6 +30,8 @@ class TrackPilot {
     uint64_t rollouts = 0;    // predicted runs through the steps ahead
     uint64_t modelSteps = 0;  // physics steps of the runner's motion the predictions ran
     uint64_t actions = 0;     // actions handed out
+    // Baselines (the run with no action) moved up from the one before instead of run again.
+    uint64_t baselinesCarried = 0;
     // Shortcut answers checked against the full run, and those that differed from it.
     uint64_t shortcutsChecked = 0;
     uint64_t shortcutMisses = 0;

@@ -1,8 +1,9 @@
 // The autoplay pilot spares itself work by reading runs off the ones it already made (a duck's
 // or a lane change's steps off the baseline's, a first action's run shared by the second
-// actions tried after it) and by leaving out candidates that cannot win. Every run a shortcut
-// answers must end where stepping it in full ends, and a pilot that takes no shortcut,
-// watching the same game frame by frame, must answer exactly the same every frame.
+// actions tried after it, a baseline's steps off the last baseline's) and by leaving out
+// candidates that cannot win. Every run a shortcut answers must end where stepping it in full
+// ends, and a pilot that takes no shortcut, watching the same game frame by frame, must answer
+// exactly the same every frame.
 #include <gtest/gtest.h>
 
 #include "app/AutoplayBot.h"
@@ -61,6 +62,8 @@ TEST_F(TrackPilotShortcuts, AnswerAsAPilotThatStepsEveryRunInFull) {
     EXPECT_EQ(quick.actions, full.actions);
     EXPECT_GT(quick.searches, 10u) << "too few hazards to tell";
     EXPECT_GT(full.rollouts, quick.rollouts) << "candidates that cannot win were tried";
+    EXPECT_GT(quick.baselinesCarried, 100u) << "too few baselines went on from the last";
+    EXPECT_EQ(full.baselinesCarried, 0u);
   }
 }
 

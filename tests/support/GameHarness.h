@@ -93,13 +93,14 @@ struct GameHarness : ::testing::Test {
     }
     return done();
   }
-  // Where a node shows through the HUD camera, in pixels from the lower left; a node whose menu
-  // is hidden is taken where it stands once shown (height 0).
+  // Where a node shows through the HUD camera on the game's screen, in pixels from the lower
+  // left; a node whose menu is hidden is taken where it stands once shown (height 0).
   engine::Vec2 pixelOf(const std::string& path) {
     auto* cam = scene().findPath("HUDMainGroup/HUDCamera")->getComponent<engine::Camera>();
     engine::Vec3 p = scene().findPath(path)->position();
     p.y = 0;
-    engine::Vec3 s = cam->worldToScreenPoint(p, kWidth, kHeight);
+    const engine::InputState& in = engine->input();
+    engine::Vec3 s = cam->worldToScreenPoint(p, in.screenWidth(), in.screenHeight());
     return {s.x, s.y};
   }
   // A press held over three frames (so a physics step sees it), then released.

@@ -12,6 +12,7 @@
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <LinearMath/btAabbUtil2.h>
 #include <btBulletCollisionCommon.h>
 
@@ -149,6 +150,9 @@ struct Body {
   bool inWorld = false;
   // Placement, shape or layer changed since the last narrowphase (then on the moved list).
   bool moved = false;
+  // The node of the strip's tree whose triangle a yes/no cast last hit (-1: none yet). The
+  // next probe along the same lane mostly hits it or one a few nodes on.
+  int lastHitNode = -1;
 };
 
 class LayerRayCallback;
@@ -279,6 +283,7 @@ struct PhysicsWorld::Impl {
   std::shared_ptr<const SharedMesh> shareMesh(const MeshCollider& mesh);
   size_t broadphaseRoom = 0;  // colliders the collision heap has broadphase blocks for
   bool cast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask);
+  bool hits(Vec3 from, Vec3 to, uint32_t layerMask);
 
   void refilterPairs();
   static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
@@ -810,6 +815,156 @@ void PhysicsWorld::Impl::castMeshes(const btVector3& from, const btVector3& to,
   }
 }
 
+namespace {
+
+// Bullet's own ray test of one triangle, asked only whether it hits.
+class FirstTriangleHit : public btTriangleRaycastCallback {
+ public:
+  FirstTriangleHit(const btVector3& from, const btVector3& to)
+      : btTriangleRaycastCallback(from, to, 0) {}
+  btScalar reportHit(const btVector3&, btScalar fraction, int, int) override {
+    hit = true;
+    return fraction;
+  }
+  bool hit = false;
+};
+
+// Whether the segment hits a triangle of the mesh, as Bullet's ray test of the mesh would
+// answer: the same ray in the mesh's unscaled frame, the same walk of its quantized tree with
+// the same bounds tests, the same triangle test; only the walk leaves off at the first
+// triangle hit instead of going on for a closer one. A leaf that passes the bounds tests is
+// one the walk reaches (each node above it holds its bounds, and rounding keeps that order),
+// so the leaves near `lastHit` are tried first, and the walk made only when none of them is
+// hit. nullopt for a tree that is not quantized (the caller asks Bullet then).
+std::optional<bool> meshHitBy(const btCollisionObject& object,
+                              const btScaledBvhTriangleMeshShape& scaled, const btVector3& from,
+                              const btVector3& to, int& lastHit) {
+  auto* shape = static_cast<btBvhTriangleMeshShape*>(
+      const_cast<btScaledBvhTriangleMeshShape&>(scaled).getChildShape());
+  btOptimizedBvh* bvh = shape->getOptimizedBvh();
+  if (!bvh || !bvh->isQuantized()) return std::nullopt;
+  const btTransform toLocal = object.getWorldTransform().inverse();
+  const btVector3 scale = scaled.getLocalScaling();
+  const btVector3 a = (toLocal * from) / scale;
+  const btVector3 b = (toLocal * to) / scale;
+
+  btVector3 dir = b - a;
+  dir.normalize();
+  const btScalar lambdaMax = dir.dot(b - a);
+  for (int i = 0; i < 3; ++i)
+    dir[i] = dir[i] == btScalar(0.0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1.0) / dir[i];
+  const unsigned int signs[3] = {dir[0] < 0.0, dir[1] < 0.0, dir[2] < 0.0};
+  btVector3 lo = a;
+  btVector3 hi = a;
+  lo.setMin(b);
+  hi.setMax(b);
+  unsigned short qlo[3], qhi[3];
+  bvh->quantizeWithClamp(qlo, lo, 0);
+  bvh->quantizeWithClamp(qhi, hi, 1);
+
+  const QuantizedNodeArray& nodes = bvh->getQuantizedNodeArray();
+  if (nodes.size() == 0) return false;
+  // The root's escape index is the number of nodes in use (the array holds a spare one).
+  const int end = nodes[0].isLeafNode() ? 1 : nodes[0].getEscapeIndex();
+  auto onRay = [&](const btQuantizedBvhNode& node) {
+    if (!testQuantizedAabbAgainstQuantizedAabb(qlo, qhi, node.m_quantizedAabbMin,
+                                               node.m_quantizedAabbMax))
+      return false;
+    const btVector3 bounds[2] = {bvh->unQuantize(node.m_quantizedAabbMin),
+                                 bvh->unQuantize(node.m_quantizedAabbMax)};
+    btScalar param = 1.0;
+    return btRayAabb2(a, dir, signs, bounds, param, 0.0f, lambdaMax);
+  };
+  btStridingMeshInterface& mesh = *shape->getMeshInterface();
+  FirstTriangleHit triangleTest(a, b);
+  auto triangleHit = [&](const btQuantizedBvhNode& node) {
+    const unsigned char* vertexBase;
+    int vertexCount, stride, indexStride, faceCount;
+    PHY_ScalarType vertexType, indexType;
+    const unsigned char* indexBase;
+    const int part = node.getPartId();
+    mesh.getLockedReadOnlyVertexIndexBase(&vertexBase, vertexCount, vertexType, stride, &indexBase,
+                                          indexStride, faceCount, indexType, part);
+    const unsigned char* face = indexBase + node.getTriangleIndex() * indexStride;
+    const btVector3& meshScale = mesh.getScaling();
+    btVector3 triangle[3];
+    for (int j = 2; j >= 0; --j) {
+      const int v = indexType == PHY_SHORT ? reinterpret_cast<const unsigned short*>(face)[j]
+                                           : reinterpret_cast<const int*>(face)[j];
+      if (vertexType == PHY_FLOAT) {
+        const auto* p = reinterpret_cast<const float*>(vertexBase + v * stride);
+        triangle[j] =
+            btVector3(p[0] * meshScale.getX(), p[1] * meshScale.getY(), p[2] * meshScale.getZ());
+      } else {
+        const auto* p = reinterpret_cast<const double*>(vertexBase + v * stride);
+        triangle[j] =
+            btVector3(btScalar(p[0]) * meshScale.getX(), btScalar(p[1]) * meshScale.getY(),
+                      btScalar(p[2]) * meshScale.getZ());
+      }
+    }
+    triangleTest.processTriangle(triangle, part, node.getTriangleIndex());
+    mesh.unLockReadOnlyVertexBase(part);
+    return triangleTest.hit;
+  };
+
+  constexpr int kNearNodes = 12;
+  if (lastHit >= 0 && lastHit < end) {
+    const int last = std::min(end, lastHit + kNearNodes + 1);
+    for (int i = std::max(0, lastHit - kNearNodes); i < last; ++i) {
+      const btQuantizedBvhNode& node = nodes[i];
+      if (node.isLeafNode() && onRay(node) && triangleHit(node)) {
+        lastHit = i;
+        return true;
+      }
+    }
+  }
+  for (int i = 0; i < end;) {
+    const btQuantizedBvhNode& node = nodes[i];
+    const bool reached = onRay(node);
+    if (!node.isLeafNode()) {
+      i += reached ? 1 : node.getEscapeIndex();
+      continue;
+    }
+    if (reached && triangleHit(node)) {
+      lastHit = i;
+      return true;
+    }
+    ++i;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::hits(Vec3 from, Vec3 to, uint32_t layerMask) {
+  // Boxes, and the other routes, take the full cast: only strips have a walk worth cutting.
+  if (castRoute != CastRoute::Shortest || !finite(from) || !finite(to) || from == to ||
+      layerMask == 0) {
+    RayHit hit;
+    return cast(from, to, hit, layerMask);
+  }
+  syncChanged();
+  if ((layerMask & boxLayers) != 0) {
+    RayHit hit;
+    return cast(from, to, hit, layerMask);
+  }
+  const btVector3 btFrom = toBt(from);
+  const btVector3 btTo = toBt(to);
+  for (int slot : meshesInWorld) {
+    Body& b = *bodies[static_cast<size_t>(slot)];
+    if (!((layerMask >> b.layer) & 1u) || !b.collider ||
+        !segmentMeetsBox(btFrom, btTo, b.boundsMin, b.boundsMax))
+      continue;
+    const std::optional<bool> hit = meshHitBy(b.object, *b.scaledMesh, btFrom, btTo, b.lastHitNode);
+    if (!hit) {
+      RayHit full;
+      return cast(from, to, full, layerMask);
+    }
+    if (*hit) return true;
+  }
+  return false;
+}
+
 bool PhysicsWorld::Impl::castBoxes(const btVector3& from, const btVector3& to,
                                    LayerRayCallback& callback, uint32_t layerMask) {
   // The walk's own ray set-up, so that the same boxes pass its bounds test: a box's leaf
@@ -988,6 +1143,10 @@ void PhysicsWorld::onSceneLoaded(Engine& engine, const nlohmann::json& settings)
 
 bool PhysicsWorld::lineCast(Vec3 from, Vec3 to, RayHit& hit, uint32_t layerMask) {
   return impl_->cast(from, to, hit, layerMask);
+}
+
+bool PhysicsWorld::lineHits(Vec3 from, Vec3 to, uint32_t layerMask) {
+  return impl_->hits(from, to, layerMask);
 }
 
 bool PhysicsWorld::rayCast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,

@@ -41,6 +41,10 @@ class PhysicsWorld : public EngineSystem {
   // The same along `direction` (any length above zero) up to `maxDistance` world units.
   bool rayCast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                uint32_t layerMask = kAllLayers);
+  // Whether lineCast(from, to, ..., layerMask) would hit, found sooner: a strip's triangles
+  // are tried only until one is hit, not on for the closest (casts whose layers hold boxes,
+  // or on another route, take lineCast itself).
+  bool lineHits(Vec3 from, Vec3 to, uint32_t layerMask = kAllLayers);
 
   // How casts find what they hit; tests compare the routes. Shortest (the default): a cast
   // whose layers hold no box goes straight to the strips on its layers, skipping those whose

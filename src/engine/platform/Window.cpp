@@ -44,16 +44,48 @@ bool isScreenlessDriver(std::string_view driver) {
   return driver == "offscreen" || driver == "dummy" || driver == "evdev";
 }
 
+#ifndef __EMSCRIPTEN__
+// Mesa's drivers can queue GL calls to a thread of their own, so the game thread spends its
+// frame on the game and hands the driver's work (state validation, vertex set-up, and with a
+// software rasteriser the binning) to another core. The option is read from the environment when
+// the driver loads, so it is set before SDL opens the display; a value the user set (false to
+// switch it off) stays. Other drivers ignore it.
+//
+// Mesa announces every option taken from the environment with a line on stderr, which is meant
+// for the person who set it; the player did not, so while the game's own choice is read the
+// driver's option notices are held back (MESA_DEBUG=silent, which in release drivers silences
+// nothing else), and MESA_DEBUG is taken away again once the context exists. A MESA_DEBUG the
+// user set is left as it is, and so are the notices it asks for.
+class DriverThreadOption {
+ public:
+  DriverThreadOption() {
+    static bool setByGame = false;
+    if (!std::getenv(kOption)) {
+      setenv(kOption, kValue, 1);
+      setByGame = true;
+    }
+    const char* value = std::getenv(kOption);
+    quieted_ = setByGame && value && std::string_view(value) == kValue &&
+               !std::getenv("MESA_DEBUG") && setenv("MESA_DEBUG", "silent", 1) == 0;
+  }
+  ~DriverThreadOption() {
+    if (quieted_) unsetenv("MESA_DEBUG");
+  }
+  DriverThreadOption(const DriverThreadOption&) = delete;
+  DriverThreadOption& operator=(const DriverThreadOption&) = delete;
+
+ private:
+  static constexpr const char* kOption = "mesa_glthread";
+  static constexpr const char* kValue = "true";
+  bool quieted_ = false;
+};
+#endif
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
 #ifndef __EMSCRIPTEN__
-  // Mesa's drivers can queue GL calls to a thread of their own, so the game thread spends its
-  // frame on the game and hands the driver's work (state validation, vertex set-up, and with a
-  // software rasteriser the binning) to another core. The option is read when the driver loads,
-  // so it is set before SDL opens the display; a value the user set (false to switch it off)
-  // stays. Other drivers ignore it.
-  setenv("mesa_glthread", "true", 0);
+  const DriverThreadOption driverThread;
 #endif
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // the input device reads fingers itself

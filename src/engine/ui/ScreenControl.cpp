@@ -46,6 +46,10 @@ void ScreenControl::onCreate() {
     marked_ = true;
     node().addMark(SceneNode::Mark::ScreenControl, 1);
   }
+  if (!(landscapeGrowth_ >= 1.0f)) {
+    reportProblem("landscapeGrowth ", landscapeGrowth_, " is below 1; using 1");
+    landscapeGrowth_ = 1.0f;
+  }
   if (!(size_.x >= 0.0f) || !(size_.y >= 0.0f)) {
     reportProblem("size [", size_.x, ", ", size_.y, "] has a negative part; using 0 for it");
     size_ = nonNegative(size_);
@@ -67,19 +71,56 @@ bool ScreenControl::shownInHierarchy() const {
   return true;
 }
 
-ScreenRect ScreenControl::screenRect(int screenW, int screenH) const {
+void ScreenControl::setLandscapeGrowth(float growth) {
+  // NaN fails the comparison and is taken as no growth.
+  landscapeGrowth_ = growth > 1.0f ? growth : 1.0f;
+}
+
+float ScreenControl::growthIn(const ScreenRect& area, float baseScale, int screenW,
+                              int screenH) const {
+  if (!(landscapeGrowth_ > 1.0f) || screenW <= screenH || fill_) return 1.0f;
+  constexpr float kRoom = 0.95f;
+  float growth = landscapeGrowth_;
+  if (size_.x > 0) growth = std::min(growth, kRoom * area.size.x / (size_.x * baseScale));
+  if (size_.y > 0) growth = std::min(growth, kRoom * area.size.y / (size_.y * baseScale));
+  return std::max(growth, 1.0f);
+}
+
+void ScreenControl::layOut(int screenW, int screenH, ScreenRect& rect, float& scale) const {
   ScreenRect area;
-  if (const ScreenControl* parent = parentControl())
-    area = parent->childArea(screenW, screenH);
-  else
+  float base = layoutScale(screenW, screenH);
+  if (const ScreenControl* parent = parentControl()) {
+    ScreenRect parentRect;
+    parent->layOut(screenW, screenH, parentRect, base);
+    area = parent->childAreaAt(parentRect, base);
+  } else {
     area = {{0, 0},
             {static_cast<float>(std::max(screenW, 1)), static_cast<float>(std::max(screenH, 1))}};
-  if (fill_) return area;
-  float scale = layoutScale(screenW, screenH);
-  Vec2 size = size_ * scale;
-  Vec2 at{area.min.x + anchor_.x * area.size.x + position_.x * scale,
-          area.min.y + anchor_.y * area.size.y + position_.y * scale};
-  return {{at.x - pivot_.x * size.x, at.y - pivot_.y * size.y}, size};
+  }
+  if (fill_) {
+    rect = area;
+    scale = base;
+    return;
+  }
+  scale = base * growthIn(area, base, screenW, screenH);
+  const Vec2 size = size_ * scale;
+  const Vec2 at{area.min.x + anchor_.x * area.size.x + position_.x * base,
+                area.min.y + anchor_.y * area.size.y + position_.y * base};
+  rect = {{at.x - pivot_.x * size.x, at.y - pivot_.y * size.y}, size};
+}
+
+float ScreenControl::contentScale(int screenW, int screenH) const {
+  ScreenRect rect;
+  float scale = 1.0f;
+  layOut(screenW, screenH, rect, scale);
+  return scale;
+}
+
+ScreenRect ScreenControl::screenRect(int screenW, int screenH) const {
+  ScreenRect rect;
+  float scale = 1.0f;
+  layOut(screenW, screenH, rect, scale);
+  return rect;
 }
 
 ScreenRect ScreenControl::screenRect() const {
@@ -88,7 +129,14 @@ ScreenRect ScreenControl::screenRect() const {
 }
 
 ScreenRect ScreenControl::childArea(int screenW, int screenH) const {
-  return screenRect(screenW, screenH);
+  ScreenRect rect;
+  float scale = 1.0f;
+  layOut(screenW, screenH, rect, scale);
+  return childAreaAt(rect, scale);
+}
+
+ScreenRect ScreenControl::childAreaAt(const ScreenRect& rect, float) const {
+  return rect;
 }
 
 }  // namespace engine

@@ -8,6 +8,11 @@
 // control's `pivot` point (fractions of its own size) from there. The reference pixels become
 // screen pixels by one factor, min(screenW ÷ 1080, screenH ÷ 1920), so that a layout made for the
 // reference screen fits on any screen. A control marked `fill` is its whole area instead.
+//
+// That factor follows the screen's height on a landscape screen, where a panel made for a phone
+// comes out small in the middle of a wide window; `landscapeGrowth` draws such a control, and
+// everything laid out inside it, that many times larger there, about its own pivot, as far as
+// it still fits its area.
 #pragma once
 
 #include "engine/math/Vec3.h"
@@ -44,6 +49,14 @@ class ScreenControl : public Component {
   // child area, whatever its anchor, pivot, position and size say.
   bool fill() const { return fill_; }
   void setFill(bool fill) { fill_ = fill; }
+  // How many times larger the control and its content are drawn on a screen wider than tall,
+  // 1 or more (1: as on a phone); the growth stops where the control would leave 5 % of its
+  // area free on either axis. A portrait screen ignores it.
+  float landscapeGrowth() const { return landscapeGrowth_; }
+  void setLandscapeGrowth(float growth);
+  // Screen pixels per reference pixel for this control's own size and for what is laid out
+  // inside it (text sizes too): the layout factor with this control's growth and its parents'.
+  float contentScale(int screenW, int screenH) const;
   // Visible itself, with every control above it visible and the node active.
   bool shownInHierarchy() const;
 
@@ -52,7 +65,7 @@ class ScreenControl : public Component {
   // The same on the engine's current screen size; only for controls in a scene.
   ScreenRect screenRect() const;
   // The area the controls on child nodes are laid out in.
-  virtual ScreenRect childArea(int screenW, int screenH) const;
+  ScreenRect childArea(int screenW, int screenH) const;
 
   ~ScreenControl() override;
   // A control in a scene marks its node, so that the drawer finds the controls without
@@ -70,8 +83,12 @@ class ScreenControl : public Component {
         .template field<&ScreenControl::size_>("size")
         .template field<&ScreenControl::visible_>("visible")
         .template field<&ScreenControl::modal_>("modal")
-        .template field<&ScreenControl::fill_>("fill");
+        .template field<&ScreenControl::fill_>("fill")
+        .template field<&ScreenControl::landscapeGrowth_>("landscapeGrowth");
   }
+  // The child area of a control lying at `rect` whose content is drawn at `scale` screen pixels
+  // per reference pixel: the rectangle itself unless the control moves its content (scrolling).
+  virtual ScreenRect childAreaAt(const ScreenRect& rect, float scale) const;
   // One log line "<Type> on '<node path>': <parts>", for bad content values.
   template <class... Parts>
   void reportProblem(const Parts&... parts) const {
@@ -81,6 +98,10 @@ class ScreenControl : public Component {
  private:
   const ScreenControl* parentControl() const;
   void unmark();
+  // The control's rectangle and its content scale, in one walk up its parents.
+  void layOut(int screenW, int screenH, ScreenRect& rect, float& scale) const;
+  // The growth actually used on that screen, given the scale and area it is laid out in.
+  float growthIn(const ScreenRect& area, float baseScale, int screenW, int screenH) const;
 
   Vec2 anchor_{0.5f, 0.5f};
   Vec2 pivot_{0.5f, 0.5f};
@@ -89,6 +110,7 @@ class ScreenControl : public Component {
   bool visible_ = true;
   bool modal_ = false;
   bool fill_ = false;
+  float landscapeGrowth_ = 1.0f;
   bool marked_ = false;
 };
 

@@ -1,6 +1,7 @@
 // An image control: a picture stretched over its rectangle and multiplied by a tint, such as an
-// app card's icon. With no picture it is a plain rectangle of the tint colour. Pictures are
-// shared, so that many controls can show one download.
+// app card's icon. With no picture it is a plain rectangle of the tint colour, such as a popup's
+// cover, which lets what is behind it show through by its alpha. Pictures are shared, so that
+// many controls can show one download.
 #pragma once
 
 #include <memory>
@@ -23,10 +24,15 @@ class ScreenImage : public ScreenControl {
   // RGB, each 0..1; (1, 1, 1) shows the picture as it is.
   Vec3 tint() const { return tint_; }
   void setTint(Vec3 rgb) { tint_ = rgb; }
+  // Opacity 0..1 (outside values are taken as the nearest end): 1 hides what lies behind the
+  // image, below 1 blends the image over it (a popup's cover dims the game behind the popup).
+  float alpha() const { return alpha_; }
+  void setAlpha(float a) { alpha_ = a; }
 
  private:
   std::shared_ptr<const Picture> picture_;
   Vec3 tint_{1, 1, 1};
+  float alpha_ = 1.0f;
 };
 
 }  // namespace engine

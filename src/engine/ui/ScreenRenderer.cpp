@@ -195,7 +195,6 @@ struct ScreenRenderer::Impl {
 
   void handlePointer(Engine& engine, int w, int h) {
     const InputState& in = engine.input();
-    const float scale = ScreenControl::layoutScale(w, h);
     // Components destroyed since the press may have been ours.
     const uint64_t g = engine.scene().destroyGeneration();
     if (g != generation) {
@@ -222,12 +221,14 @@ struct ScreenRenderer::Impl {
       dragging = false;
     }
     if (dragView && (in.pointerHeld() || in.pointerReleased())) {
+      // The view's content moves with the finger at the scale it is drawn at.
+      const float dragScale = dragView->contentScale(w, h);
       if (!dragging && Vec2::distance(p, pressAt) > kClickSlop) {
         dragging = true;
         lastAt = pressAt;
       }
-      if (dragging && scale > 0) {
-        dragView->scrollByPixels((p.y - lastAt.y) / scale);
+      if (dragging && dragScale > 0) {
+        dragView->scrollByPixels((p.y - lastAt.y) / dragScale);
         lastAt = p;
       }
     }
@@ -253,7 +254,7 @@ struct ScreenRenderer::Impl {
   void drawText(ImDrawList& dl, const ScreenText& t, const ScreenRect& r, int w, int h) {
     const std::string& text = t.text();
     if (text.empty()) return;
-    const float size = t.fontSize() * ScreenControl::layoutScale(w, h);
+    const float size = t.fontSize() * t.contentScale(w, h);
     const float fontScale = size / font->FontSize;
     const ImU32 col = toColor(t.color());
     const char* s = text.data();
@@ -362,13 +363,13 @@ struct ScreenRenderer::Impl {
           if (img.picture() && img.picture()->valid()) {
             const GLuint tex = textureFor(img.picture());
             dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(tex)), a, b, {0, 0},
-                        {1, 1}, toColor(img.tint()));
+                        {1, 1}, toColor(img.tint(), img.alpha()));
           } else {
             // Panels and cards get round corners; a cover over the whole screen stays square.
             const bool cover = img.fill() || (img.size().x >= ScreenControl::kReferenceWidth &&
                                               img.size().y >= ScreenControl::kReferenceHeight);
             const float radius = cover ? 0.0f : std::min(e.rect.size.x, e.rect.size.y) * 0.06f;
-            dl.AddRectFilled(a, b, toColor(img.tint()), radius);
+            dl.AddRectFilled(a, b, toColor(img.tint(), img.alpha()), radius);
           }
           break;
         }

@@ -46,9 +46,7 @@ void ScrollView::scrollByPixels(float referencePixels) {
   setVerticalPosition(verticalPosition_ - referencePixels / range);
 }
 
-ScreenRect ScrollView::childArea(int screenW, int screenH) const {
-  ScreenRect view = screenRect(screenW, screenH);
-  float scale = layoutScale(screenW, screenH);
+ScreenRect ScrollView::childAreaAt(const ScreenRect& view, float scale) const {
   float height = contentHeight_ * scale;
   float top = view.min.y + view.size.y + scrollOffset() * scale;
   return {{view.min.x, top - height}, {view.size.x, height}};

@@ -35,7 +35,7 @@ class ScrollView : public ScreenControl {
   void scrollByPixels(float referencePixels);
 
   // The content column: as wide as the viewport, its top scrollOffset() above the viewport's.
-  ScreenRect childArea(int screenW, int screenH) const override;
+  ScreenRect childAreaAt(const ScreenRect& rect, float scale) const override;
 
   void onCreate() override;
 

@@ -31,7 +31,10 @@ constexpr float kTakenCoinRise = 14.0f;  // world units a second
 constexpr float kCoinTextAside = 4.6f;
 constexpr engine::Vec3 kCoinGold{1.0f, 0.82f, 0.2f};
 constexpr engine::Vec3 kCoinRim{0.86f, 0.6f, 0.1f};
-constexpr float kFlashSeconds = 0.35f;
+constexpr float kFlashSeconds = 0.2f;
+// The flash's strength at its start: enough to read as a blow, not so much that the crash it
+// lights up is washed out.
+constexpr float kFlashAlpha = 0.4f;
 constexpr double kPi = 3.14159265358979323846;
 
 // The siren's glow on the road: two soft spots, world units (the car is about 8 wide).
@@ -42,9 +45,18 @@ constexpr float kGlowAlpha = 0.4f;  // at the brightest beat
 constexpr engine::Vec3 kGlowRed{1.0f, 0.12f, 0.08f};
 constexpr engine::Vec3 kGlowBlue{0.12f, 0.3f, 1.0f};
 
-// After a lost run the follow camera looks down from this high above the runner; the view is
-// kept at least this high above the street he last stood on, world units.
-constexpr float kLostViewHeight = 30.0f;
+// The lost view of a pit fall: this far beyond the runner along the track and this high above
+// the street he fell from, world units, looking back.
+constexpr float kPitViewAhead = 12.0f;
+constexpr float kPitViewHeight = 80.0f;
+// The lost view keeps what it shows this many degrees below the middle of the view: under the
+// game-over panel (which covers the middle third) and above the bottom edge (the view is 60
+// degrees high).
+constexpr float kBelowPanel = 12.0f;
+constexpr float kAboveBottom = 28.0f;
+// Half the runner's height and the car's, world units: the points the lost view aims at.
+constexpr float kRunnerMiddle = 4.0f;
+constexpr float kCarMiddle = 2.0f;
 
 using Burst = engine::ParticlePool::Burst;
 
@@ -159,7 +171,10 @@ void WorldEffects::coinTaken(engine::Vec3 at) {
   ++coinsSeen_;
   emitAt(*sparkles_, kCoinSparkle, at);
   takenCoinAt_ = at;
-  takenCoinAge_ = 0;
+  // A coin the magnet pulls in is seen flying to the runner on its own; a second coin rising
+  // from him at the same moment would make one catch look like two.
+  const bool pulledIn = powerups_ && powerups_->isPowerupActive(PowerUps::Magnetism);
+  if (!pulledIn) takenCoinAge_ = 0;
   coinText_->setPosition(at);
   coinLabel_->setVisible(true);
   coinTextAge_ = 0;
@@ -172,17 +187,52 @@ void WorldEffects::crashed(engine::Vec3 at) {
   flashAge_ = 0;
 }
 
-void WorldEffects::holdLostViewAboveStreet(bool lost) {
+float WorldEffects::tiltBelowPanel(engine::Vec3 eye, engine::Vec3 ahead) const {
+  // Degrees below the level line of sight, for a point in front of the eye.
+  auto below = [&](engine::Vec3 p) {
+    const engine::Vec3 d = p - eye;
+    const float along = std::max(engine::Vec3::dot(d, ahead), 1.0f);
+    return static_cast<float>(std::atan2(-d.y, along) * 180.0 / kPi);
+  };
+  const float runner = below(player_->position() + engine::Vec3{0, kRunnerMiddle, 0});
+  float highest = runner, lowest = runner;
+  if (car_ && car_->activeInHierarchy()) {
+    const float car = below(car_->position() + engine::Vec3{0, kCarMiddle, 0});
+    // The car only where both fit between the panel and the bottom edge.
+    if (std::fabs(car - runner) <= kAboveBottom - kBelowPanel) {
+      highest = std::min(highest, car);
+      lowest = std::max(lowest, car);
+    }
+  }
+  return std::clamp(std::max(highest - kBelowPanel, lowest - kAboveBottom), -10.0f, 85.0f);
+}
+
+void WorldEffects::frameLostView(bool lost) {
   if (!controller_ || !camera_) return;
   const bool dropping = pits_ && pits_->isFallingInPit();
   if (!lost && !dropping && !controller_->flight.bInAir) {
     streetY_ = controller_->flight.fContactPointY;
     streetKnown_ = true;
   }
-  if (!lost || !streetKnown_) return;
-  const engine::Vec3 at = camera_->position();
-  const float lowest = streetY_ + kLostViewHeight;
-  if (at.y < lowest) camera_->setPosition({at.x, lowest, at.z});
+  if (!lost) return;
+  // The runner's heading, as the follow camera takes it: he runs along (cos r, 0, sin r).
+  const float r = controller_->getCurrentPlayerRotation();
+  const float rad = static_cast<float>(r * kPi / 180.0);
+  const engine::Vec3 heading{std::cos(rad), 0, std::sin(rad)};
+  const engine::Vec3 angles = camera_->localEulerAngles();
+  float yaw = angles.y;
+  const float yawRad = static_cast<float>(yaw * kPi / 180.0);
+  engine::Vec3 eye = camera_->position();
+  engine::Vec3 ahead{std::sin(yawRad), 0, std::cos(yawRad)};
+  if (dropping && streetKnown_) {
+    const engine::Vec3 runner = player_->position();
+    eye = {runner.x + heading.x * kPitViewAhead, streetY_ + kPitViewHeight,
+           runner.z + heading.z * kPitViewAhead};
+    ahead = -heading;
+    yaw = 270.0f - r;  // facing back along the track
+    camera_->setPosition(eye);
+  }
+  camera_->setLocalEulerAngles({tiltBelowPanel(eye, ahead), yaw, angles.z});
 }
 
 void WorldEffects::update() {
@@ -273,12 +323,12 @@ void WorldEffects::update() {
     }
   }
 
-  holdLostViewAboveStreet(lost);
+  frameLostView(lost);
 
   if (flashMesh_) {
     flashAge_ += dt;
     flashMesh_->alpha =
-        flashAge_ < kFlashSeconds ? 0.7f * (1.0f - flashAge_ / kFlashSeconds) : 0.0f;
+        flashAge_ < kFlashSeconds ? kFlashAlpha * (1.0f - flashAge_ / kFlashSeconds) : 0.0f;
   }
 }
 

@@ -44,11 +44,17 @@ class WorldEffects : public engine::Component {
  private:
   void coinTaken(engine::Vec3 at);
   void crashed(engine::Vec3 at);
-  // The follow camera stays above the runner when a run is lost, which after a fall into a pit
-  // is under the street, looking into the fog. The drawn view is held above the street he fell
-  // from instead, so the game-over screen shows the street and the car behind its panel. The
-  // camera's next physics step places it afresh from the runner, so the game sees no change.
-  void holdLostViewAboveStreet(bool lost);
+  // When a run is lost the follow camera looks down at the runner from behind and above him,
+  // which puts him and the police car in the middle of the screen, behind the game-over panel;
+  // after a fall into a pit it even sinks under the street with him. The drawn view is framed
+  // anew every frame instead: after a crash from where the camera stands, tilted so that the
+  // runner and the car show below the panel; after a pit fall from high over the pit, looking
+  // back at its edge, with the car stopped there and the runner down in the pit. The camera's
+  // next physics step places it afresh from the game's own numbers, so the game sees no change.
+  void frameLostView(bool lost);
+  // The camera's downward tilt, degrees, that shows the runner (and, when they fit together,
+  // the car) in the lower part of the screen, from `eye` looking along the level `ahead`.
+  float tiltBelowPanel(engine::Vec3 eye, engine::Vec3 ahead) const;
 
   engine::SceneNode* player_ = nullptr;
   engine::SceneNode* enemy_ = nullptr;

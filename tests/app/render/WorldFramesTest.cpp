@@ -1,8 +1,9 @@
 // The game's world drawn in a hidden window at a landscape and a portrait size, for one seed:
 // the main menu, a run on a straight and on a curve with the street beside it, a coin taken, the
-// magnet running, a pit ahead, a crash and the game-over menu. The autoplay bot steers; between
-// the shots the game runs without drawing, so that reaching the later moments stays quick. Each
-// shot is kept as build/render-frames/world_<W>x<H>_<moment>.png and checked for what must show.
+// magnet running, a pit ahead, a crash and the game-over menu, with the end of the run in sight
+// below its panel. The autoplay bot steers; between the shots the game runs without drawing, so
+// that reaching the later moments stays quick. Each shot is kept as
+// build/render-frames/world_<W>x<H>_<moment>.png and checked for what must show.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -79,21 +80,71 @@ class WorldFrames : public testing_support::GameWindow, public ::testing::WithPa
     EXPECT_LT(app->renderer().drawCalls() + app->screenRenderer().drawCalls(), 100) << moment;
     return s;
   }
-  // The x of the first pit drop ahead of the runner in the current or next patch, or -1.
-  float pitAhead() {
+  // The first pit floor in the current or next patch that `wanted` accepts, or null.
+  const engine::SceneNode* findPitDrop(
+      const std::function<bool(const engine::SceneNode&)>& wanted) {
     auto* patches = scene().find("Player")->getComponent<game::PatchesRandomizer>();
-    const float x = scene().find("Player")->position().x;
     for (engine::SceneNode* patch : {patches->getCurrentPatch(), patches->getNextPatch()}) {
       engine::SceneNode* scenery = patch ? patch->find("Scenery") : nullptr;
       for (size_t b = 0; scenery && b < scenery->childCount(); ++b) {
         const engine::SceneNode* block = scenery->childAt(b);
         for (size_t i = 0; i < block->childCount(); ++i) {
           const engine::SceneNode* n = block->childAt(i);
-          if (n->name().rfind("PitDrop_", 0) == 0 && n->position().x > x) return n->position().x;
+          if (n->name().rfind("PitDrop_", 0) == 0 && wanted(*n)) return n;
         }
       }
     }
-    return -1;
+    return nullptr;
+  }
+  // The x of the first pit drop ahead of the runner in the current or next patch, or -1.
+  float pitAhead() {
+    const float x = scene().find("Player")->position().x;
+    const engine::SceneNode* n =
+        findPitDrop([&](const engine::SceneNode& drop) { return drop.position().x > x; });
+    return n ? n->position().x : -1;
+  }
+  // The floor of the pit around world x `x`, or null.
+  const engine::SceneNode* pitAround(float x) {
+    return findPitDrop([&](const engine::SceneNode& drop) {
+      return std::fabs(drop.position().x - x) < drop.localScale().x * 0.5f;
+    });
+  }
+  // Once a run is lost, the view shows what happened under the game-over panel: the runner
+  // (his middle, wherever he lies) below the panel, and the police car on screen no higher
+  // than the panel's middle.
+  void expectTheEndInSight() {
+    const int w = GetParam().w, h = GetParam().h;
+    engine::SceneNode* backdrop = scene().findPath("MenuGroup/GameOver/Backdrop");
+    ASSERT_NE(backdrop, nullptr);
+    auto* hud = scene().findPath("HUDMainGroup/HUDCamera")->getComponent<engine::Camera>();
+    const float panelBottom =
+        std::min(hud->worldToScreenPoint(backdrop->transformPoint({-0.5f, 0, -0.5f}), w, h).y,
+                 hud->worldToScreenPoint(backdrop->transformPoint({0.5f, 0, 0.5f}), w, h).y);
+    const float panelMiddle = hud->worldToScreenPoint(backdrop->transformPoint({0, 0, 0}), w, h).y;
+    auto* view = scene().find("Main Camera")->getComponent<engine::Camera>();
+    auto seen = [&](engine::Vec3 p) { return view->worldToScreenPoint(p, w, h); };
+    const engine::Vec3 runner = seen(
+        scene().findPath("Player/PlayerRotation/PlayerMesh")->position() + engine::Vec3{0, 4, 0});
+    EXPECT_GT(runner.z, 0) << "the runner is behind the view";
+    EXPECT_TRUE(runner.x > 0 && runner.x < w && runner.y > 0) << runner.x << ", " << runner.y;
+    EXPECT_LT(runner.y, panelBottom) << "the runner is behind the panel";
+    // A runner down in a pit is seen through its opening, not through the street before it.
+    const engine::Vec3 eye = scene().find("Main Camera")->position();
+    const engine::Vec3 body =
+        scene().findPath("Player/PlayerRotation/PlayerMesh")->position() + engine::Vec3{0, 4, 0};
+    if (body.y < -5.0f) {
+      const engine::SceneNode* drop = pitAround(body.x);
+      ASSERT_NE(drop, nullptr) << "below the street but in no pit";
+      const float k = eye.y / (eye.y - body.y);
+      const float across = eye.x + (body.x - eye.x) * k;
+      const float half = drop->localScale().x * 0.5f - 1.0f;
+      EXPECT_TRUE(across > drop->position().x - half && across < drop->position().x + half)
+          << "the line of sight passes the street at x " << across;
+    }
+    const engine::Vec3 car = seen(scene().find("Enemy")->position());
+    EXPECT_GT(car.z, 0) << "the car is behind the view";
+    EXPECT_TRUE(car.x > 0 && car.x < w && car.y > 0) << car.x << ", " << car.y;
+    EXPECT_LT(car.y, panelMiddle) << "the car is behind the panel";
   }
 };
 
@@ -148,6 +199,7 @@ TEST_P(WorldFrames, EveryMomentOfARunShowsItsWorld) {
   ASSERT_TRUE(skipUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 10));
   Frame over = shoot("game_over", 3);
   EXPECT_GT(over.distinctColours(), 30);
+  expectTheEndInSight();
 }
 
 // Where a node of the HUD plane shows through the HUD camera, in pixels from the lower left.
@@ -281,6 +333,7 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
   ASSERT_TRUE(skipUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 10));
   shot("game_over", 10);
   panelIsWhole("GameOver");
+  expectTheEndInSight();
 }
 
 // A tall phone as well as the two sizes of the world's frames.

@@ -156,6 +156,53 @@ TEST_P(CastShortcuts, AnswerAsTheBroadphaseWalkDoes) {
   }
 }
 
+// The yes/no cast stops at the first triangle it hits, and tries first those near the one the
+// last cast hit; it must answer as the closest-hit cast does whatever the strips' turn, scale
+// and place, along the strips (each probe near the last, as the pilot's are), across their
+// joins and edges, slanted, and just short of the surface.
+TEST_P(CastShortcuts, YesOrNoAsTheClosestHitCastAnswers) {
+  const TrackCase& c = GetParam();
+  std::mt19937 random(99);
+  layTrack(c, random);
+  const float end = c.startX + 6 * kStripLength * c.scale.x;
+  const float lo = std::min(c.startX, end) - 20.0f, hi = std::max(c.startX, end) + 20.0f;
+  std::uniform_real_distribution<float> along(lo, hi);
+  std::uniform_real_distribution<float> across(-10.0f, 10.0f);
+  std::uniform_real_distribution<float> height(-3.0f, 8.0f);
+  const uint32_t masks[] = {kStripMask, kBothMasks, 1u << kBridgeLayer};
+  int hits = 0, misses = 0, differences = 0;
+  auto compare = [&](Vec3 from, Vec3 to, uint32_t mask, const char* kind) {
+    RayHit hit;
+    const bool closest = world_.lineCast(from, to, hit, mask);
+    const bool any = world_.lineHits(from, to, mask);
+    (closest ? hits : misses) += 1;
+    if (any != closest && differences++ < 5)
+      ADD_FAILURE() << kind << " from (" << from.x << ", " << from.y << ", " << from.z << ") to ("
+                    << to.x << ", " << to.y << ", " << to.z << ") mask " << mask << ": closest "
+                    << (closest ? "hit" : "missed");
+  };
+  for (int n = 0; n < 300; ++n) {
+    const uint32_t mask = masks[n % 3];
+    const float z = across(random);
+    // A lane's worth of probes down, a few units apart.
+    for (float x = along(random), k = 0; k < 8; ++k, x += 3.7f)
+      compare({x, 20, z}, {x, -100, z}, mask, "probe down");
+    const float x = along(random);
+    compare({x, height(random), z}, {along(random), height(random), across(random)}, mask,
+            "slanted");
+    compare({x, 20, z}, {x, 0.6f * c.scale.y, z}, mask, "short of the surface");
+  }
+  for (int k = 0; k <= 6; ++k) {
+    const float x = c.startX + k * kStripLength * c.scale.x;
+    for (float z : {-6.0f * c.scale.z, 0.0f, 6.0f * c.scale.z, 2.0f})
+      for (float dx : {0.0f, 1e-3f, -1e-3f})
+        compare({x + dx, 20, z}, {x + dx, -100, z}, kBothMasks, "onto a join");
+  }
+  EXPECT_EQ(differences, 0);
+  EXPECT_GT(hits, 500) << "too few hits for the comparison to mean anything";
+  EXPECT_GT(misses, 300) << "too few misses for the comparison to mean anything";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Tracks, CastShortcuts,
     ::testing::Values(TrackCase{"at_the_origin", 0.0f, {0, 0, 0}, {1, 1, 1}},

@@ -83,6 +83,47 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayout,
                            return std::string(info.param.name);
                          });
 
+// A panel grown for landscape screens: drawn larger about its pivot with all it holds, only on
+// a screen wider than tall, and never past the room its area leaves.
+TEST(ScreenControl, LandscapeGrowthEnlargesThePanelAndItsContentWhereThereIsRoom) {
+  struct Case {
+    const char* name;
+    int width, height;
+    float growth;
+    float factor;  // expected enlargement over the plain layout
+  };
+  const float roomy = 0.95f * 1080 / (400 * 0.5625f);  // the height runs out first
+  for (const Case& c : {Case{"portrait ignores it", 1080, 1920, 1.5f, 1.0f},
+                        Case{"landscape grows", 1920, 1080, 1.5f, 1.5f},
+                        Case{"landscape stops at the edge", 1920, 1080, 10.0f, roomy},
+                        Case{"no growth asked", 1920, 1080, 1.0f, 1.0f}}) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    SceneNode& popup = engine.scene().createNode("Popup");
+    ScreenImage& panel = popup.addComponent<ScreenImage>();
+    panel.setSize({600, 400});
+    panel.setLandscapeGrowth(c.growth);
+    SceneNode& okNode = engine.scene().createNode("OK", &popup);
+    ScreenButton& ok = okNode.addComponent<ScreenButton>();
+    ok.setAnchor({0, 0});
+    ok.setPivot({0, 0});
+    ok.setPosition({30, 40});
+    ok.setSize({100, 50});
+    ScreenText& label = engine.scene().createNode("Label", &okNode).addComponent<ScreenText>();
+    const float scale = ScreenControl::layoutScale(c.width, c.height) * c.factor;
+    const ScreenRect p = panel.screenRect(c.width, c.height);
+    const ScreenRect b = ok.screenRect(c.width, c.height);
+    EXPECT_NEAR(p.size.x, 600 * scale, 1e-2f);
+    EXPECT_NEAR(p.size.y, 400 * scale, 1e-2f);
+    EXPECT_NEAR(p.min.x + p.size.x * 0.5f, c.width * 0.5f, 1e-2f) << "about its pivot";
+    EXPECT_NEAR(p.min.y + p.size.y * 0.5f, c.height * 0.5f, 1e-2f);
+    EXPECT_NEAR(b.min.x, p.min.x + 30 * scale, 1e-2f);
+    EXPECT_NEAR(b.min.y, p.min.y + 40 * scale, 1e-2f);
+    EXPECT_NEAR(b.size.x, 100 * scale, 1e-2f);
+    EXPECT_NEAR(label.contentScale(c.width, c.height), scale, 1e-4f) << "text grows with it";
+  }
+}
+
 TEST(ScreenControl, HiddenParentHidesItsChildren) {
   Engine engine;
   SceneNode& popup = engine.scene().createNode("CustomPopup");
@@ -164,7 +205,8 @@ TEST_F(UiContentTest, ControlsReadTheirFieldsByName) {
                 "alignment": 2}]},
              {"name": "btn_instal", "components": [
                {"type": "ScreenButton", "label": "Install", "interactable": false}]},
-             {"name": "Img_icon", "components": [{"type": "ScreenImage", "tint": [1, 0, 0]}]}
+             {"name": "Img_icon", "components": [
+               {"type": "ScreenImage", "tint": [1, 0, 0], "alpha": 0.4, "landscapeGrowth": 1.5}]}
            ]}])");
   SceneNode* root = engine_.scene().find("MoreApps");
   ASSERT_NE(root, nullptr);
@@ -183,14 +225,17 @@ TEST_F(UiContentTest, ControlsReadTheirFieldsByName) {
   auto* button = root->find("btn_instal")->getComponent<ScreenButton>();
   EXPECT_EQ(button->label(), "Install");
   EXPECT_FALSE(button->interactable());
-  EXPECT_EQ(root->find("Img_icon")->getComponent<ScreenImage>()->tint(), Vec3(1, 0, 0));
+  auto* icon = root->find("Img_icon")->getComponent<ScreenImage>();
+  EXPECT_EQ(icon->tint(), Vec3(1, 0, 0));
+  EXPECT_FLOAT_EQ(icon->alpha(), 0.4f);
+  EXPECT_FLOAT_EQ(icon->landscapeGrowth(), 1.5f);
 }
 
 TEST_F(UiContentTest, BadValuesAreReportedWithTheNodeAndReplaced) {
   CaptureLog log;
   load(R"([{"name": "List", "components": [
              {"type": "ScrollView", "size": [-10, 300], "contentHeight": -1,
-              "verticalPosition": 3}],
+              "verticalPosition": 3, "landscapeGrowth": 0.5}],
            "children": [{"name": "txt", "components": [
              {"type": "ScreenText", "fontSize": 0, "alignment": 5}]}]}])");
   SceneNode* root = engine_.scene().find("List");
@@ -204,6 +249,8 @@ TEST_F(UiContentTest, BadValuesAreReportedWithTheNodeAndReplaced) {
   EXPECT_TRUE(log.contains("ScrollView on 'List': size [-10, 300]"));
   EXPECT_TRUE(log.contains("ScrollView on 'List': contentHeight -1"));
   EXPECT_TRUE(log.contains("ScrollView on 'List': verticalPosition 3"));
+  EXPECT_FLOAT_EQ(view->landscapeGrowth(), 1.0f);
+  EXPECT_TRUE(log.contains("ScrollView on 'List': landscapeGrowth 0.5"));
   EXPECT_TRUE(log.contains("ScreenText on 'List/txt': fontSize 0"));
   EXPECT_TRUE(log.contains("ScreenText on 'List/txt': alignment 5"));
 }

@@ -2,8 +2,8 @@
 // window, the reference phone, a portrait window and a tall phone. The panel and its buttons
 // stay on screen, the idling prisoner shows below the panel, the service buttons (leaderboard,
 // achievements, more apps) stand clear of the panel, of each other and of him; the panel closes
-// up where Quit is not offered, the how-to-play lines are legible everywhere, and every menu
-// button carries its icon.
+// up where Quit is not offered, the how-to-play lines are legible everywhere, the quit question
+// keeps its proportions, and every menu button carries its icon.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/TextLabel.h"
 #include "engine/ui/ScreenButton.h"
+#include "engine/ui/ScreenText.h"
 #include "game/presentation/MenuScript.h"
 #include "support/GameHarness.h"
 
@@ -180,8 +181,7 @@ TEST_P(MainMenuLayout, TheInstructionsAreLegibleOnThePanelOnEveryScreen) {
   frames(5);
   auto* menus = scene().find("MenuGroup")->getComponent<game::MenuScript>();
   auto tapOn = [&](const char* path) {
-    const engine::Vec3 at = seen("HUDMainGroup/HUDCamera", scene().findPath(path)->position());
-    tap(engine::Vec2{at.x, at.y});
+    tap(path);
     frames(5);
   };
   tapOn("MenuGroup/MainMenu/Buttons/Button_Instructions");
@@ -221,6 +221,35 @@ TEST_P(MainMenuLayout, TheInstructionsAreLegibleOnThePanelOnEveryScreen) {
 
   tapOn("MenuGroup/Instructions/Buttons/Button_Back");
   EXPECT_TRUE(menus->isMenuShown(game::MenuIDs::MainMenu));
+}
+
+// The quit question reads on every screen as it does on the phone it was laid out for: its panel
+// takes at least half of the screen's shorter side (a wide window would otherwise shrink it to a
+// third of its height), stays whole on the screen, and holds its message and buttons, the text
+// growing with it.
+TEST_P(MainMenuLayout, TheQuitQuestionIsInProportionOnEveryScreen) {
+  startGame(w(), h());
+  frames(5);
+  key(engine::Key::Escape);
+  frames(3);
+  engine::SceneNode* popup = scene().find("ExitPopup");
+  ASSERT_TRUE(popup && popup->activeInHierarchy());
+  auto rectOf = [&](const char* path) {
+    const auto* c = popup->find(path)->getComponent<engine::ScreenControl>();
+    const engine::ScreenRect r = c->screenRect(w(), h());
+    return Box{r.min.x, r.min.y, r.max().x, r.max().y};
+  };
+  const Box panel = rectOf("Panel");
+  EXPECT_TRUE(panel.inside(w(), h()));
+  EXPECT_GE(std::min(panel.x1 - panel.x0, panel.y1 - panel.y0), 0.5f * std::min(w(), h()));
+  for (const char* part : {"Panel/Message", "Panel/ButtonOK", "Panel/ButtonCancel"}) {
+    SCOPED_TRACE(part);
+    const Box b = rectOf(part);
+    EXPECT_TRUE(b.x0 >= panel.x0 && b.y0 >= panel.y0 && b.x1 <= panel.x1 && b.y1 <= panel.y1);
+  }
+  const auto* message = popup->find("Panel/Message")->getComponent<engine::ScreenText>();
+  const float textPixels = message->fontSize() * message->contentScale(w(), h());
+  EXPECT_GE(textPixels, 0.03f * std::min(w(), h())) << "the message's letters, pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MainMenuLayout,

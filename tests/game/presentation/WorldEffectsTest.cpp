@@ -6,6 +6,7 @@
 #include "engine/effects/ParticlePool.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/TextLabel.h"
 #include "game/pickups/PowerupsMainController.h"
 #include "game/player/ControllerScript.h"
 #include "game/presentation/MenuScript.h"
@@ -116,6 +117,32 @@ TEST_F(WorldEffectsRun, ATakenCoinFacesTheCameraBesideItsPlusOneAndIsSoonGone) {
   frames(21);  // 0.4 s after the take
   for (const char* part : {"Rim", "Face"})
     EXPECT_FALSE(coin->find(part)->getComponent<engine::MeshRenderer>()->visible) << part;
+}
+
+// With the magnet running a caught coin flies in to the runner by itself: the catch still
+// sparkles and shows its "+1", but no second coin rises from him beside the one flying in.
+TEST_F(WorldEffectsRun, ACoinThatTheMagnetPullsInIsTheOnlyCoinSeen) {
+  startGame();
+  frames(2);
+  tap("MenuGroup/MainMenu/Buttons/Button_TapToPlay");
+  ASSERT_TRUE(runUntil([&] { return !run()->isGamePaused(); }, 1));
+  frames(20);
+  auto* powerups = scene().find("Player")->getComponent<game::PowerupsMainController>();
+  powerups->collectedPowerup(static_cast<int>(game::PowerUps::Magnetism));
+  frames(2);
+  ASSERT_TRUE(powerups->isPowerupActive(game::PowerUps::Magnetism));
+  powerups->collectedPowerup(static_cast<int>(game::PowerUps::Currency));
+  frames(3);
+  ASSERT_EQ(effects()->coinsSeen(), 1);
+  EXPECT_GT(live("Sparkles"), 0);
+  EXPECT_TRUE(
+      scene().findPath("WorldEffects/CoinText")->getComponent<engine::TextLabel>()->visible());
+  for (const char* part : {"Rim", "Face"})
+    EXPECT_FALSE(scene()
+                     .findPath(std::string("WorldEffects/TakenCoin/") + part)
+                     ->getComponent<engine::MeshRenderer>()
+                     ->visible)
+        << part;
 }
 
 TEST_F(WorldEffectsRun, LeaveTheRunAsItWouldBeWithoutThem) {

@@ -1,9 +1,11 @@
 // The shipped patch templates and the bake command: every template loads and passes
-// `getaway-bake --check`; the check names each broken rule; a bake rewrites only the record.
+// `getaway-bake --check` and lines its street on both sides; the check names each broken rule;
+// a bake rewrites only the record.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -105,6 +107,100 @@ TEST(PatchContent, EveryShippedTemplateLoadsWithGroundOnTheGroundLayers) {
              {"components", {{{"type", "PatchesRandomizer"}, {"patchesPrefabs", list}}}}}}}}
           .dump());
   EXPECT_NO_THROW(library.readScene(scene));
+}
+
+// The street along every shipped patch: past the open stretch at its start, buildings line both
+// sides with no gap wider than a yard, except where the road is a bridge deck, which has water
+// on both sides; every building stands on the ground and the water lies on the lots' bottom.
+TEST(PatchContent, EveryShippedTemplateLinesBothSidesOfItsStreet) {
+  struct Piece {
+    std::string kind;  // the name without its number
+    Vec3 at, size;
+    float yaw;  // degrees
+  };
+  for (const auto& f : shippedPatches()) {
+    SCOPED_TRACE(f.filename().string());
+    std::ifstream in(f);
+    const nlohmann::json t = nlohmann::json::parse(in);
+    std::vector<Vec3> record;
+    std::vector<std::pair<float, float>> decks;  // world x ranges of the layer-12 ground
+    std::vector<Piece> pieces;
+    auto vec = [](const nlohmann::json& v) {
+      return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    };
+    for (const auto& part : t["children"]) {
+      if (part["name"] == "CheckPoints")
+        for (const auto& p : part["components"][0]["Parameterized_CPPositions"])
+          record.push_back(vec(p));
+      if (part["name"] == "Ground")
+        for (const auto& strip : part["children"]) {
+          if (strip.value("layer", 9) != 12) continue;
+          float lo = 1e30f, hi = -1e30f;
+          for (const auto& v : strip["components"][0]["vertices"]) {
+            lo = std::min(lo, v[0].get<float>());
+            hi = std::max(hi, v[0].get<float>());
+          }
+          decks.push_back({lo, hi});
+        }
+      if (part["name"] == "Scenery")
+        for (const auto& block : part["children"])
+          for (const auto& p : block["children"]) {
+            if (!p.contains("scale")) continue;
+            const std::string name = p["name"];
+            pieces.push_back({name.substr(0, name.find_last_of('_')), vec(p["position"]),
+                              vec(p["scale"]), p.contains("euler") ? vec(p["euler"]).y : 0.0f});
+          }
+    }
+    ASSERT_GE(record.size(), 2u);
+    const float endX = record.back().x;
+    // The path's z where it passes world x (it runs toward +x).
+    auto pathZ = [&](float x) {
+      for (size_t i = 1; i < record.size(); ++i)
+        if (record[i].x >= x) {
+          const float k = (x - record[i - 1].x) / std::max(record[i].x - record[i - 1].x, 1e-6f);
+          return record[i - 1].z + (record[i].z - record[i - 1].z) * k;
+        }
+      return record.back().z;
+    };
+    auto onDeck = [&](float from, float to, float margin) {
+      for (const auto& [lo, hi] : decks)
+        if (from >= lo - margin && to <= hi + margin) return true;
+      return false;
+    };
+    for (int side : {1, -1}) {
+      SCOPED_TRACE(side > 0 ? "left" : "right");
+      std::vector<std::pair<float, float>> fronts;  // world x ranges of the buildings
+      std::vector<float> water(decks.size(), 0.0f);
+      for (const Piece& p : pieces) {
+        if ((p.at.z - pathZ(p.at.x)) * static_cast<float>(side) <= 0) continue;
+        const float turn = std::fabs(p.yaw > 180 ? p.yaw - 360 : p.yaw) * 3.14159265f / 180;
+        const float reach = 0.5f * (p.size.x * std::cos(turn) + p.size.z * std::sin(turn));
+        if (p.kind == "Building") {
+          EXPECT_NEAR(p.at.y - p.size.y * 0.5f, 0.0f, 0.02f) << "a building off the ground";
+          fronts.push_back({p.at.x - reach, p.at.x + reach});
+        }
+        if (p.kind == "River") {
+          EXPECT_NEAR(p.at.y - p.size.y * 0.5f, -1.0f, 0.02f) << "water off the lots' bottom";
+          for (size_t d = 0; d < decks.size(); ++d)
+            if (p.at.x > decks[d].first && p.at.x < decks[d].second) water[d] += p.size.x;
+        }
+      }
+      std::sort(fronts.begin(), fronts.end());
+      // From the end of the open start to near the patch's end.
+      float covered = 180.0f;
+      for (const auto& [from, to] : fronts) {
+        if (from - covered > 30.0f) {
+          EXPECT_TRUE(onDeck(covered, from, 60.0f))
+              << "no buildings from x " << covered << " to " << from;
+        }
+        covered = std::max(covered, to);
+      }
+      EXPECT_TRUE(endX - 90.0f - covered < 30.0f || onDeck(covered, endX - 90.0f, 60.0f))
+          << "no buildings from x " << covered << " on";
+      for (size_t d = 0; d < decks.size(); ++d)
+        EXPECT_GE(water[d], 0.95f * (decks[d].second - decks[d].first)) << "water by the deck";
+    }
+  }
 }
 
 // A copy of a shipped template below a temp templates folder, with its JSON at hand.
