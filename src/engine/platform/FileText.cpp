@@ -33,6 +33,9 @@ bool readTextFile(const std::filesystem::path& file, std::string& out, std::stri
     problem = "is larger than " + std::to_string(maxBytes) + " bytes";
     ok = false;
   }
+  // Room for the whole file at once: content files run to hundreds of kilobytes, and growing
+  // the answer as it is read would copy them over and over.
+  if (ok) out.reserve(static_cast<size_t>(info.st_size));
   char buffer[65536];
   while (ok) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);

@@ -1,9 +1,20 @@
 // Name look-ups happen while content loads and components are created, never per frame.
 #include "engine/scene/ComponentRegistry.h"
 
+#include <atomic>
+
 #include "engine/scene/Component.h"
 
 namespace engine {
+
+namespace {
+uint64_t nextOrderStamp() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+}  // namespace
+
+ComponentRegistry::ComponentRegistry() : orderStamp_(nextOrderStamp()) {}
 
 ComponentRegistry& ComponentRegistry::global() {
   static ComponentRegistry registry;
@@ -28,11 +39,15 @@ std::vector<const ComponentType*> ComponentRegistry::types() const {
 
 void ComponentRegistry::setExecutionOrder(std::string_view typeName, int order) {
   order_[std::string(typeName)] = order;
+  orderStamp_ = nextOrderStamp();
 }
 
 int ComponentRegistry::executionOrder(const ComponentType& type) const {
+  if (type.cachedOrderStamp_ == orderStamp_) return type.cachedOrder_;
   auto it = order_.find(type.name());
-  return it == order_.end() ? 0 : it->second;
+  type.cachedOrder_ = it == order_.end() ? 0 : it->second;
+  type.cachedOrderStamp_ = orderStamp_;
+  return type.cachedOrder_;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // and per-frame order. Filled once at start-up by the application and by tests.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ namespace engine {
 
 class ComponentRegistry {
  public:
+  ComponentRegistry();
   static ComponentRegistry& global();
 
   void add(const ComponentType& type);
@@ -31,6 +33,9 @@ class ComponentRegistry {
  private:
   std::map<std::string, const ComponentType*, std::less<>> types_;
   std::map<std::string, int, std::less<>> order_;
+  // Names this registry and the state of its order table, unique across registries; the
+  // types keep the answer they were last given under it.
+  uint64_t orderStamp_;
 };
 
 }  // namespace engine

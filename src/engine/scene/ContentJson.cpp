@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/scene/PackedValue.h"
+
 namespace engine {
 
 namespace {
@@ -36,7 +38,7 @@ class ValueBuilder : public nlohmann::json_sax<json> {
   bool number_float(number_float_t v, const string_t&) override { return put(v); }
   bool string(string_t& v) override { return put(std::move(v)); }
   bool binary(binary_t& v) override { return put(json::binary_t(std::move(v))); }
-  bool start_object(std::size_t) override { return open(json::value_t::object, 0); }
+  bool start_object(std::size_t) override { return open(json::value_t::object); }
   bool key(string_t& k) override {
     Frame& f = stack_.back();
     auto& object = f.value->get_ref<json::object_t&>();
@@ -50,11 +52,7 @@ class ValueBuilder : public nlohmann::json_sax<json> {
     stack_.pop_back();
     return true;
   }
-  // The packed form says how long an array is (the text does not): room for it at once, as
-  // much of it as the input could hold, so that a damaged length cannot ask for gigabytes.
-  bool start_array(std::size_t n) override {
-    return open(json::value_t::array, n == std::size_t(-1) ? 0 : std::min(n, kMostReserved));
-  }
+  bool start_array(std::size_t) override { return open(json::value_t::array); }
   bool end_array() override {
     stack_.pop_back();
     return true;
@@ -71,15 +69,12 @@ class ValueBuilder : public nlohmann::json_sax<json> {
     const std::string* key;  // the object's key being read; null before its first
   };
 
-  static constexpr std::size_t kMostReserved = 4096;
-
-  bool open(json::value_t kind, std::size_t room) {
+  bool open(json::value_t kind) {
     if (stack_.size() >= static_cast<size_t>(kMaxContentNesting)) {
       tooDeep = true;
       return false;
     }
     json* v = place(kind);
-    if (room) v->get_ref<json::array_t&>().reserve(room);
     stack_.push_back(Frame{v, nullptr});
     return true;
   }
@@ -166,18 +161,18 @@ bool sameValue(const json& a, const json& b) {
   }
 }
 
-// Reads a packed value without the header; false for anything the reader refuses.
+// A view of a packed value without the header; false for anything the view cannot walk.
+bool viewPackedValue(std::string_view bytes, PackedValue::Index& index, PackedValue& out) {
+  if (!checkPackedBody(bytes, kMaxContentNesting, index)) return false;
+  out = PackedValue(index);
+  return true;
+}
+
 bool readPackedValue(std::string_view bytes, json& out) {
-  json value;
-  ValueBuilder builder(value);
-  try {
-    if (!json::sax_parse(bytes, &builder, json::input_format_t::msgpack) || builder.tooDeep ||
-        !builder.errorPath.empty() || !builder.repeatedPath.empty())
-      return false;
-  } catch (const std::exception&) {
-    return false;  // a damaged length the reader could not make room for
-  }
-  out = std::move(value);
+  PackedValue::Index index;
+  PackedValue top;
+  if (!viewPackedValue(bytes, index, top)) return false;
+  top.toJson(out);
   return true;
 }
 
@@ -214,7 +209,8 @@ bool packContentJson(std::string_view jsonText, const nlohmann::json& value, std
   return true;
 }
 
-bool unpackContentJson(std::string_view packed, std::string_view jsonText, nlohmann::json& out) {
+bool openPackedContent(std::string_view packed, std::string_view jsonText,
+                       PackedValue::Index& index, PackedValue& out) {
   if (packed.size() < kPackedHeaderBytes ||
       std::memcmp(packed.data(), kPackedTag, sizeof kPackedTag) != 0)
     return false;
@@ -222,7 +218,15 @@ bool unpackContentJson(std::string_view packed, std::string_view jsonText, nlohm
   std::memcpy(&length, packed.data() + sizeof kPackedTag, sizeof length);
   std::memcpy(&hash, packed.data() + sizeof kPackedTag + sizeof length, sizeof hash);
   if (length != jsonText.size() || hash != hashContentText(jsonText)) return false;
-  return readPackedValue(packed.substr(kPackedHeaderBytes), out);
+  return viewPackedValue(packed.substr(kPackedHeaderBytes), index, out);
+}
+
+bool unpackContentJson(std::string_view packed, std::string_view jsonText, nlohmann::json& out) {
+  PackedValue::Index index;
+  PackedValue top;
+  if (!openPackedContent(packed, jsonText, index, top)) return false;
+  top.toJson(out);
+  return true;
 }
 
 size_t findNestingBeyond(std::string_view text, int limit) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/scene/PackedValue.h"
+
 namespace engine {
 
 // Deepest nesting of arrays and objects accepted in a content file. The shipped files go a
@@ -31,6 +33,12 @@ uint64_t hashContentText(std::string_view text);
 // The packed form of `value`, parsed from `jsonText`. False when the packed form would not
 // give back exactly the same value (the same types, not only equal numbers).
 bool packContentJson(std::string_view jsonText, const nlohmann::json& value, std::string& packed);
+
+// True with `out` viewing the value inside `packed` when `packed` is whole and was made from
+// exactly `jsonText`; the view lasts as long as `packed`'s bytes and `index`. False as
+// unpackContentJson.
+bool openPackedContent(std::string_view packed, std::string_view jsonText,
+                       PackedValue::Index& index, PackedValue& out);
 
 // True with `out` set when `packed` is whole and was made from exactly `jsonText`; false for a
 // packed form that is stale, cut short or damaged, which the caller then ignores.

@@ -12,6 +12,8 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/ContentJson.h"
 #include "engine/scene/FieldReadContext.h"
+#include "engine/scene/JsonRef.h"
+#include "engine/scene/PackedValue.h"
 
 namespace engine {
 
@@ -48,6 +50,45 @@ const char* jsonTypeName(const json& v) {
     default:
       return "value";
   }
+}
+
+const char* typeNameOf(const JsonRef& v) {
+  return jsonTypeName(v.json());
+}
+
+const char* typeNameOf(const PackedValue& v) {
+  switch (v.kind()) {
+    case PackedValue::Kind::Null:
+      return "null";
+    case PackedValue::Kind::Boolean:
+      return "boolean";
+    case PackedValue::Kind::Integer:
+    case PackedValue::Kind::Unsigned:
+      return "integer";
+    case PackedValue::Kind::Float:
+      return "number";
+    case PackedValue::Kind::String:
+      return "string";
+    case PackedValue::Kind::Array:
+      return "array";
+    case PackedValue::Kind::Object:
+      return "object";
+  }
+  return "value";
+}
+
+bool readFieldValue(const FieldCodec& codec, const JsonRef& v, void* field, FieldReadContext& ctx) {
+  return codec.read(v.json(), field, ctx);
+}
+
+// Codecs that read JSON values only get the value made into one: the few custom field types
+// (models, sounds, patch lists) hold small values.
+bool readFieldValue(const FieldCodec& codec, const PackedValue& v, void* field,
+                    FieldReadContext& ctx) {
+  if (codec.readPacked) return codec.readPacked(v, field, ctx);
+  json value;
+  v.toJson(value);
+  return codec.read(value, field, ctx);
 }
 
 // A resource path names a file below the templates folder and nothing else.
@@ -129,18 +170,54 @@ void FieldReadContext::resolveNodes(const std::vector<SceneNode*>& tops) {
   pending_.clear();
 }
 
-// Builds node trees from JSON, reporting into the context. The JSON path of the value being
-// read grows and shrinks in one string as the walk goes down and up the tree: a patch template
-// has thousands of nodes, and the path is only ever read when something is wrong.
+// Builds node trees from a content file's value, a parsed text (JsonRef) or its packed bytes
+// (PackedValue), reporting into the context: one walk for both, so both say the same about the
+// same content. The JSON path of the value being read grows and shrinks in one string as the
+// walk goes down and up the tree: a patch template has thousands of nodes, and the path is only
+// ever read when something is wrong.
 class ContentLoader {
  public:
   ContentLoader(ContentLibrary& library, const ComponentRegistry& registry, FieldReadContext& ctx)
       : library_(library), registry_(registry), ctx_(ctx) {}
 
   // The node at JSON path `at` of the file ("" for the file's top).
-  std::unique_ptr<SceneNode> buildNode(const json& j, std::string_view at) {
+  template <class V>
+  std::unique_ptr<SceneNode> buildNode(const V& j, std::string_view at) {
     path_.assign(at);
     return buildNodeHere(j);
+  }
+
+  // A scene file's top object into `scene`.
+  template <class V>
+  void readSceneTop(const V& j, const std::filesystem::path& file, LoadedScene& scene) {
+    j.forEachMember([&](std::string_view key, const V&) {
+      if (key != "nodes" && key != "settings" && key != "templates")
+        ctx_.problemAt("/" + std::string(key), "unknown scene key \"" + std::string(key) + "\"");
+    });
+    if (const V t = j.find("templates")) {
+      if (!t.isString())
+        ctx_.problemAt("/templates", "expected a folder path (string)");
+      else
+        library_.setTemplatesDir(file.parent_path() / std::string(t.text()));
+    }
+    if (const V s = j.find("settings")) {
+      if (!s.isObject()) {
+        ctx_.problemAt("/settings", "expected an object");
+      } else {
+        scene.settings = std::make_unique<json>();
+        s.toJson(*scene.settings);
+      }
+    }
+    const V nodes = j.find("nodes");
+    if (!nodes || !nodes.isArray()) {
+      ctx_.problemAt("/nodes", "expected an array of nodes");
+      return;
+    }
+    scene.roots.reserve(nodes.size());
+    nodes.forEachElement([&](size_t i, const V& n) {
+      if (auto node = buildNode(n, "/nodes/" + std::to_string(i)))
+        scene.roots.push_back(std::move(node));
+    });
   }
 
  private:
@@ -166,86 +243,108 @@ class ContentLoader {
     size_t size_;
   };
 
-  static bool isNodeKey(std::string_view key) {
-    static constexpr std::string_view kKeys[] = {
+  // The keys a node object may have, each read from its own slot.
+  enum NodeKey {
+    kName,
+    kTemplate,
+    kActive,
+    kLayer,
+    kPosition,
+    kEuler,
+    kScale,
+    kKeepAcrossLoads,
+    kComponents,
+    kChildren,
+    kNodeKeyCount
+  };
+  static int nodeKeyIndex(std::string_view key) {
+    static constexpr std::string_view kKeys[kNodeKeyCount] = {
         "name",  "template", "active",          "layer",      "position",
         "euler", "scale",    "keepAcrossLoads", "components", "children"};
-    for (std::string_view k : kKeys)
-      if (key == k) return true;
-    return false;
+    for (int k = 0; k < kNodeKeyCount; ++k)
+      if (key == kKeys[k]) return k;
+    return -1;
   }
 
   void problemHere(std::string_view message) { ctx_.problemAt(path_, message); }
 
-  std::unique_ptr<SceneNode> buildNodeHere(const json& j) {
-    if (!j.is_object()) {
-      problemHere(std::string("expected a node object, got ") + jsonTypeName(j));
+  template <class V>
+  std::unique_ptr<SceneNode> buildNodeHere(const V& j) {
+    if (!j.isObject()) {
+      problemHere(std::string("expected a node object, got ") + typeNameOf(j));
       return nullptr;
     }
-    for (const auto& [key, value] : j.items()) {
-      if (isNodeKey(key)) continue;
+    // One walk over the members: a packed object is read in order, and a node's children
+    // would otherwise be stepped over once for every key after them.
+    V slot[kNodeKeyCount]{};
+    j.forEachMember([&](std::string_view key, const V& value) {
+      if (const int k = nodeKeyIndex(key); k >= 0) {
+        slot[k] = value;
+        return;
+      }
       Below at(path_, key);
-      problemHere("unknown node key \"" + key + "\"");
-    }
+      problemHere("unknown node key \"" + std::string(key) + "\"");
+    });
 
     std::unique_ptr<SceneNode> node;
-    if (auto t = j.find("template"); t != j.end()) {
+    if (const V& t = slot[kTemplate]) {
       Below at(path_, "template");
-      if (!t->is_string()) {
+      if (!t.isString()) {
         problemHere("expected template path (string)");
-      } else if (const Template* tmpl = library_.loadTemplate(
-                     t->get_ref<const std::string&>(), problems(), ctx_.file() + ": " + path_)) {
+      } else if (const Template* tmpl =
+                     library_.loadTemplate(t.text(), problems(), ctx_.file() + ": " + path_)) {
         node = cloneTree(tmpl->root());
       }
       if (!node) node = std::make_unique<SceneNode>("");
     }
 
-    auto name = j.find("name");
-    if (name != j.end() && name->is_string() && !name->get_ref<const std::string&>().empty()) {
+    const V& name = slot[kName];
+    if (name && name.isString() && !name.text().empty()) {
       if (node)
-        node->setName(name->get<std::string>());
+        node->setName(std::string(name.text()));
       else
-        node = std::make_unique<SceneNode>(name->get<std::string>());
-    } else if (name != j.end() || !node) {
+        node = std::make_unique<SceneNode>(std::string(name.text()));
+    } else if (name || !node) {
       Below at(path_, "name");
       problemHere("expected a non-empty name (string)");
       if (!node) node = std::make_unique<SceneNode>("");
     }
 
-    readFlag(j, "active", [&](bool v) { node->setActive(v); });
-    readFlag(j, "keepAcrossLoads", [&](bool v) { node->setKeepAcrossLoads(v); });
-    if (auto l = j.find("layer"); l != j.end()) {
-      if (!l->is_number_integer() || l->get<long long>() < 0 || l->get<long long>() > 31) {
+    readFlag(slot[kActive], "active", [&](bool v) { node->setActive(v); });
+    readFlag(slot[kKeepAcrossLoads], "keepAcrossLoads",
+             [&](bool v) { node->setKeepAcrossLoads(v); });
+    if (const V& l = slot[kLayer]) {
+      if (!l.isNumberInteger() || l.integer() < 0 || l.integer() > 31) {
         Below at(path_, "layer");
         problemHere("expected an integer layer from 0 to 31");
       } else {
-        node->setLayer(l->get<int>());
+        node->setLayer(static_cast<int>(l.integer()));
       }
     }
-    readVec(j, "position", [&](Vec3 v) { node->setLocalPosition(v); });
-    readVec(j, "euler", [&](Vec3 v) { node->setLocalEulerAngles(v); });
-    readVec(j, "scale", [&](Vec3 v) { node->setLocalScale(v); });
+    readVec(slot[kPosition], "position", [&](Vec3 v) { node->setLocalPosition(v); });
+    readVec(slot[kEuler], "euler", [&](Vec3 v) { node->setLocalEulerAngles(v); });
+    readVec(slot[kScale], "scale", [&](Vec3 v) { node->setLocalScale(v); });
 
-    if (auto cs = j.find("components"); cs != j.end()) {
+    if (const V& cs = slot[kComponents]) {
       Below at(path_, "components");
-      if (!cs->is_array()) {
+      if (!cs.isArray()) {
         problemHere("expected an array of components");
       } else {
-        for (size_t i = 0; i < cs->size(); ++i) {
+        cs.forEachElement([&](size_t i, const V& c) {
           Below element(path_, i);
-          buildComponent((*cs)[i], *node);
-        }
+          buildComponent(c, *node);
+        });
       }
     }
-    if (auto ch = j.find("children"); ch != j.end()) {
+    if (const V& ch = slot[kChildren]) {
       Below at(path_, "children");
-      if (!ch->is_array()) {
+      if (!ch.isArray()) {
         problemHere("expected an array of nodes");
       } else {
-        for (size_t i = 0; i < ch->size(); ++i) {
+        ch.forEachElement([&](size_t i, const V& c) {
           Below element(path_, i);
-          if (auto child = buildNodeHere((*ch)[i])) node->addChild(std::move(child));
-        }
+          if (auto child = buildNodeHere(c)) node->addChild(std::move(child));
+        });
       }
     }
     return node;
@@ -253,70 +352,69 @@ class ContentLoader {
 
   std::vector<std::string>& problems() { return problems_; }
 
-  template <class Fn>
-  void readFlag(const json& j, const char* key, Fn&& set) {
-    auto it = j.find(key);
-    if (it == j.end()) return;
-    if (!it->is_boolean()) {
+  template <class V, class Fn>
+  void readFlag(const V& v, const char* key, Fn&& set) {
+    if (!v) return;
+    if (!v.isBoolean()) {
       Below at(path_, key);
       problemHere("expected boolean");
     } else {
-      set(it->get<bool>());
+      set(v.boolean());
     }
   }
 
-  template <class Fn>
-  void readVec(const json& j, const char* key, Fn&& set) {
-    auto it = j.find(key);
-    if (it == j.end()) return;
-    Vec3 v;
+  template <class V, class Fn>
+  void readVec(const V& v, const char* key, Fn&& set) {
+    if (!v) return;
+    Vec3 value;
     Below at(path_, key);
     ctx_.setField(path_, nullptr);
-    if (!FieldCodecFor<Vec3>::get().read(*it, &v, ctx_))
+    if (!readFieldValue(FieldCodecFor<Vec3>::get(), v, &value, ctx_))
       problemHere("expected [x, y, z]");
     else
-      set(v);
+      set(value);
   }
 
-  void buildComponent(const json& j, SceneNode& node) {
-    if (!j.is_object()) {
-      problemHere(std::string("expected a component object, got ") + jsonTypeName(j));
+  template <class V>
+  void buildComponent(const V& j, SceneNode& node) {
+    if (!j.isObject()) {
+      problemHere(std::string("expected a component object, got ") + typeNameOf(j));
       return;
     }
-    auto t = j.find("type");
-    if (t == j.end() || !t->is_string()) {
+    const V t = j.find("type");
+    if (!t || !t.isString()) {
       Below at(path_, "type");
       problemHere("expected the component type name (string)");
       return;
     }
-    const std::string& typeName = t->get_ref<const std::string&>();
+    const std::string_view typeName = t.text();
     const ComponentType* type = registry_.find(typeName);
     if (!type) {
       Below at(path_, "type");
-      problemHere("unknown component type \"" + typeName + "\"");
+      problemHere("unknown component type \"" + std::string(typeName) + "\"");
       return;
     }
     std::unique_ptr<Component> c = type->create();
-    for (const auto& [key, value] : j.items()) {
-      if (key == "type") continue;
+    j.forEachMember([&](std::string_view key, const V& value) {
+      if (key == "type") return;
       Below at(path_, key);
       if (key == "enabled") {
-        if (!value.is_boolean())
+        if (!value.isBoolean())
           problemHere("expected boolean");
         else
-          c->setEnabled(value.get<bool>());
-        continue;
+          c->setEnabled(value.boolean());
+        return;
       }
       const FieldInfo* f = type->findField(key);
       if (!f) {
-        problemHere("unknown field \"" + key + "\" of " + type->name());
-        continue;
+        problemHere("unknown field \"" + std::string(key) + "\" of " + type->name());
+        return;
       }
       ctx_.setField(path_, &node);
-      if (!f->codec->read(value, f->address(*c), ctx_) && !ctx_.consumeReported())
-        problemHere(std::string("expected ") + f->codec->typeName + ", got " + jsonTypeName(value));
+      if (!readFieldValue(*f->codec, value, f->address(*c), ctx_) && !ctx_.consumeReported())
+        problemHere(std::string("expected ") + f->codec->typeName + ", got " + typeNameOf(value));
       ctx_.consumeReported();
-    }
+    });
     node.attachComponent(std::move(c));
   }
 
@@ -329,6 +427,21 @@ class ContentLoader {
  public:
   // Problems found while loading templates named by this file.
   std::vector<std::string>& templateProblems() { return problems_; }
+};
+
+// A content file as read: its packed bytes with a view of their top value when they were made
+// from the file's present text, else the value parsed from the text.
+struct ContentLibrary::FileContent {
+  std::string packed;
+  PackedValue::Index index;
+  PackedValue top;
+  json value;
+
+  // Calls fn with the value's view, whichever form was read.
+  template <class Fn>
+  decltype(auto) visit(Fn&& fn) const {
+    return top ? fn(top) : fn(JsonRef(value));
+  }
 };
 
 ContentLibrary::ContentLibrary(std::filesystem::path templatesDir,
@@ -349,7 +462,7 @@ void ContentLibrary::setPackedContent(std::filesystem::path sourceDir,
   if (ec) packedDir_.clear();
 }
 
-bool ContentLibrary::readContentFile(const std::filesystem::path& file, json& out,
+bool ContentLibrary::readContentFile(const std::filesystem::path& file, FileContent& out,
                                      std::vector<std::string>& problems) const {
   std::string text, problem;
   if (!readTextFile(file, text, problem)) {
@@ -363,13 +476,15 @@ bool ContentLibrary::readContentFile(const std::filesystem::path& file, json& ou
     if (!ec && !rel.empty() && *rel.begin() != "..") {
       std::filesystem::path packedFile = packedDir_ / rel;
       packedFile += ".pack";
-      std::string packed, ignored;
+      std::string ignored;
       // A missing, stale or damaged packed form is no fault: the text is read instead.
-      if (readTextFile(packedFile, packed, ignored) && unpackContentJson(packed, text, out))
+      if (readTextFile(packedFile, out.packed, ignored) &&
+          openPackedContent(out.packed, text, out.index, out.top))
         return true;
+      out.packed.clear();
     }
   }
-  if (!parseContentJson(text, out, problem)) {
+  if (!parseContentJson(text, out.value, problem)) {
     problems.push_back(file.string() + ": " + problem);
     return false;
   }
@@ -385,42 +500,24 @@ void ContentLibrary::setTemplatesDir(std::filesystem::path dir) {
 
 LoadedScene ContentLibrary::readScene(const std::filesystem::path& file) {
   std::vector<std::string> problems;
-  json j;
-  if (!readContentFile(file, j, problems)) throw ContentError(std::move(problems));
+  FileContent content;
+  if (!readContentFile(file, content, problems)) throw ContentError(std::move(problems));
   LoadedScene scene;
   FieldReadContext ctx(*this, file.string(), problems);
-  if (!j.is_object()) {
-    ctx.problemAt("/", std::string("expected a scene object, got ") + jsonTypeName(j));
-    throw ContentError(std::move(problems));
-  }
-  for (const auto& [key, value] : j.items())
-    if (key != "nodes" && key != "settings" && key != "templates")
-      ctx.problemAt("/" + key, "unknown scene key \"" + key + "\"");
-  if (auto t = j.find("templates"); t != j.end()) {
-    if (!t->is_string())
-      ctx.problemAt("/templates", "expected a folder path (string)");
-    else
-      setTemplatesDir(file.parent_path() / t->get<std::string>());
-  }
-  if (auto s = j.find("settings"); s != j.end()) {
-    if (!s->is_object())
-      ctx.problemAt("/settings", "expected an object");
-    else
-      scene.settings = std::make_unique<json>(*s);
-  }
-  auto nodes = j.find("nodes");
-  if (nodes == j.end() || !nodes->is_array()) {
-    ctx.problemAt("/nodes", "expected an array of nodes");
-  } else {
-    ContentLoader loader(*this, *registry_, ctx);
-    for (size_t i = 0; i < nodes->size(); ++i)
-      if (auto n = loader.buildNode((*nodes)[i], "/nodes/" + std::to_string(i)))
-        scene.roots.push_back(std::move(n));
-    for (auto& p : loader.templateProblems()) problems.push_back(std::move(p));
-    std::vector<SceneNode*> tops;
-    for (auto& r : scene.roots) tops.push_back(r.get());
-    ctx.resolveNodes(tops);
-  }
+  ContentLoader loader(*this, *registry_, ctx);
+  const bool isObject = content.visit([&](const auto& j) {
+    if (!j.isObject()) {
+      ctx.problemAt("/", std::string("expected a scene object, got ") + typeNameOf(j));
+      return false;
+    }
+    loader.readSceneTop(j, file, scene);
+    return true;
+  });
+  if (!isObject) throw ContentError(std::move(problems));
+  for (auto& p : loader.templateProblems()) problems.push_back(std::move(p));
+  std::vector<SceneNode*> tops;
+  for (auto& r : scene.roots) tops.push_back(r.get());
+  ctx.resolveNodes(tops);
   if (!problems.empty()) throw ContentError(std::move(problems));
   return scene;
 }
@@ -454,8 +551,8 @@ const Template* ContentLibrary::loadTemplate(std::string_view resourcePath,
     return nullptr;
   }
   std::vector<std::string> own;
-  json j;
-  if (!readContentFile(file, j, own)) {
+  FileContent content;
+  if (!readContentFile(file, content, own)) {
     problems.push_back(where + ": template \"" + rp + "\" has problems:");
     problems.insert(problems.end(), own.begin(), own.end());
     return nullptr;
@@ -463,7 +560,8 @@ const Template* ContentLibrary::loadTemplate(std::string_view resourcePath,
   loading_.insert(rp);
   FieldReadContext ctx(*this, file.string(), own);
   ContentLoader loader(*this, *registry_, ctx);
-  std::unique_ptr<SceneNode> root = loader.buildNode(j, "");
+  std::unique_ptr<SceneNode> root =
+      content.visit([&](const auto& j) { return loader.buildNode(j, ""); });
   for (auto& p : loader.templateProblems()) own.push_back(std::move(p));
   if (root) ctx.resolveNodes({root.get()});
   loading_.erase(rp);

@@ -65,9 +65,10 @@ class ContentLibrary {
   friend class ContentLoader;
   const Template* loadTemplate(std::string_view resourcePath, std::vector<std::string>& problems,
                                const std::string& where);
-  // Reads and parses a content file, from its packed form when one was made from this very
-  // text; problems are reported with the file name and position.
-  bool readContentFile(const std::filesystem::path& file, nlohmann::json& out,
+  struct FileContent;
+  // Reads a content file, from its packed form when one was made from this very text, else
+  // parsing the text; problems are reported with the file name and position.
+  bool readContentFile(const std::filesystem::path& file, FileContent& out,
                        std::vector<std::string>& problems) const;
 
   std::filesystem::path templatesDir_;

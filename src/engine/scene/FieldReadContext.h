@@ -36,11 +36,18 @@ class FieldReadContext {
   // The path of element `index` of the list at `base`.
   void setJsonPathAt(std::string_view base, size_t index) {
     jsonPath_.assign(base);
+    setJsonPathElement(base.size(), index);
+  }
+  // The same with the list's path as the first `baseLength` characters of the present one:
+  // lists of thousands of elements are read without copying their path.
+  void setJsonPathElement(size_t baseLength, size_t index) {
+    jsonPath_.resize(baseLength);
     jsonPath_ += '/';
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
     jsonPath_.append(digits, end);
   }
+  void truncateJsonPath(size_t length) { jsonPath_.resize(length); }
   const std::string& jsonPath() const { return jsonPath_; }
 
   // A template for a field; null (with the problem reported) when it cannot be had.

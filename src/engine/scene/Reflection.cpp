@@ -8,6 +8,8 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/FieldReadContext.h"
+#include "engine/scene/JsonRef.h"
+#include "engine/scene/PackedValue.h"
 #include "engine/scene/SceneNode.h"
 #include "engine/scene/Template.h"
 
@@ -27,16 +29,17 @@ const FieldInfo* ComponentType::findField(std::string_view name) const {
 
 namespace {
 
-// One element type: how a JSON value becomes a T.
+// One element type: how a value (a JsonRef or a PackedValue) becomes a T.
 template <class T>
 struct Element;
 
 template <>
 struct Element<bool> {
   static constexpr const char* name = "boolean";
-  static bool read(const json& v, bool& out, FieldReadContext&) {
-    if (!v.is_boolean()) return false;
-    out = v.get<bool>();
+  template <class V>
+  static bool read(const V& v, bool& out, FieldReadContext&) {
+    if (!v.isBoolean()) return false;
+    out = v.boolean();
     return true;
   }
   static json write(bool v) { return v; }
@@ -45,9 +48,10 @@ struct Element<bool> {
 template <>
 struct Element<int> {
   static constexpr const char* name = "integer";
-  static bool read(const json& v, int& out, FieldReadContext&) {
-    if (v.is_number_integer()) {
-      auto n = v.get<long long>();
+  template <class V>
+  static bool read(const V& v, int& out, FieldReadContext&) {
+    if (v.isNumberInteger()) {
+      const long long n = v.integer();
       if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
       out = static_cast<int>(n);
       return true;
@@ -60,9 +64,10 @@ struct Element<int> {
 template <>
 struct Element<float> {
   static constexpr const char* name = "number";
-  static bool read(const json& v, float& out, FieldReadContext&) {
-    if (!v.is_number()) return false;
-    double d = v.get<double>();
+  template <class V>
+  static bool read(const V& v, float& out, FieldReadContext&) {
+    if (!v.isNumber()) return false;
+    const double d = v.number();
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
     out = static_cast<float>(d);
     return true;
@@ -73,9 +78,10 @@ struct Element<float> {
 template <>
 struct Element<std::string> {
   static constexpr const char* name = "string";
-  static bool read(const json& v, std::string& out, FieldReadContext&) {
-    if (!v.is_string()) return false;
-    out = v.get<std::string>();
+  template <class V>
+  static bool read(const V& v, std::string& out, FieldReadContext&) {
+    if (!v.isString()) return false;
+    out = v.text();
     return true;
   }
   static json write(const std::string& v) { return v; }
@@ -84,9 +90,10 @@ struct Element<std::string> {
 template <>
 struct Element<Vec2> {
   static constexpr const char* name = "[x, y]";
-  static bool read(const json& v, Vec2& out, FieldReadContext& ctx) {
-    if (!v.is_array() || v.size() != 2) return false;
-    return Element<float>::read(v[0], out.x, ctx) && Element<float>::read(v[1], out.y, ctx);
+  template <class V>
+  static bool read(const V& v, Vec2& out, FieldReadContext& ctx) {
+    if (!v.isArray() || v.size() != 2) return false;
+    return Element<float>::read(v.at(0), out.x, ctx) && Element<float>::read(v.at(1), out.y, ctx);
   }
   static json write(Vec2 v) { return json::array({v.x, v.y}); }
 };
@@ -94,10 +101,16 @@ struct Element<Vec2> {
 template <>
 struct Element<Vec3> {
   static constexpr const char* name = "[x, y, z]";
-  static bool read(const json& v, Vec3& out, FieldReadContext& ctx) {
-    if (!v.is_array() || v.size() != 3) return false;
-    return Element<float>::read(v[0], out.x, ctx) && Element<float>::read(v[1], out.y, ctx) &&
-           Element<float>::read(v[2], out.z, ctx);
+  template <class V>
+  static bool read(const V& v, Vec3& out, FieldReadContext& ctx) {
+    if (!v.isArray() || v.size() != 3) return false;
+    float xyz[3];
+    bool ok = true;
+    v.forEachElement(
+        [&](size_t i, const V& e) { ok = ok && Element<float>::read(e, xyz[i], ctx); });
+    if (!ok) return false;
+    out = Vec3{xyz[0], xyz[1], xyz[2]};
+    return true;
   }
   static json write(Vec3 v) { return json::array({v.x, v.y, v.z}); }
 };
@@ -105,11 +118,12 @@ struct Element<Vec3> {
 template <>
 struct Element<SceneNode*> {
   static constexpr const char* name = "node path (string or null)";
-  static bool read(const json& v, SceneNode*& out, FieldReadContext& ctx) {
+  template <class V>
+  static bool read(const V& v, SceneNode*& out, FieldReadContext& ctx) {
     out = nullptr;
-    if (v.is_null()) return true;
-    if (!v.is_string()) return false;
-    ctx.deferNode(&out, v.get<std::string>());
+    if (v.isNull()) return true;
+    if (!v.isString()) return false;
+    ctx.deferNode(&out, std::string(v.text()));
     return true;
   }
   static json write(const SceneNode* v) { return v ? json(v->path()) : json(nullptr); }
@@ -118,11 +132,12 @@ struct Element<SceneNode*> {
 template <>
 struct Element<const Template*> {
   static constexpr const char* name = "template path (string or null)";
-  static bool read(const json& v, const Template*& out, FieldReadContext& ctx) {
+  template <class V>
+  static bool read(const V& v, const Template*& out, FieldReadContext& ctx) {
     out = nullptr;
-    if (v.is_null()) return true;
-    if (!v.is_string()) return false;
-    out = ctx.resolveTemplate(v.get<std::string>());
+    if (v.isNull()) return true;
+    if (!v.isString()) return false;
+    out = ctx.resolveTemplate(v.text());
     return true;
   }
   static json write(const Template* v) { return v ? json(v->resourcePath()) : json(nullptr); }
@@ -141,54 +156,66 @@ const FieldCodec& scalarCodec() {
   static const FieldCodec codec{
       Element<T>::name,
       [](const json& v, void* f, FieldReadContext& ctx) {
-        return Element<T>::read(v, *static_cast<T*>(f), ctx);
+        return Element<T>::read(JsonRef(v), *static_cast<T*>(f), ctx);
       },
       [](const void* f, json& out) { out = Element<T>::write(*static_cast<const T*>(f)); },
       [](const void* from, void* to, const NodeRemap& remap) {
         *static_cast<T*>(to) = copyValue(*static_cast<const T*>(from), remap);
+      },
+      [](const PackedValue& v, void* f, FieldReadContext& ctx) {
+        return Element<T>::read(v, *static_cast<T*>(f), ctx);
       }};
   return codec;
+}
+
+// A list read element by element, each at its own JSON path.
+template <class T, class V>
+bool readList(const V& v, void* f, FieldReadContext& ctx) {
+  if (!v.isArray()) return false;
+  auto& out = *static_cast<std::vector<T>*>(f);
+  // Sized first: node slots handed to the context must not move afterwards.
+  out.assign(v.size(), T{});
+  const size_t base = ctx.jsonPath().size();
+  bool ok = true;
+  v.forEachElement([&](size_t i, const V& e) {
+    ctx.setJsonPathElement(base, i);
+    if constexpr (std::is_same_v<T, SceneNode*>) {
+      ok = Element<T>::read(e, out[i], ctx) && ok;
+    } else {
+      T element{};
+      if (Element<T>::read(e, element, ctx))
+        out[i] = element;
+      else
+        ok = false;
+    }
+  });
+  ctx.truncateJsonPath(base);
+  return ok;
 }
 
 template <class T>
 const FieldCodec& listCodec() {
   static const std::string typeName = std::string("list of ") + Element<T>::name;
-  static const FieldCodec codec{typeName.c_str(),
-                                [](const json& v, void* f, FieldReadContext& ctx) {
-                                  if (!v.is_array()) return false;
-                                  auto& out = *static_cast<std::vector<T>*>(f);
-                                  // Sized first: node slots handed to the context must not move
-                                  // afterwards.
-                                  out.assign(v.size(), T{});
-                                  std::string base = ctx.jsonPath();
-                                  bool ok = true;
-                                  for (size_t i = 0; i < v.size(); ++i) {
-                                    T element{};
-                                    ctx.setJsonPathAt(base, i);
-                                    if constexpr (std::is_same_v<T, SceneNode*>) {
-                                      ok = Element<T>::read(v[i], out[i], ctx) && ok;
-                                    } else {
-                                      if (Element<T>::read(v[i], element, ctx))
-                                        out[i] = element;
-                                      else
-                                        ok = false;
-                                    }
-                                  }
-                                  ctx.setJsonPath(base);
-                                  return ok;
-                                },
-                                [](const void* f, json& out) {
-                                  out = json::array();
-                                  for (const auto& e : *static_cast<const std::vector<T>*>(f))
-                                    out.push_back(Element<T>::write(e));
-                                },
-                                [](const void* from, void* to, const NodeRemap& remap) {
-                                  const auto& src = *static_cast<const std::vector<T>*>(from);
-                                  auto& dst = *static_cast<std::vector<T>*>(to);
-                                  dst.clear();
-                                  dst.reserve(src.size());
-                                  for (const auto& e : src) dst.push_back(copyValue(e, remap));
-                                }};
+  static const FieldCodec codec{
+      typeName.c_str(),
+      [](const json& v, void* f, FieldReadContext& ctx) { return readList<T>(JsonRef(v), f, ctx); },
+      [](const void* f, json& out) {
+        out = json::array();
+        for (const auto& e : *static_cast<const std::vector<T>*>(f))
+          out.push_back(Element<T>::write(e));
+      },
+      [](const void* from, void* to, const NodeRemap& remap) {
+        const auto& src = *static_cast<const std::vector<T>*>(from);
+        auto& dst = *static_cast<std::vector<T>*>(to);
+        if constexpr (std::is_same_v<T, SceneNode*>) {
+          dst.clear();
+          dst.reserve(src.size());
+          for (const auto& e : src) dst.push_back(copyValue(e, remap));
+        } else {
+          dst = src;  // nothing to follow: a template's copies are made by the thousand
+        }
+      },
+      [](const PackedValue& v, void* f, FieldReadContext& ctx) { return readList<T>(v, f, ctx); }};
   return codec;
 }
 

@@ -2,6 +2,7 @@
 // type). The content loader, the tracer and the inspector read and write fields through it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -20,6 +21,7 @@ class SceneNode;
 class Template;
 class FieldReadContext;
 class NodeRemap;
+class PackedValue;
 
 // How one field type is read from content, written to JSON and copied between instances.
 struct FieldCodec {
@@ -30,6 +32,9 @@ struct FieldCodec {
   void (*write)(const void* field, nlohmann::json& out);
   // Copies a template's value to a copy; node references inside the copied tree are remapped.
   void (*copy)(const void* from, void* to, const NodeRemap& remap);
+  // Reads the value straight from a packed content file, as `read` would from its JSON; null
+  // for codecs that read a JSON value only (the loader then makes one for them).
+  bool (*readPacked)(const PackedValue& value, void* field, FieldReadContext& ctx) = nullptr;
 };
 
 // The codec of a field type; specialise it for new field types.
@@ -259,6 +264,12 @@ class ComponentType {
   std::vector<FieldInfo> fields_;
   bool hasFrameHook_ = true;
   bool hasStepHook_ = true;
+  // The execution order a registry last answered for this type, and which registry in which
+  // state (0: none): components are created by the ten thousand when a scene's pools fill,
+  // and the table is keyed by name.
+  friend class ComponentRegistry;
+  mutable int cachedOrder_ = 0;
+  mutable uint64_t cachedOrderStamp_ = 0;
 };
 
 namespace detail {

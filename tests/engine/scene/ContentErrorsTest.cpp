@@ -4,7 +4,12 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/platform/FileText.h"
 #include "engine/platform/Log.h"
+#include "engine/scene/ContentJson.h"
 #include "support/BrowserBuild.h"
 #include "support/EngineFixture.h"
 #include "support/TempDir.h"
@@ -33,19 +38,51 @@ std::string nested(const std::string& open, const std::string& close, int depth)
 }
 
 class ContentErrors : public testing_support::EngineFixture,
-                      public ::testing::WithParamInterface<BadContent> {};
+                      public ::testing::WithParamInterface<BadContent> {
+ protected:
+  void writeTemplates() {
+    dir.write("templates/Good.json", R"({"name": "Good"})");
+    dir.write("templates/Broken.json",
+              R"({"name": "Broken", "components": [{"type": "Probe", "value": "x"}]})");
+    dir.write("templates/Far.json", R"({"name": "Far", "position": [0, -1e999, 0]})");
+    dir.write("templates/Deep.json", nested("{\"name\": \"D\", \"children\": [", "]}", 5000));
+    dir.write(
+        "templates/Twice.json",
+        R"({"name": "Twice", "position": [0, 0, 0], "scale": [1, 1, 1], "position": [1, 0, 0]})");
+    dir.write("templates/Loop.json",
+              R"({"name": "Loop", "components": [{"type": "Probe", "prefab": "Loop"}]})");
+  }
+  // Packs every content file of the folder that parses, as the build packs the assets.
+  void packAll(const std::filesystem::path& packed) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
+      if (entry.path().extension() != ".json") continue;
+      std::string text, problem, bytes;
+      nlohmann::json value;
+      if (!engine::readTextFile(entry.path(), text, problem) ||
+          !engine::parseContentJson(text, value, problem) ||
+          !engine::packContentJson(text, value, bytes))
+        continue;
+      std::filesystem::path file = packed / entry.path().lexically_relative(dir.path());
+      file += ".pack";
+      std::filesystem::create_directories(file.parent_path());
+      std::ofstream(file, std::ios::binary) << bytes;
+    }
+  }
+  // What a fresh library says of the scene file, reading packed forms from `packed` if given.
+  std::string refusalOf(const std::filesystem::path& scene, const std::filesystem::path& packed) {
+    engine::ContentLibrary library(dir.path() / "templates");
+    library.setPackedContent(dir.path(), packed);
+    try {
+      library.readScene(scene);
+    } catch (const engine::ContentError& e) {
+      return e.what();
+    }
+    return "";
+  }
+};
 
 TEST_P(ContentErrors, AreReportedWithFileAndJsonPathAndLoadNothing) {
-  dir.write("templates/Good.json", R"({"name": "Good"})");
-  dir.write("templates/Broken.json",
-            R"({"name": "Broken", "components": [{"type": "Probe", "value": "x"}]})");
-  dir.write("templates/Far.json", R"({"name": "Far", "position": [0, -1e999, 0]})");
-  dir.write("templates/Deep.json", nested("{\"name\": \"D\", \"children\": [", "]}", 5000));
-  dir.write(
-      "templates/Twice.json",
-      R"({"name": "Twice", "position": [0, 0, 0], "scale": [1, 1, 1], "position": [1, 0, 0]})");
-  dir.write("templates/Loop.json",
-            R"({"name": "Loop", "components": [{"type": "Probe", "prefab": "Loop"}]})");
+  writeTemplates();
   const BadContent& c = GetParam();
   std::string file = (dir.path() / "scene.json").string();
   try {
@@ -59,6 +96,18 @@ TEST_P(ContentErrors, AreReportedWithFileAndJsonPathAndLoadNothing) {
   }
   EXPECT_EQ(scene().rootCount(), 0u);
   EXPECT_TRUE(journal().empty()) << "a component of the failed file ran";
+}
+
+// The loader walks a packed form without making a JSON document of it; what it says of a file
+// must not depend on which form it read.
+TEST_P(ContentErrors, AreReportedWordForWordFromThePackedForm) {
+  writeTemplates();
+  const std::filesystem::path scene = dir.write("scene.json", GetParam().scene);
+  const std::string fromText = refusalOf(scene, {});
+  ASSERT_FALSE(fromText.empty());
+  const std::filesystem::path packed = dir.path() / "packed";
+  packAll(packed);
+  EXPECT_EQ(refusalOf(scene, packed), fromText);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -153,14 +153,19 @@ TEST(ContentJson, ADamagedPackedFormIsRefusedWithoutHarm) {
   EXPECT_FALSE(engine::unpackContentJson(packed + '\0', text, out)) << "trailing bytes";
 
   // Bodies the packer never writes, behind a header that matches the text: an array claiming
-  // four thousand million elements, nesting past the limit, one key twice.
+  // four thousand million elements, nesting past the limit, one key twice, keys out of order
+  // (a walk in place relies on their order), a key that is no string, binary data.
   const std::string header = packedFrom("null");
   ASSERT_EQ(header.back(), '\xc0');  // the packed null
   const std::string head = header.substr(0, header.size() - 1);
   std::string deep(engine::kMaxContentNesting + 1, '\x91');
   deep += '\xc0';
-  const std::string bodies[] = {std::string("\xdd\xff\xff\xff\xff\xc0", 6), deep,
-                                std::string("\x82\xa1k\x01\xa1k\x02", 7)};
+  const std::string bodies[] = {std::string("\xdd\xff\xff\xff\xff\xc0", 6),
+                                deep,
+                                std::string("\x82\xa1k\x01\xa1k\x02", 7),
+                                std::string("\x82\xa1k\x01\xa1j\x02", 7),
+                                std::string("\x81\x01\x02", 3),
+                                std::string("\xc4\x01x", 3)};
   for (const std::string& body : bodies)
     EXPECT_FALSE(engine::unpackContentJson(head + body, "null", out));
 }
