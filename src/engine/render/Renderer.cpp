@@ -1650,6 +1650,16 @@ void Renderer::render(Engine& engine) {
   const int w = r.framebufferW > 0 ? r.framebufferW : engine.input().screenWidth();
   const int h = r.framebufferH > 0 ? r.framebufferH : engine.input().screenHeight();
   if (w <= 0 || h <= 0) return;
+  if (screenCover_ && screenCover_(engine, w, h)) {
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    drawCalls_ = 0;
+    instancesDrawn_ = 0;
+    return;
+  }
 
   r.items.clear();
   r.labels.clear();

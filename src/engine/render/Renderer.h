@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -86,6 +87,13 @@ class Renderer : public EngineSystem {
   void setSceneScale(float scale);
   float sceneScale() const { return sceneScale_; }
 
+  // Asked at the start of each frame with the framebuffer's size: true when what is drawn after
+  // the renderer (a popup's opaque cover, by the screen-control drawer) will hide all of it. The
+  // 3D scene and the screen labels are then not drawn; the framebuffer is only cleared. Unset,
+  // everything is drawn.
+  using CoverTest = std::function<bool(Engine& engine, int width, int height)>;
+  void setScreenCover(CoverTest covers) { screenCover_ = std::move(covers); }
+
   // GL draw calls of the last frame (clears not counted), and the instances they drew.
   int drawCalls() const { return drawCalls_; }
   int instancesDrawn() const { return instancesDrawn_; }
@@ -97,6 +105,7 @@ class Renderer : public EngineSystem {
   std::unique_ptr<Impl> impl_;
   Lighting lighting_;
   float sceneScale_ = 1.0f;
+  CoverTest screenCover_;
   int drawCalls_ = 0;
   int instancesDrawn_ = 0;
 };

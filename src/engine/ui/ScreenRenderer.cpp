@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +87,10 @@ struct ScreenRenderer::Impl {
 
   // Drawing; absent in pointer-only mode.
   ImGuiContext* imgui = nullptr;
+  // The frame (the clock's count) and size coversScreen laid the controls out for, so that the
+  // drawing of the same frame takes that layout instead of making it again; none when unset.
+  uint64_t laidOutFrame = UINT64_MAX;
+  int laidOutW = 0, laidOutH = 0;
   ImFont* font = nullptr;
   GLuint program = 0, vao = 0, vbo = 0, ibo = 0, fontTexture = 0;
   GLint uProjection = -1, uTexture = -1;
@@ -105,6 +110,14 @@ struct ScreenRenderer::Impl {
     if (vao) glDeleteVertexArrays(1, &vao);
     if (program) glDeleteProgram(program);
     if (imgui) ImGui::DestroyContext(imgui);
+  }
+
+  // The shown controls of the scene, laid out on a w × h screen, in drawing order.
+  void layOut(Scene& scene, int w, int h) {
+    entries.clear();
+    clipStack.clear();
+    clipStack.push_back({{0, 0}, {static_cast<float>(w), static_cast<float>(h)}});
+    for (size_t i = 0; i < scene.rootCount(); ++i) gather(*scene.rootAt(i), w, h);
   }
 
   void gather(const SceneNode& node, int w, int h) {
@@ -602,6 +615,29 @@ void ScreenRenderer::afterInput(Engine& engine) {
   in.setModalScreenShown(impl_->modalShown);
 }
 
+bool ScreenRenderer::coversScreen(Engine& engine, int width, int height) {
+  Impl& r = *impl_;
+  if (!r.imgui || width <= 0 || height <= 0) return false;
+  // The layout the frame's drawing then takes: nothing changes the scene in between.
+  r.layOut(engine.scene(), width, height);
+  r.laidOutFrame = engine.clock().frameCount();
+  r.laidOutW = width;
+  r.laidOutH = height;
+  auto whole = [&](const ScreenRect& rect) {
+    return rect.min.x <= 0 && rect.min.y <= 0 && rect.max().x >= static_cast<float>(width) &&
+           rect.max().y >= static_cast<float>(height);
+  };
+  for (const Impl::Entry& e : r.entries) {
+    if (e.kind != Impl::Kind::Image || !whole(e.rect) || !whole(e.clip)) continue;
+    const auto& img = static_cast<const ScreenImage&>(*e.control);
+    // A picture may let the frame show through; a plain one is drawn square over the screen.
+    const bool square = img.fill() || (img.size().x >= ScreenControl::kReferenceWidth &&
+                                       img.size().y >= ScreenControl::kReferenceHeight);
+    if (!img.picture() && square) return true;
+  }
+  return false;
+}
+
 void ScreenRenderer::render(Engine& engine) {
   Impl& r = *impl_;
   ++r.frame;
@@ -609,11 +645,9 @@ void ScreenRenderer::render(Engine& engine) {
   const int w = r.framebufferW > 0 ? r.framebufferW : engine.input().screenWidth();
   const int h = r.framebufferH > 0 ? r.framebufferH : engine.input().screenHeight();
   if (w <= 0 || h <= 0) return;
-  r.entries.clear();
-  r.clipStack.clear();
-  r.clipStack.push_back({{0, 0}, {static_cast<float>(w), static_cast<float>(h)}});
-  Scene& scene = engine.scene();
-  for (size_t i = 0; i < scene.rootCount(); ++i) r.gather(*scene.rootAt(i), w, h);
+  if (r.laidOutFrame != engine.clock().frameCount() || r.laidOutW != w || r.laidOutH != h)
+    r.layOut(engine.scene(), w, h);
+  r.laidOutFrame = UINT64_MAX;
   r.findModal();
   r.handlePointer(engine, w, h);
   if (!r.imgui) return;

@@ -51,6 +51,12 @@ class ScreenRenderer : public EngineSystem {
 
   int drawCalls() const { return drawCalls_; }
 
+  // Whether this frame's controls, as laid out on a `width` × `height` framebuffer, will hide
+  // all of it: a shown image control without a picture (drawn as one opaque rectangle with square
+  // corners), unclipped by any scroll view, over every pixel, such as a popup's cover. What is
+  // drawn before the controls (the 3D scene) then cannot be seen. False when nothing is drawn.
+  bool coversScreen(Engine& engine, int width, int height);
+
  private:
   struct Impl;
   explicit ScreenRenderer(std::unique_ptr<Impl> impl);

@@ -236,6 +236,8 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
     const Frame s = readFrame();
     s.save("screen_" + size + "_" + screen + ".png");
     EXPECT_GT(s.distinctColours(), 20) << screen;
+    std::printf("draw calls on %s at %s: %d\n", screen, size.c_str(),
+                app->renderer().drawCalls() + app->screenRenderer().drawCalls());
     return s;
   };
   auto panelIsWhole = [&](const char* menu) {

@@ -21,6 +21,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/CullGroup.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Picture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/ShadowCaster.h"
 #include "engine/scene/ContentLibrary.h"
@@ -439,6 +440,59 @@ TEST_F(RenderFrameTest, AnOpaquePanelOverTheWholeScreenHidesTheSceneBehindIt) {
     EXPECT_EQ(renderer_->instancesDrawn(), c.hides ? 1 : 2);
     // The panel covers the box in the middle either way.
     EXPECT_FALSE(reddish(f.at(w_ / 2, h_ / 2)));
+  }
+}
+
+// A popup's opaque cover over the whole screen hides the 3D scene, which is then not drawn at
+// all; a cover that lets any of it show (smaller, a picture, hidden, on an inactive node) leaves
+// it drawn as before.
+TEST_F(RenderFrameTest, AScreenCoverOverEverythingLeavesTheSceneUndrawn) {
+  renderer_->setScreenCover(
+      [this](Engine& e, int w, int h) { return screen_->coversScreen(e, w, h); });
+  SceneNode& camNode = engine_->scene().createNode("Cam");
+  camNode.addComponent<Camera>().setClearColor(Vec3{0.2f, 0.4f, 0.8f});
+  SceneNode& box = engine_->scene().createNode("Box");
+  box.setLocalPosition({0, 0, 10});
+  box.setLocalScale({6, 4, 1});
+  box.addComponent<MeshRenderer>().color = {1, 0, 0};
+  SceneNode& popup = engine_->scene().createNode("Popup");
+  SceneNode& coverNode = engine_->scene().createNode("Cover", &popup);
+  auto& cover = coverNode.addComponent<ScreenImage>();
+  cover.setTint({0.05f, 0.05f, 0.08f});
+  cover.setAnchor({0.5f, 0.5f});
+  cover.setPivot({0.5f, 0.5f});
+  cover.setSize({1080, 1920});
+  auto picture = std::make_shared<Picture>();
+  picture->width = picture->height = 1;
+  picture->pixels = {255, 255, 255, 255};
+  struct Case {
+    const char* what;
+    bool fill;
+    Vec2 size;
+    bool withPicture, visible, popupActive;
+    bool hides;
+  };
+  for (const Case& c :
+       {Case{"filling", true, {10, 10}, false, true, true, true},
+        Case{"screen-sized", false, {4000, 4000}, false, true, true, true},
+        Case{"smaller", false, {700, 700}, false, true, true, false},
+        Case{"a picture", true, {10, 10}, true, true, true, false},
+        Case{"hidden", true, {10, 10}, false, false, true, false},
+        Case{"under an inactive node", true, {10, 10}, false, true, false, false}}) {
+    SCOPED_TRACE(c.what);
+    cover.setFill(c.fill);
+    cover.setSize(c.size);
+    cover.setPicture(c.withPicture ? picture : nullptr);
+    cover.setVisible(c.visible);
+    popup.setActive(c.popupActive);
+    Frame f = draw("screen_cover.png");
+    EXPECT_EQ(renderer_->drawCalls() == 0, c.hides);
+    // The box lies in the middle, under every cover that is shown.
+    EXPECT_EQ(f.count(w_ / 2, h_ / 2, 3, reddish) > 0, !c.visible || !c.popupActive);
+    if (c.hides) {
+      for (Rgb corner : {f.at(0, 0), f.at(w_ - 1, h_ - 1), f.at(w_ / 2, h_ / 2)})
+        EXPECT_LT(corner.brightness(), 25) << "not the cover's colour";
+    }
   }
 }
 
