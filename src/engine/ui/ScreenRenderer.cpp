@@ -630,10 +630,11 @@ bool ScreenRenderer::coversScreen(Engine& engine, int width, int height) {
   for (const Impl::Entry& e : r.entries) {
     if (e.kind != Impl::Kind::Image || !whole(e.rect) || !whole(e.clip)) continue;
     const auto& img = static_cast<const ScreenImage&>(*e.control);
-    // A picture may let the frame show through; a plain one is drawn square over the screen.
+    // A picture or a see-through tint lets the frame show; a plain opaque one is drawn square
+    // over the screen.
     const bool square = img.fill() || (img.size().x >= ScreenControl::kReferenceWidth &&
                                        img.size().y >= ScreenControl::kReferenceHeight);
-    if (!img.picture() && square) return true;
+    if (!img.picture() && img.alpha() >= 1.0f && square) return true;
   }
   return false;
 }

@@ -470,25 +470,34 @@ TEST_F(RenderFrameTest, AScreenCoverOverEverythingLeavesTheSceneUndrawn) {
     bool fill;
     Vec2 size;
     bool withPicture, visible, popupActive;
+    float alpha;
     bool hides;
   };
   for (const Case& c :
-       {Case{"filling", true, {10, 10}, false, true, true, true},
-        Case{"screen-sized", false, {4000, 4000}, false, true, true, true},
-        Case{"smaller", false, {700, 700}, false, true, true, false},
-        Case{"a picture", true, {10, 10}, true, true, true, false},
-        Case{"hidden", true, {10, 10}, false, false, true, false},
-        Case{"under an inactive node", true, {10, 10}, false, true, false, false}}) {
+       {Case{"filling", true, {10, 10}, false, true, true, 1.0f, true},
+        Case{"screen-sized", false, {4000, 4000}, false, true, true, 1.0f, true},
+        Case{"smaller", false, {700, 700}, false, true, true, 1.0f, false},
+        Case{"a picture", true, {10, 10}, true, true, true, 1.0f, false},
+        Case{"see-through", true, {10, 10}, false, true, true, 0.6f, false},
+        Case{"hidden", true, {10, 10}, false, false, true, 1.0f, false},
+        Case{"under an inactive node", true, {10, 10}, false, true, false, 1.0f, false}}) {
     SCOPED_TRACE(c.what);
     cover.setFill(c.fill);
     cover.setSize(c.size);
     cover.setPicture(c.withPicture ? picture : nullptr);
     cover.setVisible(c.visible);
+    cover.setAlpha(c.alpha);
     popup.setActive(c.popupActive);
     Frame f = draw("screen_cover.png");
     EXPECT_EQ(renderer_->drawCalls() == 0, c.hides);
-    // The box lies in the middle, under every cover that is shown.
-    EXPECT_EQ(f.count(w_ / 2, h_ / 2, 3, reddish) > 0, !c.visible || !c.popupActive);
+    // The box lies in the middle, under every opaque cover that is shown; a see-through one
+    // leaves it dimmed but there.
+    const bool boxShows = !c.visible || !c.popupActive;
+    if (c.alpha >= 1.0f) {
+      EXPECT_EQ(f.count(w_ / 2, h_ / 2, 3, reddish) > 0, boxShows);
+    } else {
+      EXPECT_GT(f.at(w_ / 2, h_ / 2).r, f.at(w_ / 2, h_ / 2).b + 20) << "the box does not show";
+    }
     if (c.hides) {
       for (Rgb corner : {f.at(0, 0), f.at(w_ - 1, h_ - 1), f.at(w_ / 2, h_ / 2)})
         EXPECT_LT(corner.brightness(), 25) << "not the cover's colour";
