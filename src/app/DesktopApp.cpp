@@ -109,6 +109,46 @@ class FirstFrameStamp : public engine::EngineSystem {
   bool done_ = false;
 };
 
+// The shaders' first-use work (see Renderer::prepareShaders) on a worker that holds the GL
+// context while the main thread builds the scene and runs the first frame's hooks, none of
+// which draws. The context comes back to the main thread before the first frame's renderer,
+// which this system runs just ahead of, or before anything asks for the window or a renderer.
+// The game state never depends on it: the worker only draws nothing.
+class ShaderPreparation : public engine::EngineSystem {
+ public:
+  void start(engine::Window& window, engine::Renderer& renderer, engine::ScreenRenderer& screen) {
+#ifndef __EMSCRIPTEN__
+    window_ = &window;
+    window.releaseContext();
+    done_ = std::async(std::launch::async, [&window, &renderer, &screen] {
+      if (window.takeContext()) {
+        renderer.prepareShaders();
+        screen.prepareShaders();
+      }
+      window.releaseContext();
+    });
+#else
+    (void)window, (void)renderer, (void)screen;  // the page has no threads to share it with
+#endif
+  }
+  // Waits for the worker and takes the context back; at once when there is nothing to wait for.
+  void finish() {
+    if (!done_.valid()) return;
+    done_.get();
+    if (!window_->takeContext())
+      engine::Log::print(
+          "getaway: the GL context could not be taken back after the shaders' "
+          "preparation");
+  }
+  void render(engine::Engine&) override {
+    finish();
+  }
+
+ private:
+  engine::Window* window_ = nullptr;
+  std::future<void> done_;
+};
+
 }  // namespace
 
 struct DesktopApp::Impl {
@@ -126,6 +166,7 @@ struct DesktopApp::Impl {
   std::FILE* startupTimes = nullptr;  // --startup-times: written once the first frame is shown
   FirstFrameStamp hooksDone{startup, "first-frame-hooks"};
   FirstFrameStamp sceneDrawn{startup, "first-frame-3d"};
+  ShaderPreparation shaders;
   bool firstFrameShown = false;
   RecordingFile recordFile;
   std::unique_ptr<engine::InputRecorder> recorder;
@@ -136,6 +177,7 @@ struct DesktopApp::Impl {
 #endif
 
   ~Impl() {
+    shaders.finish();  // the GL objects go with the context current here
     engine.reset();
     if (frameTimes) std::fclose(frameTimes);
     if (startupTimes) std::fclose(startupTimes);
@@ -149,12 +191,15 @@ engine::Engine& DesktopApp::engine() {
   return *impl_->engine;
 }
 engine::Window& DesktopApp::window() {
+  impl_->shaders.finish();
   return *impl_->window;
 }
 engine::Renderer& DesktopApp::renderer() {
+  impl_->shaders.finish();
   return *impl_->renderer;
 }
 engine::ScreenRenderer& DesktopApp::screenRenderer() {
+  impl_->shaders.finish();
   return *impl_->screen;
 }
 engine::SdlInput& DesktopApp::sdlInput() {
@@ -215,6 +260,7 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
   impl->screen = engine::ScreenRenderer::create(error);
   if (!impl->screen) return nullptr;
   stamps.mark("screen-controls");
+  impl->shaders.start(*impl->window, *impl->renderer, *impl->screen);
   impl->audio = audioOpened.get();
   stamps.mark("audio");
 
@@ -244,6 +290,7 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
     }
   }
   eng.addSystem(&impl->hooksDone);
+  eng.addSystem(&impl->shaders);
   eng.addSystem(impl->renderer.get());
   eng.addSystem(&impl->sceneDrawn);
   eng.addSystem(impl->screen.get());

@@ -83,6 +83,15 @@ class Frame {
     }
     return static_cast<int>(seen.size());
   }
+  // How many pixels differ from `other`'s (of the same size) in any of red, green and blue.
+  int pixelsDifferentFrom(const Frame& other) const {
+    int n = 0;
+    for (size_t i = 0; i < pixels_.size() && i < other.pixels_.size(); i += 4)
+      if (pixels_[i] != other.pixels_[i] || pixels_[i + 1] != other.pixels_[i + 1] ||
+          pixels_[i + 2] != other.pixels_[i + 2])
+        ++n;
+    return n;
+  }
   // Mean brightness of the whole frame, 0..255.
   double brightness() const {
     double sum = 0;

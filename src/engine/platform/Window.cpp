@@ -231,6 +231,14 @@ void Window::swap() {
   SDL_GL_SwapWindow(impl_->window);
 }
 
+void Window::releaseContext() {
+  SDL_GL_MakeCurrent(impl_->window, nullptr);
+}
+
+bool Window::takeContext() {
+  return SDL_GL_MakeCurrent(impl_->window, impl_->context) == 0;
+}
+
 bool Window::waitForEvent(int timeoutMs) {
   return SDL_WaitEventTimeout(nullptr, timeoutMs) == 1;
 }

@@ -65,6 +65,11 @@ class Window {
 
   // Makes the drawn frame visible.
   void swap();
+  // The GL context is current on one thread at a time: the thread that has it gives it up with
+  // releaseContext(), and another takes it with takeContext() (false when the driver refused).
+  // The window opens with the context current on the thread that opened it.
+  void releaseContext();
+  bool takeContext();
   // Sleeps until an event arrives or `timeoutMs` pass, leaving the event queued; for waiting
   // while the window is minimised. True when an event is waiting.
   bool waitForEvent(int timeoutMs);

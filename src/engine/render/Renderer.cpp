@@ -1033,6 +1033,20 @@ struct Renderer::Impl {
               });
   }
 
+  // The states a frame starts from: depth tested and written, nothing blended, culled or
+  // stencilled.
+  static void setFrameStates() {
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);  // where faces are culled, those turned away from the eye
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_STENCIL_TEST);
+  }
+
   // How far the eye is from the nearest point of the unit box the column-major matrix `m`
   // places (0 inside it); a box flattened to nothing, which has no inverse, by its centre.
   static float boxDistance(const float* m, Vec3 eye) {
@@ -1334,6 +1348,83 @@ struct Renderer::Impl {
     ++drawCalls;
   }
 };
+
+void Renderer::prepareShaders() {
+  Impl& r = *impl_;
+  // One instance of zeros: every vertex lands on the origin with w = 0, so no triangle covers
+  // a pixel, and the one-pixel viewport bounds what the sky and the text could cover.
+  const std::vector<float> instance(kInstanceFloats, 0.0f);
+  const std::vector<float> glyphs(3 * kTextFloats, 0.0f);
+  Impl::uploadStream(r.instanceVbo, r.instanceCapacity, instance);
+  Impl::uploadStream(r.textVbo, r.textCapacity, glyphs);
+  const Impl::GpuMesh& box = r.meshes[static_cast<int>(MeshShape::Box)];
+  Impl::Draw mesh{};
+  mesh.mesh = static_cast<int>(MeshShape::Box);
+  mesh.instances = 1;
+  Impl::Draw shadow = mesh;
+  shadow.shadow = true;
+  // The box's instance attributes point into the instance buffer once drawMeshes() has drawn
+  // it, so a skinned program drawing the box after that reads nothing undefined.
+  auto drawSkinned = [&](GLuint program) {
+    glUseProgram(program);
+    glBindVertexArray(box.vao);
+    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_INT, nullptr);
+  };
+
+  // The frame's states in render()'s order: opaque, sky, shadows, blended, then the text.
+  glViewport(0, 0, 1, 1);
+  Impl::setFrameStates();
+  glVertexAttrib4f(10, 1.0f, 1.0f, 1.0f, 1.0f);
+  glVertexAttrib2f(11, 0.0f, 0.0f);
+  r.boundMeshProgram = 0;
+  glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
+  r.drawMeshes(mesh);
+  drawSkinned(r.skinnedProgram);
+
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(r.skyVao);
+  for (GLuint program : {r.skyProgram, r.plainSkyProgram}) {
+    glUseProgram(program);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+  }
+  glDepthMask(GL_TRUE);
+
+  glEnable(GL_BLEND);
+  glEnable(GL_STENCIL_TEST);
+  glStencilFunc(GL_EQUAL, 0, 0xFF);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  glEnable(GL_CULL_FACE);
+  glDepthFunc(GL_LESS);
+  glUseProgram(r.shadowProgram);
+  glBindBuffer(GL_ARRAY_BUFFER, r.instanceVbo);
+  r.drawMeshes(shadow);
+  drawSkinned(r.skinnedShadowProgram);
+
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  r.boundMeshProgram = 0;
+  r.drawMeshes(mesh);
+  if (r.atlasTexture) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, r.atlasTexture);
+    glUseProgram(r.textProgram);
+    glUniform1i(r.uAtlas, 0);
+    const float none[16] = {};
+    r.drawText(none, 0, 3);
+    glDisable(GL_DEPTH_TEST);
+    r.drawText(none, 0, 3);
+    glEnable(GL_DEPTH_TEST);
+  }
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  glUseProgram(0);
+  r.boundMeshProgram = 0;
+  r.drawCalls = 0;
+  r.instancesDrawn = 0;
+}
 
 std::unique_ptr<Renderer> Renderer::create(std::string& error,
                                            const std::filesystem::path& fontFile) {
@@ -1653,15 +1744,7 @@ void Renderer::render(Engine& engine) {
     glViewport(0, 0, r.pictureW, r.pictureH);
   else
     glViewport(0, 0, w, h);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_CULL_FACE);
-  glCullFace(GL_BACK);  // where faces are culled, those turned away from the eye
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LEQUAL);
-  glDepthMask(GL_TRUE);
-  glDisable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_STENCIL_TEST);
+  Impl::setFrameStates();
   glClearColor(0, 0, 0, 1);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);

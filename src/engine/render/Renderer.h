@@ -57,6 +57,13 @@ class Renderer : public EngineSystem {
   Renderer& operator=(const Renderer&) = delete;
   ~Renderer() override;
 
+  // Draws nothing visible once with each program and each set of draw states a frame uses, so
+  // that a driver that builds its shader code per state combination at first use (Mesa's
+  // software rasteriser does) builds it now, off the first frame. Needs the GL context current
+  // on the calling thread, which may be another than the one that draws the frames; leaves no
+  // pixel a frame shows (a frame clears first) and touches no game state.
+  void prepareShaders();
+
   void render(Engine& engine) override;
   // Reads settings.render: {"lightDirection": [x,y,z], "lightColor": [r,g,b], "ambientColor":
   // [r,g,b], "groundAmbientColor": [r,g,b], "fogColor": [r,g,b], "fogStart": d, "fogEnd": d,

@@ -426,17 +426,22 @@ struct ScreenRenderer::Impl {
                           at(offsetof(ImDrawVert, col)));
   }
 
-  int drawImGui(int w, int h) {
-    ImDrawData* data = ImGui::GetDrawData();
-    if (!data || data->CmdListsCount == 0) return 0;
-    int calls = 0;
-    glViewport(0, 0, w, h);
+  // Blended over what is drawn, in the order drawn, each command inside its clip rectangle.
+  static void setDrawStates() {
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_SCISSOR_TEST);
+  }
+
+  int drawImGui(int w, int h) {
+    ImDrawData* data = ImGui::GetDrawData();
+    if (!data || data->CmdListsCount == 0) return 0;
+    int calls = 0;
+    glViewport(0, 0, w, h);
+    setDrawStates();
     glUseProgram(program);
     const float W = static_cast<float>(w), H = static_cast<float>(h);
     const float projection[16] = {2.0f / W, 0, 0, 0, 0, -2.0f / H, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
@@ -485,6 +490,33 @@ struct ScreenRenderer::Impl {
 ScreenRenderer::ScreenRenderer() : impl_(std::make_unique<Impl>()) {}
 ScreenRenderer::ScreenRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ScreenRenderer::~ScreenRenderer() = default;
+
+void ScreenRenderer::prepareShaders() {
+  Impl& r = *impl_;
+  // Three vertices of zeros: one triangle with no area, in the states drawImGui() sets, over
+  // the font's picture (the texture most controls draw with).
+  const ImDrawVert vertices[3] = {};
+  const ImDrawIdx indices[3] = {0, 1, 2};
+  glViewport(0, 0, 1, 1);
+  Impl::setDrawStates();
+  glUseProgram(r.program);
+  glUniform1i(r.uTexture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, r.fontTexture);
+  glBindVertexArray(r.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, r.vbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.ibo);
+  glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
+  Impl::pointAttributes(0);
+  glDrawElements(GL_TRIANGLES, 3, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                 nullptr);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glBindVertexArray(0);
+  glUseProgram(0);
+}
 
 std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
                                                        const std::filesystem::path& fontFile) {

@@ -29,6 +29,12 @@ class ScreenRenderer : public EngineSystem {
   ScreenRenderer& operator=(const ScreenRenderer&) = delete;
   ~ScreenRenderer() override;
 
+  // Draws nothing visible once in the states the controls are drawn in, so that a driver that
+  // builds its shader code per state combination at first use builds it now, off the first
+  // frame. Needs the GL context current on the calling thread (any thread); leaves no pixel a
+  // frame shows and changes nothing the controls do.
+  void prepareShaders();
+
   void render(Engine& engine) override;
   // Tells the input state whether the pointer lies on a control drawn in the last frame.
   void afterInput(Engine& engine) override;

@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GlWindowFixture.h"
 #include "engine/EngineComponents.h"
+#include "engine/animation/Animator.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/loop/Engine.h"
+#include "engine/platform/DataPaths.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Window.h"
 #include "engine/render/Camera.h"
@@ -436,6 +439,42 @@ TEST_F(RenderFrameTest, AnOpaquePanelOverTheWholeScreenHidesTheSceneBehindIt) {
     EXPECT_EQ(renderer_->instancesDrawn(), c.hides ? 1 : 2);
     // The panel covers the box in the middle either way.
     EXPECT_FALSE(reddish(f.at(w_ / 2, h_ / 2)));
+  }
+}
+
+// The shaders' preparation runs on another thread holding the context, as at the game's start;
+// afterwards the context is back and the frames are what they were: nothing it set stays set,
+// nothing it drew shows. The scenes take every program: meshes, the skinned figure and its
+// shadow, text in the scene and on the screen, and the screen controls.
+TEST_F(RenderFrameTest, ShadersPreparedOnAnotherThreadLeaveTheFramesAsTheyWere) {
+  engine_->content().setAssetsDir(defaultAssetsDir());  // the prisoner's model and clips
+  for (const char* scene : {"layers_and_hud.json", "prisoner.json"}) {
+    SCOPED_TRACE(scene);
+    engine_->loadScene(kScenes / scene);
+    renderer_->lighting().shadows = true;
+    renderer_->lighting().sky = true;
+    engine_->renderSettings().fog = true;
+    // Two frames, so that what the first frame only starts has settled; the figure holds still.
+    engine_->runFrame(1.0 / 60.0);
+    if (SceneNode* figure = engine_->scene().find("Prisoner"))
+      figure->getComponent<Animator>()->setSpeed(0.0f);
+    const Frame before = draw("shaders_prepared_before.png");
+    ASSERT_GT(before.distinctColours(), 10) << "the frame looks blank";
+
+    window_->releaseContext();
+    bool held = false;
+    std::thread worker([&] {
+      held = window_->takeContext();
+      renderer_->prepareShaders();
+      screen_->prepareShaders();
+      window_->releaseContext();
+    });
+    worker.join();
+    EXPECT_TRUE(held) << "the worker could not take the context";
+    ASSERT_TRUE(window_->takeContext()) << "the context did not come back";
+
+    const Frame after = draw("shaders_prepared_after.png");
+    EXPECT_EQ(after.pixelsDifferentFrom(before), 0);
   }
 }
 
