@@ -210,15 +210,16 @@ std::string numbered(const std::string& prefix, int n) {
 // The street along both sides of a patch, every piece placed in the frame of the path where it
 // stands and resting on the ground: kerbs and pavements at the road's edges, lots behind them,
 // buildings with window grids, shop fronts and awnings, roof billboards, lamps, trees, parked
-// cars and fences; the first stretch of every patch stays open (the prison stands there at the
-// start). Pits get a dark drop below the gap, hazard paint before it and cones and barriers at
-// the road's edges. Where the road is a bridge deck (the layer-12 stretches) it crosses a river:
-// water on both sides instead of lots and buildings, the deck's sides down to the water and a
-// parapet along each pavement.
+// cars and fences. The buildings along the first stretch of a patch are made apart from the
+// rest (see startStreet) so that the game can leave them out on the patch a run starts on,
+// where the prison stands. Pits get a dark drop below the gap, hazard paint before it and cones and
+// barriers at the road's edges. Where the road is a bridge deck (the layer-12 stretches) it crosses
+// a river: water on both sides instead of lots and buildings, the deck's sides down to the water
+// and a parapet along each pavement.
 constexpr float kPavementOuter = 33.0f;  // from the path, world units
 constexpr float kPavementHeight = 0.4f;
 constexpr float kLotOuter = 100.0f;
-constexpr float kOpenStart = 170.0f;    // no buildings before this along the path
+constexpr float kOpenStart = 170.0f;    // the start street's buildings end before this
 constexpr float kPiece = 50.0f;         // length of one pavement piece
 constexpr float kLotPiece = 300.0f;     // length of one lot piece
 constexpr float kLotBottom = -1.0f;     // lots are slabs from here up to the ground at 0
@@ -402,12 +403,18 @@ struct Street {
     }
   }
 
-  void buildings() {
+  // Buildings on both sides from `from` to `until` along the path. With `fillToEnd` the last
+  // one is narrowed to end at `until`, so that the next stretch's buildings follow on without
+  // a gap.
+  void buildings(float from, float until, bool fillToEnd) {
     for (int side : {1, -1}) {
-      float s = kOpenStart;
+      float s = from;
       while (true) {
-        const float width = random.between(24.0f, 46.0f);
-        if (s + width > length - 10.0f) break;
+        float width = random.between(24.0f, 46.0f);
+        if (s + width > until) {
+          if (!fillToEnd || until - s < 12.0f) break;
+          width = until - s;
+        }
         // A bridge crosses a river: the street's buildings begin again past it.
         if (const Range* deck = deckAcross(s, s + width, kDeckClearance)) {
           s = deck->to + kDeckClearance;
@@ -460,7 +467,7 @@ struct Street {
         // Now and then a yard with a fence along the pavement.
         if (random.next() < 0.15f) {
           const float yard = random.between(10.0f, 18.0f);
-          if (s + yard < length - 10.0f) {
+          if (s + yard < until) {
             const Frame g = frame(s + yard * 0.5f);
             box("Fence_", g.at(0, side * (kPavementOuter + 0.4f), 1.1f), {yard, 2.2f, 0.3f}, g.yaw,
                 {0.55f, 0.42f, 0.3f});
@@ -678,10 +685,19 @@ bool build(const Description& d, Json& out, std::string& error) {
             [](const Range& a, const Range& b) { return a.from < b.from; });
   if (d.walls) street.kerbsAndPavements();
   if (d.walls) street.rivers();
-  if (d.buildings) street.buildings();
+  if (d.buildings) street.buildings(kOpenStart, length - 10.0f, false);
   if (d.furniture) street.furniture();
   for (const Range& r : d.pits) street.pit(r);
   scenery["children"] = blocks(scenery["children"]);
+  if (d.buildings) {
+    // The start street: its own generator, so that the rest of the street stays as it is, and
+    // its own group, which the game switches off on the patch a run starts on.
+    Json pieces = Json::array();
+    SceneryRandom startRandom{d.seed * 2654435761u + 97u};
+    Street start{record, length, startRandom, pieces, street.decks, street.count};
+    start.buildings(1.0f, kOpenStart - 0.5f, true);
+    scenery["children"].push_back({{"name", "StartStreet"}, {"children", blocks(pieces)}});
+  }
   out = {{"name", d.name}, {"children", Json::array({group, ground, markings, scenery})}};
   std::cout << d.name << ": path length " << length << ", " << strips << " ground strips, "
             << scenery["children"].size() << " scenery blocks, steepest heading " << steepest

@@ -30,6 +30,8 @@ class TemplatePool {
   bool giveBack(SceneNode& copy);
   // Copies made, and those of them out now.
   size_t size() const { return entries_.size(); }
+  // Copy `index` of size(), out or waiting, in the order they were made.
+  SceneNode* copyAt(size_t index) const { return entries_[index].node; }
   size_t outCount() const;
 
  private:

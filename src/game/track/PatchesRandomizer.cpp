@@ -41,6 +41,9 @@ void PatchesRandomizer::start() {
                        "': patchesPrefabs is empty; no track is made");
 
   patchPool_.fill(scene(), patchesPrefabs, kCopiesPerTemplate);
+  startStreets_.clear();
+  startStreets_.reserve(patchPool_.size());
+  for (size_t i = 0; i < patchPool_.size(); ++i) startStreetOf(*patchPool_.copyAt(i));
   instantiateStartPatch();
   goPreviousPatch = goCurrentPatch;
   tPlayer = scene().find("Player");
@@ -93,19 +96,31 @@ engine::SceneNode* PatchesRandomizer::getNextPatch() {
 }
 
 void PatchesRandomizer::instantiateStartPatch() {
-  goCurrentPatch = instantiateRandomPatch(0.0f);
-  goNextPatch = instantiateRandomPatch(fPatchDistance);
+  // The prison stands beside the start of the first patch, in place of its start street.
+  goCurrentPatch = instantiateRandomPatch(0.0f, false);
+  goNextPatch = instantiateRandomPatch(fPatchDistance, true);
 }
 
 void PatchesRandomizer::instantiateNextPatch() {
-  goNextPatch = instantiateRandomPatch(fPatchDistance * static_cast<float>(iCurrentPNum + 1));
+  goNextPatch = instantiateRandomPatch(fPatchDistance * static_cast<float>(iCurrentPNum + 1), true);
 }
 
-engine::SceneNode* PatchesRandomizer::instantiateRandomPatch(float x) {
+engine::SceneNode* PatchesRandomizer::instantiateRandomPatch(float x, bool startStreetShown) {
   if (patchesPrefabs.empty()) return nullptr;
   const int r = engine::Random::range(0, static_cast<int>(patchesPrefabs.size()));
-  return patchPool_.take(patchesPrefabs[static_cast<size_t>(r)], engine::Vec3(x, 0.0f, 0.0f),
-                         engine::Quat{});
+  engine::SceneNode* copy = patchPool_.take(patchesPrefabs[static_cast<size_t>(r)],
+                                            engine::Vec3(x, 0.0f, 0.0f), engine::Quat{});
+  if (copy)
+    if (engine::SceneNode* street = startStreetOf(*copy)) street->setActive(startStreetShown);
+  return copy;
+}
+
+engine::SceneNode* PatchesRandomizer::startStreetOf(engine::SceneNode& copy) {
+  for (const StartStreet& s : startStreets_)
+    if (s.copy == &copy) return s.street;
+  // A copy the pool grew by after start: looked up once, like the copy itself made once.
+  startStreets_.push_back({&copy, copy.find("Scenery/StartStreet")});
+  return startStreets_.back().street;
 }
 
 }  // namespace game

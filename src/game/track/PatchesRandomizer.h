@@ -3,10 +3,13 @@
 // the current path, puts the patch behind away once the runner is 100 past the next origin,
 // and adds up the finished paths' lengths for ControllerScript's mileage. The copies are made
 // at start, three of each template (previous, current and next may all be one template), and
-// reused, so a patch change costs no heap.
+// reused, so a patch change costs no heap. Each copy's start street (its buildings along the
+// first stretch) is switched off on the patch a run starts on, where the prison stands, and on
+// on every other, a reused copy included.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/TemplatePool.h"
@@ -54,11 +57,20 @@ class PatchesRandomizer : public engine::Component {
   void instantiateNextPatch();
 
  private:
-  // A copy of a random template at world (x, 0, 0), unrotated; null with no templates.
-  engine::SceneNode* instantiateRandomPatch(float x);
+  // A copy of a random template at world (x, 0, 0), unrotated, its start street shown or not;
+  // null with no templates.
+  engine::SceneNode* instantiateRandomPatch(float x, bool startStreetShown);
+  // The copy's start street group, or null if its template has none; found once per copy.
+  engine::SceneNode* startStreetOf(engine::SceneNode& copy);
 
   static constexpr int kCopiesPerTemplate = 3;
   engine::TemplatePool patchPool_;
+  struct StartStreet {
+    engine::SceneNode* copy;
+    engine::SceneNode* street;  // null: the copy has none
+  };
+  // Every copy of the pool, filled at start (and once more for each copy the pool grows by).
+  std::vector<StartStreet> startStreets_;
 };
 
 }  // namespace game

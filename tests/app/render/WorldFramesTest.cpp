@@ -1,8 +1,8 @@
 // The game's world drawn in a hidden window at a landscape and a portrait size, for one seed:
 // the main menu, a run on a straight and on a curve with the street beside it, a coin taken, the
-// magnet running, a pit ahead, a crash and the game-over menu, with the end of the run in sight
-// below its panel. The autoplay bot steers; between the shots the game runs without drawing, so
-// that reaching the later moments stays quick. Each shot is kept as
+// magnet running, a pit ahead, the join of two patches, a crash and the game-over menu, with the
+// end of the run in sight below its panel. The autoplay bot steers; between the shots the game runs
+// without drawing, so that reaching the later moments stays quick. Each shot is kept as
 // build/render-frames/world_<W>x<H>_<moment>.png and checked for what must show.
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -188,6 +188,22 @@ TEST_P(WorldFrames, EveryMomentOfARunShowsItsWorld) {
     shoot("pit");
   else
     ADD_FAILURE() << "no pit within 200 seconds for this seed";
+
+  // Where the next patch begins the street goes on: its start street stands there.
+  auto* patches = scene().find("Player")->getComponent<game::PatchesRandomizer>();
+  if (skipUntil(
+          [&] {
+            const float ahead =
+                patches->getNextPatch()->position().x - scene().find("Player")->position().x;
+            return ahead > 40 && ahead < 90;
+          },
+          200)) {
+    shoot("patch_join", 3);
+    const engine::SceneNode* street = patches->getNextPatch()->find("Scenery/StartStreet");
+    EXPECT_TRUE(street && street->activeInHierarchy()) << "a bare start on the next patch";
+  } else {
+    ADD_FAILURE() << "no patch change within 200 seconds for this seed";
+  }
 
   // Nobody steers any more: the next obstacle or pit ends the run.
   Frame before = shoot("before_crash", 1);

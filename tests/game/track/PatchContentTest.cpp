@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -109,14 +110,18 @@ TEST(PatchContent, EveryShippedTemplateLoadsWithGroundOnTheGroundLayers) {
   EXPECT_NO_THROW(library.readScene(scene));
 }
 
-// The street along every shipped patch: past the open stretch at its start, buildings line both
-// sides with no gap wider than a yard, except where the road is a bridge deck, which has water
-// on both sides; every building stands on the ground and the water lies on the lots' bottom.
+// The street along every shipped patch: from the patch's start, buildings line both sides with
+// no gap wider than a yard, except where the road is a bridge deck, which has water on both
+// sides; every building stands on the ground and the water lies on the lots' bottom. The
+// buildings along the first 170 of the road, beside the prison's walls, all belong to the start
+// street, the group the game leaves out on the patch a run starts on, and that group holds
+// nothing else. (The walls' last few units reach into the side of the first building past it.)
 TEST(PatchContent, EveryShippedTemplateLinesBothSidesOfItsStreet) {
   struct Piece {
     std::string kind;  // the name without its number
     Vec3 at, size;
-    float yaw;  // degrees
+    float yaw;         // degrees
+    bool startStreet;  // in the start street's group
   };
   for (const auto& f : shippedPatches()) {
     SCOPED_TRACE(f.filename().string());
@@ -142,14 +147,21 @@ TEST(PatchContent, EveryShippedTemplateLinesBothSidesOfItsStreet) {
           }
           decks.push_back({lo, hi});
         }
-      if (part["name"] == "Scenery")
-        for (const auto& block : part["children"])
-          for (const auto& p : block["children"]) {
-            if (!p.contains("scale")) continue;
-            const std::string name = p["name"];
-            pieces.push_back({name.substr(0, name.find_last_of('_')), vec(p["position"]),
-                              vec(p["scale"]), p.contains("euler") ? vec(p["euler"]).y : 0.0f});
+      if (part["name"] == "Scenery") {
+        // Pieces are the nodes with a size, at any depth below the scenery's groups.
+        std::function<void(const nlohmann::json&, bool)> collect = [&](const nlohmann::json& n,
+                                                                       bool start) {
+          start = start || n.value("name", "") == "StartStreet";
+          if (n.contains("scale")) {
+            const std::string name = n["name"];
+            pieces.push_back({name.substr(0, name.find_last_of('_')), vec(n["position"]),
+                              vec(n["scale"]), n.contains("euler") ? vec(n["euler"]).y : 0.0f,
+                              start});
           }
+          for (const auto& c : n.value("children", nlohmann::json::array())) collect(c, start);
+        };
+        collect(part, false);
+      }
     }
     ASSERT_GE(record.size(), 2u);
     const float endX = record.back().x;
@@ -178,7 +190,15 @@ TEST(PatchContent, EveryShippedTemplateLinesBothSidesOfItsStreet) {
         if (p.kind == "Building") {
           EXPECT_NEAR(p.at.y - p.size.y * 0.5f, 0.0f, 0.02f) << "a building off the ground";
           fronts.push_back({p.at.x - reach, p.at.x + reach});
+          if (p.at.x - reach < 169.0f && !p.startStreet)
+            ADD_FAILURE() << "a building at x " << p.at.x << " beside the prison";
         }
+        const bool startStreetKind = p.kind == "Building" || p.kind == "ShopFront" ||
+                                     p.kind == "Awning" || p.kind == "ShopSign" ||
+                                     p.kind == "Windows" || p.kind == "BillboardLeg" ||
+                                     p.kind == "Billboard" || p.kind == "Fence";
+        if (p.startStreet && (!startStreetKind || p.at.x + reach > 171.0f))
+          ADD_FAILURE() << "a " << p.kind << " at x " << p.at.x << " in the start street";
         if (p.kind == "River") {
           EXPECT_NEAR(p.at.y - p.size.y * 0.5f, -1.0f, 0.02f) << "water off the lots' bottom";
           for (size_t d = 0; d < decks.size(); ++d)
@@ -186,8 +206,8 @@ TEST(PatchContent, EveryShippedTemplateLinesBothSidesOfItsStreet) {
         }
       }
       std::sort(fronts.begin(), fronts.end());
-      // From the end of the open start to near the patch's end.
-      float covered = 180.0f;
+      // From the patch's start (where the last patch's buildings ended) to near its end.
+      float covered = 0.0f;
       for (const auto& [from, to] : fronts) {
         if (from - covered > 30.0f) {
           EXPECT_TRUE(onDeck(covered, from, 60.0f))

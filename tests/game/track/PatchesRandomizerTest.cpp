@@ -96,6 +96,44 @@ TEST_F(Chain, AsksTheElementGeneratorOncePerPatchChange) {
   EXPECT_EQ(generator->requests, 2);
 }
 
+// A patch with a start street: the prison stands in its place on the patch a run starts on,
+// and every later patch shows it, the first patch's copy too when the pool hands it out again.
+struct StartStreets : Chain {
+  void SetUp() override {
+    TrackFixture::SetUp();
+    nlohmann::json patch = patchTemplate(straightRecord(), 3000.0f);
+    patch["children"].push_back(
+        {{"name", "Scenery"},
+         {"children",
+          {{{"name", "Block_01"}},
+           {{"name", "StartStreet"}, {"children", {{{"name", "Block_01"}}}}}}}});
+    writeTemplate("patches/Straight", patch);
+    loadTrack({"patches/Straight"});
+  }
+  static bool shown(engine::SceneNode* patch) {
+    engine::SceneNode* street = patch->find("Scenery/StartStreet");
+    return street && street->activeInHierarchy();
+  }
+};
+
+TEST_F(StartStreets, HiddenOnTheFirstPatchOnlyAndShownAgainOnItsReusedCopy) {
+  engine::SceneNode* first = sequencer->goCurrentPatch;
+  ASSERT_NE(first, nullptr);
+  EXPECT_FALSE(shown(first));
+  EXPECT_TRUE(shown(sequencer->goNextPatch));
+  bool firstCopyReused = false;
+  for (int change = 1; change <= 8; ++change) {
+    SCOPED_TRACE(change);
+    finishPatch();
+    standAt(x(sequencer->goCurrentPatch) + 150.0f);
+    // Patches behind the runner are put away; those he runs through show their street.
+    EXPECT_TRUE(shown(sequencer->goCurrentPatch));
+    EXPECT_TRUE(shown(sequencer->goNextPatch));
+    firstCopyReused = firstCopyReused || sequencer->goNextPatch == first;
+  }
+  EXPECT_TRUE(firstCopyReused) << "the pool never handed the first patch's copy out again";
+}
+
 TEST_F(TrackFixture, CoveredDistanceIsTheSumOfTheLoadedLengths) {
   // Same geometry, different stored lengths: the sum shows which records were loaded.
   writeTemplate("patches/A", patchTemplate(straightRecord(), 3000.0f));
