@@ -2,7 +2,6 @@
 // header that matches the template's text, as a damaged or hand-made packed file would sit in
 // the build's packed folder: the template is either loaded or refused with problems that each
 // name the file, never anything else; a body the walk cannot take falls back to the text.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,8 +9,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <system_error>
 
+#include "FuzzWorkDir.h"
 #include "app/registerComponents.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/ContentJson.h"
@@ -19,27 +18,8 @@
 
 namespace {
 
-// The folder the fuzzed files are written to, removed when the program ends.
-class WorkDir {
- public:
-  WorkDir()
-      : path_(std::filesystem::temp_directory_path() /
-              ("getaway-fuzz-packed-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_ / "templates");
-    std::filesystem::create_directories(path_ / "packed" / "templates");
-  }
-  ~WorkDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 const std::filesystem::path& workDir() {
-  static const WorkDir dir;
+  static const fuzzing::WorkDir dir("packed", {"templates", "packed/templates"});
   return dir.path();
 }
 

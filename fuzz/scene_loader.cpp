@@ -1,41 +1,22 @@
 // Fuzzes the content loader with arbitrary scene and template files against the game's whole
 // component registry: a file is either loaded or refused with problems that each name the
 // file, never anything else.
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
+#include "FuzzWorkDir.h"
 #include "app/registerComponents.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/ContentLibrary.h"
 
 namespace {
 
-// The folder the fuzzed files are written to, removed when the program ends.
-class WorkDir {
- public:
-  WorkDir()
-      : path_(std::filesystem::temp_directory_path() /
-              ("getaway-fuzz-scene-" + std::to_string(::getpid()))) {
-    std::filesystem::create_directories(path_ / "templates");
-  }
-  ~WorkDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 const std::filesystem::path& workDir() {
-  static const WorkDir dir;
+  static const fuzzing::WorkDir dir("scene", {"templates"});
   return dir.path();
 }
 
