@@ -12,8 +12,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/loop/Engine.h"
 #include "engine/physics/BoxCollider.h"
@@ -91,8 +92,12 @@ constexpr int kLatestAction = 52;  // an action is tried at most this many steps
 constexpr int kVerifyEvery = 8;    // steps between checks of a kept answer
 constexpr int kCoinReach = 260;    // units ahead within which coins draw the runner
 
+// memcpy rather than std::bit_cast: the browser build's standard library has no bit_cast.
 bool sameBits(float a, float b) {
-  return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+  uint32_t x = 0, y = 0;
+  std::memcpy(&x, &a, sizeof x);
+  std::memcpy(&y, &b, sizeof y);
+  return x == y;
 }
 bool sameBits(Vec3 a, Vec3 b) {
   return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z);
