@@ -53,6 +53,9 @@ struct PackedAssets : ::testing::Test {
   engine::ContentLibrary fromPacked{assets / "templates"};
 
   void SetUp() override {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the browser build packs no content: it reads the text";
+#endif
     app::registerGameComponents();
     fromText.setPackedContent({}, {});
     fromPacked.setPackedContent(assets, packed);
