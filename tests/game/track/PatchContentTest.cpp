@@ -43,8 +43,10 @@ ToolRun run(const std::string& arguments) {
   return testing_support::runTool(kBake, arguments);
 }
 
+// Built by appending: GCC's optimiser misreads a one-letter literal before a string as an
+// overlapping copy.
 std::string quoted(const fs::path& p) {
-  return "'" + p.string() + "'";
+  return std::string(1, '\'').append(p.string()).append(1, '\'');
 }
 
 TEST(PatchContent, EveryShippedTemplatePassesTheBakeCheck) {
