@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "FuzzWorkDir.h"
+#include "../tests/support/TempDir.h"
 #include "app/registerComponents.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/ContentJson.h"
@@ -19,7 +19,14 @@
 namespace {
 
 const std::filesystem::path& workDir() {
-  static const fuzzing::WorkDir dir("packed", {"templates", "packed/templates"});
+  // Made once for the whole run, with the folders the fuzzed files go into.
+  static const testing_support::TempDir dir;
+  static const bool made = [] {
+    std::filesystem::create_directories(dir / "templates");
+    std::filesystem::create_directories(dir / "packed/templates");
+    return true;
+  }();
+  (void)made;
   return dir.path();
 }
 

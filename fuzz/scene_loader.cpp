@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "FuzzWorkDir.h"
+#include "../tests/support/TempDir.h"
 #include "app/registerComponents.h"
 #include "engine/platform/Log.h"
 #include "engine/scene/ContentLibrary.h"
@@ -16,7 +16,13 @@
 namespace {
 
 const std::filesystem::path& workDir() {
-  static const fuzzing::WorkDir dir("scene", {"templates"});
+  // Made once for the whole run, with the folders the fuzzed files go into.
+  static const testing_support::TempDir dir;
+  static const bool made = [] {
+    std::filesystem::create_directories(dir / "templates");
+    return true;
+  }();
+  (void)made;
   return dir.path();
 }
 
