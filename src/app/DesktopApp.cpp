@@ -259,9 +259,9 @@ std::unique_ptr<DesktopApp> DesktopApp::open(const Options& o, std::string& erro
                        " % of the window's size and stretched over it");
   impl->screen = engine::ScreenRenderer::create(error);
   if (!impl->screen) return nullptr;
-  // Behind a popup's opaque cover the street is not drawn at all.
+  // Behind a popup's opaque cover the street is not drawn at all; a see-through one dims it.
   impl->renderer->setScreenCover([screen = impl->screen.get()](engine::Engine& e, int w, int h) {
-    return screen->coversScreen(e, w, h);
+    return screen->takeScreenVeil(e, w, h);
   });
   stamps.mark("screen-controls");
   impl->shaders.start(*impl->window, *impl->renderer, *impl->screen);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -83,13 +84,13 @@ class Frame {
     }
     return static_cast<int>(seen.size());
   }
-  // How many pixels differ from `other`'s (of the same size) in any of red, green and blue.
-  int pixelsDifferentFrom(const Frame& other) const {
+  // How many pixels differ from `other`'s (of the same size) by more than `tolerance` (0..255)
+  // in any of red, green and blue.
+  int pixelsDifferentFrom(const Frame& other, int tolerance = 0) const {
     int n = 0;
+    auto off = [&](size_t i) { return std::abs(pixels_[i] - other.pixels_[i]) > tolerance; };
     for (size_t i = 0; i < pixels_.size() && i < other.pixels_.size(); i += 4)
-      if (pixels_[i] != other.pixels_[i] || pixels_[i + 1] != other.pixels_[i + 1] ||
-          pixels_[i + 2] != other.pixels_[i + 2])
-        ++n;
+      if (off(i) || off(i + 1) || off(i + 2)) ++n;
     return n;
   }
   // Mean brightness of the whole frame, 0..255.

@@ -16,6 +16,7 @@
 #include "engine/render/GlApi.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ModelGpu.h"
 #include "engine/render/ScreenTextLabel.h"
+#include "engine/render/ScreenVeil.h"
 #include "engine/render/ShadowCaster.h"
 #include "engine/render/TextLabel.h"
 #include "engine/scene/Scene.h"
@@ -74,6 +76,9 @@ uniform vec3 uCameraPosition;
 uniform float uShininess;
 uniform float uBend;
 uniform vec3 uEmissive;
+// The untextured program's veil, folded into the colour here where it is linear (the fog's
+// colour takes it too); the others take it per pixel and keep this one clear.
+uniform vec4 uVertexVeil;
 out vec4 vColor;
 out vec2 vUv;
 out float vDistance;
@@ -94,6 +99,8 @@ void main() {
                                               mix(4.0, 128.0, uShininess)) : 0.0;
   vColor = vec4(base.rgb * (ambient + uLightColor * diffuse) + uLightColor * specular + uEmissive,
                base.a);
+  if (uVertexVeil.a < 1.0)
+    vColor.rgb = clamp(vColor.rgb, 0.0, 1.0) * uVertexVeil.a + uVertexVeil.rgb;
   vec4 eye = uView * world;
   vDistance = length(eye.xyz);
   // The far track bends down out of sight (0: flat).
@@ -110,11 +117,12 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // start, 1 / (end - start); a start beyond everything: no fog
 uniform sampler2D uTexture;
 uniform int uTextured;
+uniform vec4 uVeil;  // a popup's see-through cover (see ScreenVeil): rgb added, a the share kept
 out vec4 fragColor;
 void main() {
   float f = clamp((vDistance - uFogRange.x) * uFogRange.y, 0.0, 1.0);
   vec3 color = uTextured != 0 ? vColor.rgb * texture(uTexture, vUv).rgb : vColor.rgb;
-  fragColor = vec4(mix(color, uFogColor, f), vColor.a);
+  fragColor = vec4(clamp(mix(color, uFogColor, f), 0.0, 1.0) * uVeil.a + uVeil.rgb, vColor.a);
 }
 )";
 
@@ -177,6 +185,7 @@ uniform vec3 uSkyHorizon;
 uniform vec3 uSunColor;
 uniform vec3 uSunDirection;  // towards the sun
 uniform int uDetailed;       // 1: the cells with the sun or the skyline, 0: the others
+uniform vec4 uVertexVeil;    // the plain draw's veil; the detailed one takes it per pixel
 out vec3 vRay;
 out vec3 vColor;
 out float vHeight;
@@ -224,6 +233,7 @@ void main() {
   float s8 = s * s * s * s;
   s8 *= s8;
   vColor = mix(uSkyHorizon, uSkyTop, smoothstep(0.0, 0.55, vHeight)) + uSunColor * 0.35 * s8;
+  if (uVertexVeil.a < 1.0) vColor = clamp(vColor, 0.0, 1.0) * uVertexVeil.a + uVertexVeil.rgb;
   // The other draw's cells: every corner on one point outside the screen, no area.
   gl_Position = (cellDetailed(column, row) == (uDetailed != 0)) ? vec4(p, 1.0, 1.0)
                                                               : vec4(2.0, 2.0, 1.0, 1.0);
@@ -245,6 +255,7 @@ uniform vec3 uSkyHorizon;
 uniform vec3 uSunColor;
 uniform vec3 uSunDirection;
 uniform vec3 uSkylineColor;
+uniform vec4 uVeil;
 out vec4 fragColor;
 float blockHeight(float bearing, float cells, float seed) {
   float p = fract((floor(bearing * cells) + seed) * 0.1031);
@@ -267,7 +278,7 @@ void main() {
     else if (y < far)
       color = mix(uSkylineColor, uSkyHorizon, 0.35 + 0.4 * (1.0 - y / far));
   }
-  fragColor = vec4(color, 1.0);
+  fragColor = vec4(clamp(color, 0.0, 1.0) * uVeil.a + uVeil.rgb, 1.0);
 }
 )";
 
@@ -275,11 +286,12 @@ const char* kTextFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uAtlas;
+uniform vec4 uVeil;
 out vec4 fragColor;
 void main() {
   float coverage = texture(uAtlas, vUv).r;
   if (coverage <= 0.0) discard;
-  fragColor = vec4(vColor.rgb, vColor.a * coverage);
+  fragColor = vec4(clamp(vColor.rgb, 0.0, 1.0) * uVeil.a + uVeil.rgb, vColor.a * coverage);
 }
 )";
 
@@ -345,6 +357,9 @@ std::string skinnedShadowVertexSource() {
 std::string plainMeshFragmentSource() {
   return ShaderEdit(kMeshFragment)
       .swap("uTextured != 0 ? vColor.rgb * texture(uTexture, vUv).rgb : vColor.rgb", "vColor.rgb")
+      .swap("clamp(mix(color, uFogColor, f), 0.0, 1.0) * uVeil.a + uVeil.rgb",
+            "mix(color, uFogColor, f)")
+      .swap("\nuniform vec4 uVeil;", "")
       .result();
 }
 
@@ -513,6 +528,45 @@ struct Renderer::Impl {
           fogRange = -1, joints = -1;
   };
   GLuint shadowProgram = 0, skinnedShadowProgram = 0;
+  // Every program that draws colour, with where its veil lives (per pixel, or per vertex for
+  // the untextured meshes and the plain sky); the veil they all hold now. The shadows and the
+  // clear colours take it on this side.
+  struct VeiledProgram {
+    GLuint program = 0;
+    GLint veil = -1;
+  };
+  std::array<VeiledProgram, 6> veiled{};
+  ScreenVeil veil;
+
+  void findVeils() {
+    auto at = [](GLuint p, const char* n) { return VeiledProgram{p, glGetUniformLocation(p, n)}; };
+    veiled = {at(plainMeshProgram, "uVertexVeil"),
+              at(plainSkyProgram, "uVertexVeil"),
+              at(meshProgram, "uVeil"),
+              at(skinnedProgram, "uVeil"),
+              at(skyProgram, "uVeil"),
+              at(textProgram, "uVeil")};
+    // The per-vertex veil of the programs that take theirs per pixel stays clear.
+    for (GLuint p : {meshProgram, skinnedProgram, skyProgram}) {
+      glUseProgram(p);
+      glUniform4f(glGetUniformLocation(p, "uVertexVeil"), 0, 0, 0, 1);
+    }
+    veil = ScreenVeil{};
+    writeVeil();
+  }
+  void writeVeil() {
+    for (const VeiledProgram& p : veiled) {
+      glUseProgram(p.program);
+      glUniform4f(p.veil, veil.add.x, veil.add.y, veil.add.z, veil.keep);
+    }
+    boundMeshProgram = 0;
+  }
+  // Only when it changed: a popup comes or goes, or fades.
+  void setVeil(const ScreenVeil& v) {
+    if (v == veil) return;
+    veil = v;
+    writeVeil();
+  }
   ShadowUniforms shadowUniforms, skinnedShadowUniforms;
   GLint uTextViewProjection = -1, uAtlas = -1;
   GLuint instanceVbo = 0;
@@ -1165,7 +1219,8 @@ struct Renderer::Impl {
     glUniform3f(u.light, d.x, d.y, d.z);
     glUniform1f(u.plane, l.shadowHeight);
     glUniform1f(u.bend, fogged ? l.bend : 0.0f);
-    glUniform3f(u.color, l.shadowColor.x, l.shadowColor.y, l.shadowColor.z);
+    const Vec3 color = veil.apply(l.shadowColor);
+    glUniform3f(u.color, color.x, color.y, color.z);
     glUniform1f(u.alpha, std::clamp(l.shadowAlpha, 0.0f, 1.0f));
     if (fogged)
       glUniform2f(u.fogRange, l.fogStart, 1.0f / (l.fogEnd - l.fogStart));
@@ -1559,6 +1614,8 @@ std::unique_ptr<Renderer> Renderer::create(std::string& error,
     Log::print("Renderer: ", fontError, "; text labels are not drawn");
   }
 
+  r.findVeils();
+  glUseProgram(0);
   r.items.reserve(1024);
   r.order.reserve(1024);
   r.labels.reserve(64);
@@ -1650,7 +1707,8 @@ void Renderer::render(Engine& engine) {
   const int w = r.framebufferW > 0 ? r.framebufferW : engine.input().screenWidth();
   const int h = r.framebufferH > 0 ? r.framebufferH : engine.input().screenHeight();
   if (w <= 0 || h <= 0) return;
-  if (screenCover_ && screenCover_(engine, w, h)) {
+  const ScreenVeil veil = screenCover_ ? screenCover_(engine, w, h) : ScreenVeil{};
+  if (veil.hidesAll()) {
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -1755,7 +1813,9 @@ void Renderer::render(Engine& engine) {
   else
     glViewport(0, 0, w, h);
   Impl::setFrameStates();
-  glClearColor(0, 0, 0, 1);
+  r.setVeil(veil);
+  const Vec3 black = veil.apply({0, 0, 0});
+  glClearColor(black.x, black.y, black.z, 1);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
@@ -1784,7 +1844,7 @@ void Renderer::render(Engine& engine) {
     if (cam.clearDepthOnly() || !cam.clearColor()) {
       glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else {
-      const Vec3 c = lighting_.sky ? lighting_.skyHorizon : *cam.clearColor();
+      const Vec3 c = veil.apply(lighting_.sky ? lighting_.skyHorizon : *cam.clearColor());
       glClearColor(c.x, c.y, c.z, 1.0f);
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
@@ -1804,7 +1864,9 @@ void Renderer::render(Engine& engine) {
       glUniform3f(u.groundAmbient, ground.x, ground.y, ground.z);
       glUniform3f(u.cameraPosition, eye.x, eye.y, eye.z);
       glUniform1f(u.bend, pass.fogged ? lighting_.bend : 0.0f);
-      glUniform3f(u.fogColor, fogColor.x, fogColor.y, fogColor.z);
+      // The untextured program veils its colours per vertex: its fog takes the veil here.
+      const Vec3 fog = program == r.plainMeshProgram ? veil.apply(fogColor) : fogColor;
+      glUniform3f(u.fogColor, fog.x, fog.y, fog.z);
       if (pass.fogged)
         glUniform2f(u.fogRange, lighting_.fogStart, 1.0f / (lighting_.fogEnd - lighting_.fogStart));
       else

@@ -11,6 +11,7 @@
 
 #include "engine/loop/EngineSystem.h"
 #include "engine/math/Vec3.h"
+#include "engine/render/ScreenVeil.h"
 
 namespace engine {
 
@@ -87,11 +88,12 @@ class Renderer : public EngineSystem {
   void setSceneScale(float scale);
   float sceneScale() const { return sceneScale_; }
 
-  // Asked at the start of each frame with the framebuffer's size: true when what is drawn after
-  // the renderer (a popup's opaque cover, by the screen-control drawer) will hide all of it. The
-  // 3D scene and the screen labels are then not drawn; the framebuffer is only cleared. Unset,
-  // everything is drawn.
-  using CoverTest = std::function<bool(Engine& engine, int width, int height)>;
+  // Asked at the start of each frame with the framebuffer's size: what the controls drawn after
+  // the renderer (by the screen-control drawer) do to all of it. A see-through cover over the
+  // whole screen is folded into every colour the renderer draws, and the drawer leaves it out;
+  // behind an opaque one the 3D scene and the screen labels are not drawn at all, and the
+  // framebuffer is only cleared. Unset, everything is drawn as it is.
+  using CoverTest = std::function<ScreenVeil(Engine& engine, int width, int height)>;
   void setScreenCover(CoverTest covers) { screenCover_ = std::move(covers); }
 
   // GL draw calls of the last frame (clears not counted), and the instances they drew.

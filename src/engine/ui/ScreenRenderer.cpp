@@ -12,6 +12,7 @@
 #include "engine/render/GlApi.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -33,6 +34,7 @@ namespace {
 
 constexpr float kFontBakePixels = 48.0f;
 
+// Kept this plain, a software rasteriser draws it on a fast path of its own.
 const char* kFragment = R"(#version 330 core
 in vec2 vUv;
 in vec4 vColor;
@@ -41,10 +43,27 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
+// For the controls under a folded see-through cover (see ScreenVeil).
+const char* kVeiledFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform vec4 uVeil;  // the covers drawn after this control: rgb added, a the share kept
+out vec4 fragColor;
+void main() {
+  fragColor = vColor * texture(uTexture, vUv);
+  fragColor.rgb = clamp(fragColor.rgb, 0.0, 1.0) * uVeil.a + uVeil.rgb;
+}
+)";
+
 ImU32 toColor(Vec3 rgb, float alpha = 1.0f) {
   auto c = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
   return IM_COL32(c(rgb.x), c(rgb.y), c(rgb.z), c(alpha));
 }
+
+// A draw-list command that changes the veil the following commands are drawn with; its data
+// is the ScreenVeil. Never called: the marker is told apart by its address.
+void markVeil(const ImDrawList*, const ImDrawCmd*) {}
 
 ScreenRect intersect(const ScreenRect& a, const ScreenRect& b) {
   const float x0 = std::max(a.min.x, b.min.x), y0 = std::max(a.min.y, b.min.y);
@@ -85,6 +104,19 @@ struct ScreenRenderer::Impl {
   size_t pressableFrom = 0;
   bool modalShown = false;
 
+  // See-through covers over the whole screen, in drawing order, each with the veil of the
+  // covers after it (what the controls drawn between it and the next cover take). When the 3D
+  // renderer took the frame's veil they are not drawn: every control and the scene below them
+  // take their veil instead (see ScreenVeil).
+  struct VeilCover {
+    size_t entry;
+    ScreenVeil after;
+  };
+  std::array<VeilCover, 8> veilCovers{};
+  size_t veilCoverCount = 0;
+  ScreenVeil veilOfAll;      // of every cover, opaque ones too
+  bool veilsFolded = false;  // this frame's drawing leaves the see-through covers out
+
   // Drawing; absent in pointer-only mode.
   ImGuiContext* imgui = nullptr;
   // The frame (the clock's count) and size coversScreen laid the controls out for, so that the
@@ -92,8 +124,12 @@ struct ScreenRenderer::Impl {
   uint64_t laidOutFrame = UINT64_MAX;
   int laidOutW = 0, laidOutH = 0;
   ImFont* font = nullptr;
-  GLuint program = 0, vao = 0, vbo = 0, ibo = 0, fontTexture = 0;
-  GLint uProjection = -1, uTexture = -1;
+  struct Program {
+    GLuint id = 0;
+    GLint projection = -1, texture = -1, veil = -1;
+  };
+  Program plain, veiled;  // the veiled one for the controls under a folded cover
+  GLuint vao = 0, vbo = 0, ibo = 0, fontTexture = 0;
   std::unordered_map<const Picture*, PictureTexture> pictures;
   uint64_t frame = 0;
   int framebufferW = 0, framebufferH = 0;
@@ -108,7 +144,8 @@ struct ScreenRenderer::Impl {
     if (vbo) glDeleteBuffers(1, &vbo);
     if (ibo) glDeleteBuffers(1, &ibo);
     if (vao) glDeleteVertexArrays(1, &vao);
-    if (program) glDeleteProgram(program);
+    for (const Program& p : {plain, veiled})
+      if (p.id) glDeleteProgram(p.id);
     if (imgui) ImGui::DestroyContext(imgui);
   }
 
@@ -118,6 +155,53 @@ struct ScreenRenderer::Impl {
     clipStack.clear();
     clipStack.push_back({{0, 0}, {static_cast<float>(w), static_cast<float>(h)}});
     for (size_t i = 0; i < scene.rootCount(); ++i) gather(*scene.rootAt(i), w, h);
+    findCovers(w, h);
+  }
+
+  // An image control drawn as one rectangle with square corners over every pixel: a cover.
+  bool coversAll(const Entry& e, int w, int h) const {
+    auto whole = [&](const ScreenRect& rect) {
+      return rect.min.x <= 0 && rect.min.y <= 0 && rect.max().x >= static_cast<float>(w) &&
+             rect.max().y >= static_cast<float>(h);
+    };
+    if (e.kind != Kind::Image || !whole(e.rect) || !whole(e.clip)) return false;
+    const auto& img = static_cast<const ScreenImage&>(*e.control);
+    return !img.picture() && squareCorners(img);
+  }
+  static bool squareCorners(const ScreenImage& img) {
+    return img.fill() || (img.size().x >= ScreenControl::kReferenceWidth &&
+                          img.size().y >= ScreenControl::kReferenceHeight);
+  }
+
+  void findCovers(int w, int h) {
+    veilCoverCount = 0;
+    veilOfAll = {};
+    bool overflow = false;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!coversAll(entries[i], w, h)) continue;
+      const auto& img = static_cast<const ScreenImage&>(*entries[i].control);
+      const ScreenVeil v = ScreenVeil::ofCover(img.tint(), img.alpha());
+      veilOfAll = veilOfAll.beneath(v);
+      // Opaque covers are drawn as they are; they hide, there is nothing to fold.
+      if (v.hidesAll() || v.clear()) continue;
+      if (veilCoverCount == veilCovers.size()) {
+        overflow = true;
+        continue;
+      }
+      veilCovers[veilCoverCount++] = {i, v};
+    }
+    // Past the capacity none is folded: each cover folds only what is drawn before it.
+    if (overflow) {
+      veilCoverCount = 0;
+      veilOfAll = veilOfAll.hidesAll() ? ScreenVeil{0.0f, {}} : ScreenVeil{};
+      return;
+    }
+    ScreenVeil after;
+    for (size_t j = veilCoverCount; j-- > 0;) {
+      const ScreenVeil own = veilCovers[j].after;
+      veilCovers[j].after = after;
+      after = own.beneath(after);
+    }
   }
 
   void gather(const SceneNode& node, int w, int h) {
@@ -365,7 +449,13 @@ struct ScreenRenderer::Impl {
 
   void buildDrawList(int w, int h) {
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
-    for (const Entry& e : entries) {
+    size_t nextCover = 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const Entry& e = entries[i];
+      if (veilsFolded && nextCover < veilCoverCount && veilCovers[nextCover].entry == i) {
+        dl.AddCallback(markVeil, &veilCovers[nextCover++].after);
+        continue;
+      }
       if (e.clip.size.x <= 0 || e.clip.size.y <= 0) continue;
       clipTo(dl, e.clip, h);
       const ImVec2 a = top({e.rect.min.x, e.rect.max().y}, h);
@@ -379,9 +469,8 @@ struct ScreenRenderer::Impl {
                         {1, 1}, toColor(img.tint(), img.alpha()));
           } else {
             // Panels and cards get round corners; a cover over the whole screen stays square.
-            const bool cover = img.fill() || (img.size().x >= ScreenControl::kReferenceWidth &&
-                                              img.size().y >= ScreenControl::kReferenceHeight);
-            const float radius = cover ? 0.0f : std::min(e.rect.size.x, e.rect.size.y) * 0.06f;
+            const float radius =
+                squareCorners(img) ? 0.0f : std::min(e.rect.size.x, e.rect.size.y) * 0.06f;
             dl.AddRectFilled(a, b, toColor(img.tint(), img.alpha()), radius);
           }
           break;
@@ -439,6 +528,15 @@ struct ScreenRenderer::Impl {
                           at(offsetof(ImDrawVert, col)));
   }
 
+  // The program for what is drawn under `v`, with the frame's projection.
+  void useVeil(const ScreenVeil& v, const float* projection) const {
+    const Program& p = v.clear() ? plain : veiled;
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.projection, 1, GL_FALSE, projection);
+    glUniform1i(p.texture, 0);
+    if (p.veil >= 0) glUniform4f(p.veil, v.add.x, v.add.y, v.add.z, v.keep);
+  }
+
   // Blended over what is drawn, in the order drawn, each command inside its clip rectangle.
   static void setDrawStates() {
     glEnable(GL_BLEND);
@@ -455,11 +553,9 @@ struct ScreenRenderer::Impl {
     int calls = 0;
     glViewport(0, 0, w, h);
     setDrawStates();
-    glUseProgram(program);
     const float W = static_cast<float>(w), H = static_cast<float>(h);
     const float projection[16] = {2.0f / W, 0, 0, 0, 0, -2.0f / H, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
-    glUniformMatrix4fv(uProjection, 1, GL_FALSE, projection);
-    glUniform1i(uTexture, 0);
+    useVeil(veilsFolded ? veilOfAll : ScreenVeil{}, projection);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -474,6 +570,8 @@ struct ScreenRenderer::Impl {
       pointAttributes(0);
       unsigned boundVtxOffset = 0;
       for (const ImDrawCmd& cmd : list->CmdBuffer) {
+        if (cmd.UserCallback == markVeil)
+          useVeil(*static_cast<const ScreenVeil*>(cmd.UserCallbackData), projection);
         if (cmd.UserCallback || cmd.ElemCount == 0) continue;
         const ImVec4 c = cmd.ClipRect;
         if (c.z <= c.x || c.w <= c.y) continue;
@@ -512,8 +610,8 @@ void ScreenRenderer::prepareShaders() {
   const ImDrawIdx indices[3] = {0, 1, 2};
   glViewport(0, 0, 1, 1);
   Impl::setDrawStates();
-  glUseProgram(r.program);
-  glUniform1i(r.uTexture, 0);
+  glUseProgram(r.plain.id);
+  glUniform1i(r.plain.texture, 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, r.fontTexture);
   glBindVertexArray(r.vao);
@@ -539,13 +637,17 @@ std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
   }
   auto impl = std::make_unique<Impl>();
   Impl& r = *impl;
-  r.program = buildShaderProgram(kQuadVertexShader, kFragment, error);
-  if (!r.program) {
-    error = "screen controls: " + error;
-    return nullptr;
+  for (auto [p, fragment] :
+       {std::pair{&r.plain, kFragment}, std::pair{&r.veiled, kVeiledFragment}}) {
+    p->id = buildShaderProgram(kQuadVertexShader, fragment, error);
+    if (!p->id) {
+      error = "screen controls: " + error;
+      return nullptr;
+    }
+    p->projection = glGetUniformLocation(p->id, "uViewProjection");
+    p->texture = glGetUniformLocation(p->id, "uTexture");
+    p->veil = glGetUniformLocation(p->id, "uVeil");
   }
-  r.uProjection = glGetUniformLocation(r.program, "uViewProjection");
-  r.uTexture = glGetUniformLocation(r.program, "uTexture");
   glGenVertexArrays(1, &r.vao);
   glGenBuffers(1, &r.vbo);
   glGenBuffers(1, &r.ibo);
@@ -615,28 +717,15 @@ void ScreenRenderer::afterInput(Engine& engine) {
   in.setModalScreenShown(impl_->modalShown);
 }
 
-bool ScreenRenderer::coversScreen(Engine& engine, int width, int height) {
+ScreenVeil ScreenRenderer::takeScreenVeil(Engine& engine, int width, int height) {
   Impl& r = *impl_;
-  if (!r.imgui || width <= 0 || height <= 0) return false;
+  if (!r.imgui || width <= 0 || height <= 0) return {};
   // The layout the frame's drawing then takes: nothing changes the scene in between.
   r.layOut(engine.scene(), width, height);
   r.laidOutFrame = engine.clock().frameCount();
   r.laidOutW = width;
   r.laidOutH = height;
-  auto whole = [&](const ScreenRect& rect) {
-    return rect.min.x <= 0 && rect.min.y <= 0 && rect.max().x >= static_cast<float>(width) &&
-           rect.max().y >= static_cast<float>(height);
-  };
-  for (const Impl::Entry& e : r.entries) {
-    if (e.kind != Impl::Kind::Image || !whole(e.rect) || !whole(e.clip)) continue;
-    const auto& img = static_cast<const ScreenImage&>(*e.control);
-    // A picture or a see-through tint lets the frame show; a plain opaque one is drawn square
-    // over the screen.
-    const bool square = img.fill() || (img.size().x >= ScreenControl::kReferenceWidth &&
-                                       img.size().y >= ScreenControl::kReferenceHeight);
-    if (!img.picture() && img.alpha() >= 1.0f && square) return true;
-  }
-  return false;
+  return r.veilOfAll;
 }
 
 void ScreenRenderer::render(Engine& engine) {
@@ -646,8 +735,10 @@ void ScreenRenderer::render(Engine& engine) {
   const int w = r.framebufferW > 0 ? r.framebufferW : engine.input().screenWidth();
   const int h = r.framebufferH > 0 ? r.framebufferH : engine.input().screenHeight();
   if (w <= 0 || h <= 0) return;
-  if (r.laidOutFrame != engine.clock().frameCount() || r.laidOutW != w || r.laidOutH != h)
-    r.layOut(engine.scene(), w, h);
+  // Only the layout whose veil the 3D renderer took leaves its covers out.
+  r.veilsFolded =
+      r.laidOutFrame == engine.clock().frameCount() && r.laidOutW == w && r.laidOutH == h;
+  if (!r.veilsFolded) r.layOut(engine.scene(), w, h);
   r.laidOutFrame = UINT64_MAX;
   r.findModal();
   r.handlePointer(engine, w, h);

@@ -10,6 +10,7 @@
 
 #include "engine/loop/EngineSystem.h"
 #include "engine/math/Vec3.h"
+#include "engine/render/ScreenVeil.h"
 
 namespace engine {
 
@@ -51,11 +52,14 @@ class ScreenRenderer : public EngineSystem {
 
   int drawCalls() const { return drawCalls_; }
 
-  // Whether this frame's controls, as laid out on a `width` × `height` framebuffer, will hide
-  // all of it: a shown image control without a picture (drawn as one opaque rectangle with square
-  // corners), unclipped by any scroll view, over every pixel, such as a popup's cover. What is
-  // drawn before the controls (the 3D scene) then cannot be seen. False when nothing is drawn.
-  bool coversScreen(Engine& engine, int width, int height);
+  // Lays out this frame's controls on a `width` × `height` framebuffer and tells what their
+  // covers do to all of it. A cover is a shown image control without a picture, drawn as one
+  // rectangle with square corners, unclipped by any scroll view, over every pixel (a popup's).
+  // Opaque ones hide what is drawn before the controls (the veil hides all); see-through ones
+  // are then left out of this frame's drawing, folded into the colours of the controls under
+  // them, so the caller must draw what lies under the controls (the 3D scene) with the veil.
+  // Clear when nothing is drawn.
+  ScreenVeil takeScreenVeil(Engine& engine, int width, int height);
 
  private:
   struct Impl;

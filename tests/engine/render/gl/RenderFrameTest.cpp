@@ -448,7 +448,7 @@ TEST_F(RenderFrameTest, AnOpaquePanelOverTheWholeScreenHidesTheSceneBehindIt) {
 // it drawn as before.
 TEST_F(RenderFrameTest, AScreenCoverOverEverythingLeavesTheSceneUndrawn) {
   renderer_->setScreenCover(
-      [this](Engine& e, int w, int h) { return screen_->coversScreen(e, w, h); });
+      [this](Engine& e, int w, int h) { return screen_->takeScreenVeil(e, w, h); });
   SceneNode& camNode = engine_->scene().createNode("Cam");
   camNode.addComponent<Camera>().setClearColor(Vec3{0.2f, 0.4f, 0.8f});
   SceneNode& box = engine_->scene().createNode("Box");
@@ -502,6 +502,49 @@ TEST_F(RenderFrameTest, AScreenCoverOverEverythingLeavesTheSceneUndrawn) {
       for (Rgb corner : {f.at(0, 0), f.at(w_ - 1, h_ - 1), f.at(w_ / 2, h_ / 2)})
         EXPECT_LT(corner.brightness(), 25) << "not the cover's colour";
     }
+  }
+}
+
+// A see-through cover over the whole screen is folded into the colours of everything drawn
+// under it (the street's shaders, the sky, the shadows, the clear colour and the controls
+// below the cover) instead of blended over the finished frame: the picture is the same either
+// way, two covers with a card between them, and the sun brighter than white, included.
+TEST_F(RenderFrameTest, ASeeThroughCoverFoldedIntoTheFrameLooksAsIfBlendedOverIt) {
+  engine_->content().setAssetsDir(defaultAssetsDir());  // the prisoner's model and clips
+  auto addImage = [this](const char* name, SceneNode* parent, Vec3 tint, float alpha,
+                         bool fill) -> SceneNode& {
+    SceneNode& node = engine_->scene().createNode(name, parent);
+    auto& image = node.addComponent<ScreenImage>();
+    image.setTint(tint);
+    image.setAlpha(alpha);
+    image.setFill(fill);
+    image.setAnchor({0.5f, 0.5f});
+    image.setPivot({0.5f, 0.5f});
+    image.setSize({500, 400});
+    return node;
+  };
+  for (const char* scene : {"layers_and_hud.json", "prisoner.json"}) {
+    SCOPED_TRACE(scene);
+    engine_->loadScene(kScenes / scene);
+    renderer_->lighting().shadows = true;
+    renderer_->lighting().sky = true;
+    renderer_->lighting().sunDirection = {0, 0.2f, 1};  // in view
+    engine_->renderSettings().fog = true;
+    engine_->runFrame(1.0 / 60.0);
+    if (SceneNode* figure = engine_->scene().find("Prisoner"))
+      figure->getComponent<Animator>()->setSpeed(0.0f);
+    SceneNode& dim = addImage("Dim", nullptr, {0.02f, 0.03f, 0.06f}, 0.6f, true);
+    addImage("Card", &dim, {0.9f, 0.5f, 0.1f}, 1.0f, false);
+    addImage("Shade", &dim, {0.5f, 0.2f, 0.1f}, 0.3f, true);
+
+    renderer_->setScreenCover({});
+    const Frame blended = draw("veil_blended.png");
+    renderer_->setScreenCover(
+        [this](Engine& e, int w, int h) { return screen_->takeScreenVeil(e, w, h); });
+    const Frame folded = draw("veil_folded.png");
+    ASSERT_GT(folded.distinctColours(), 10) << "the frame looks blank";
+    EXPECT_EQ(folded.pixelsDifferentFrom(blended, 3), 0);
+    engine_->scene().destroy(dim);
   }
 }
 
