@@ -5,6 +5,7 @@
 #include "engine/ui/ScreenRenderer.h"
 
 #include "engine/loop/Engine.h"
+#include "engine/render/BufferUpload.h"
 #include "engine/render/QuadShader.h"
 #include "engine/render/ShaderProgram.h"
 
@@ -563,10 +564,10 @@ struct ScreenRenderer::Impl {
     const GLenum indexType = sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
     for (int n = 0; n < data->CmdListsCount; ++n) {
       const ImDrawList* list = data->CmdLists[n];
-      glBufferData(GL_ARRAY_BUFFER, list->VtxBuffer.Size * sizeof(ImDrawVert), list->VtxBuffer.Data,
-                   GL_STREAM_DRAW);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, list->IdxBuffer.Size * sizeof(ImDrawIdx),
-                   list->IdxBuffer.Data, GL_STREAM_DRAW);
+      const size_t vertexBytes = list->VtxBuffer.Size * sizeof(ImDrawVert);
+      const size_t indexBytes = list->IdxBuffer.Size * sizeof(ImDrawIdx);
+      streamToBuffer(GL_ARRAY_BUFFER, vertexBytes, list->VtxBuffer.Data, vertexBytes);
+      streamToBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBytes, list->IdxBuffer.Data, indexBytes);
       pointAttributes(0);
       unsigned boundVtxOffset = 0;
       for (const ImDrawCmd& cmd : list->CmdBuffer) {
