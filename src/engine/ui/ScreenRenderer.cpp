@@ -115,7 +115,8 @@ struct ScreenRenderer::Impl {
   };
   std::array<VeilCover, 8> veilCovers{};
   size_t veilCoverCount = 0;
-  ScreenVeil veilOfAll;      // of every cover, opaque ones too
+  ScreenVeil veilOfAll;      // of every cover, opaque ones too: what the 3D scene takes
+  ScreenVeil veilOfFolded;   // of the see-through ones: what the controls before them take
   bool veilsFolded = false;  // this frame's drawing leaves the see-through covers out
 
   // Drawing; absent in pointer-only mode.
@@ -176,7 +177,7 @@ struct ScreenRenderer::Impl {
 
   void findCovers(int w, int h) {
     veilCoverCount = 0;
-    veilOfAll = {};
+    veilOfAll = veilOfFolded = {};
     bool overflow = false;
     for (size_t i = 0; i < entries.size(); ++i) {
       if (!coversAll(entries[i], w, h)) continue;
@@ -191,7 +192,7 @@ struct ScreenRenderer::Impl {
       }
       veilCovers[veilCoverCount++] = {i, v};
     }
-    // Past the capacity none is folded: each cover folds only what is drawn before it.
+    // Past the capacity none is folded: every cover is blended as it is drawn.
     if (overflow) {
       veilCoverCount = 0;
       veilOfAll = veilOfAll.hidesAll() ? ScreenVeil{0.0f, {}} : ScreenVeil{};
@@ -203,6 +204,7 @@ struct ScreenRenderer::Impl {
       veilCovers[j].after = after;
       after = own.beneath(after);
     }
+    veilOfFolded = after;
   }
 
   void gather(const SceneNode& node, int w, int h) {
@@ -556,7 +558,9 @@ struct ScreenRenderer::Impl {
     setDrawStates();
     const float W = static_cast<float>(w), H = static_cast<float>(h);
     const float projection[16] = {2.0f / W, 0, 0, 0, 0, -2.0f / H, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
-    useVeil(veilsFolded ? veilOfAll : ScreenVeil{}, projection);
+    // An opaque cover is drawn as it is, so the controls before the first folded cover take
+    // only the folded ones' veil.
+    useVeil(veilsFolded ? veilOfFolded : ScreenVeil{}, projection);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);

@@ -533,18 +533,32 @@ TEST_F(RenderFrameTest, ASeeThroughCoverFoldedIntoTheFrameLooksAsIfBlendedOverIt
     engine_->runFrame(1.0 / 60.0);
     if (SceneNode* figure = engine_->scene().find("Prisoner"))
       figure->getComponent<Animator>()->setSpeed(0.0f);
-    SceneNode& dim = addImage("Dim", nullptr, {0.02f, 0.03f, 0.06f}, 0.6f, true);
-    addImage("Card", &dim, {0.9f, 0.5f, 0.1f}, 1.0f, false);
-    addImage("Shade", &dim, {0.5f, 0.2f, 0.1f}, 0.3f, true);
-
-    renderer_->setScreenCover({});
-    const Frame blended = draw("veil_blended.png");
-    renderer_->setScreenCover(
-        [this](Engine& e, int w, int h) { return screen_->takeScreenVeil(e, w, h); });
-    const Frame folded = draw("veil_folded.png");
-    ASSERT_GT(folded.distinctColours(), 10) << "the frame looks blank";
-    EXPECT_EQ(folded.pixelsDifferentFrom(blended, 3), 0);
-    engine_->scene().destroy(dim);
+    // The layers of a popup in drawing order, as (tint, alpha, fill): see-through covers with a
+    // card between them; an opaque cover under a card and a see-through cover.
+    struct Layer {
+      Vec3 tint;
+      float alpha;
+      bool fill;
+    };
+    const std::vector<std::vector<Layer>> popups = {{{{0.02f, 0.03f, 0.06f}, 0.6f, true},
+                                                     {{0.9f, 0.5f, 0.1f}, 1.0f, false},
+                                                     {{0.5f, 0.2f, 0.1f}, 0.3f, true}},
+                                                    {{{0.1f, 0.3f, 0.2f}, 1.0f, true},
+                                                     {{0.9f, 0.5f, 0.1f}, 1.0f, false},
+                                                     {{0.02f, 0.03f, 0.06f}, 0.6f, true}}};
+    for (size_t i = 0; i < popups.size(); ++i) {
+      SCOPED_TRACE(i);
+      SceneNode& popup = engine_->scene().createNode("Popup");
+      for (const Layer& l : popups[i]) addImage("Layer", &popup, l.tint, l.alpha, l.fill);
+      renderer_->setScreenCover({});
+      const Frame blended = draw("veil_blended.png");
+      renderer_->setScreenCover(
+          [this](Engine& e, int w, int h) { return screen_->takeScreenVeil(e, w, h); });
+      const Frame folded = draw("veil_folded.png");
+      ASSERT_GT(blended.distinctColours(), i == 0 ? 10 : 1) << "the frame looks blank";
+      EXPECT_EQ(folded.pixelsDifferentFrom(blended, 3), 0);
+      engine_->scene().destroy(popup);
+    }
   }
 }
 
