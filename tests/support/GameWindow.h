@@ -20,14 +20,19 @@ class GameWindow : public ::testing::Test {
  protected:
   // Opens the game with those options (vsync off); skips the test where no GL window can be
   // made, so callers return when IsSkipped().
+  // The game keeps its player data (best score, settings, game-services profile) in this
+  // test's own empty folder: opening the game sets the data folder from the options, and left
+  // empty it would fall back on the folder the whole test program shares, so that a frame
+  // would show what an earlier test played.
   void openGame(app::Options o) {
-    engine::DataPaths::setDataDir(dir.path());
-    engine::SettingsStore::resetGlobal();
+    o.dataDir = dir.path().string();
     o.vsync = false;
     std::string error;
     bool noDisplay = false;
     app = app::DesktopApp::open(o, error, noDisplay, /*hiddenWindow=*/true);
     if (!app) GTEST_SKIP() << "no GL window here: " << error;
+    ASSERT_EQ(engine::DataPaths::settingsFile().parent_path(), dir.path())
+        << "the game keeps its settings outside the test's folder";
   }
   void TearDown() override {
     app.reset();

@@ -20,6 +20,7 @@
 #include "engine/loop/Engine.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextLabel.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/ScreenButton.h"
 #include "engine/ui/ScreenRenderer.h"
@@ -279,6 +280,9 @@ TEST_P(ScreenFrames, EveryScreenLiesWholeOnTheScreen) {
 
   const Frame mainMenu = shot("main_menu", 5);
   panelIsWhole("MainMenu");
+  // A new player has no best score yet, whatever the tests before this one played.
+  EXPECT_EQ(scene().findPath("MenuGroup/MainMenu/Best")->getComponent<engine::TextLabel>()->text(),
+            "");
 
   // The quit question dims the whole screen, edge to edge, whatever its shape.
   pushKey(SDL_SCANCODE_ESCAPE);
