@@ -1397,6 +1397,10 @@ int TrackPilot::coinLane() const {
   return impl_->wantedLane;
 }
 
+int TrackPilot::foreseenCrash() const {
+  return impl_->baselineFail >= kHorizon ? -1 : impl_->baselineFail;
+}
+
 const TrackPilot::Counters& TrackPilot::counters() const {
   return impl_->counters;
 }

@@ -63,6 +63,9 @@ class TrackPilot {
   void checkShortcuts(bool on);
   // The lane the pilot would like to be in for coins, -1..1, or 2 when it has no wish.
   int coinLane() const;
+  // Steps from its last look until the runner, given nothing more, would crash, as the pilot
+  // then foresaw it; -1 when he would get through all it looked at.
+  int foreseenCrash() const;
   const Counters& counters() const;
 
  private:
