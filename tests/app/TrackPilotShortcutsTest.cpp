@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 #include "app/AutoplayBot.h"
 #include "app/TrackPilot.h"
@@ -51,27 +52,39 @@ class TwoPilots : public engine::InputDevice {
   app::AutoplayBot& bot_;
 };
 
-struct TrackPilotShortcuts : testing_support::GameHarness {};
+struct TrackPilotShortcuts : testing_support::GameHarness {
+  // The game on `seed` from its start, the bot playing and the two pilots watching.
+  void startWatched(uint32_t seed) {
+    engine::Random::setSeedOverride(seed);
+    engine.reset();
+    pilots.reset();
+    bot = std::make_unique<app::AutoplayBot>(&input);
+    pilots = std::make_unique<TwoPilots>(*bot);
+    startGame();
+    engine->setInputDevice(pilots.get());
+  }
+  // Plays on until the run ends, or for 70 s.
+  void playToTheEnd() {
+    auto* run = scene().find("Player")->getComponent<game::InGameScript>();
+    ASSERT_TRUE(runUntil([&] { return !run->isGamePaused(); }, 2)) << "the bot's tap";
+    runUntil([&] { return run->isEnergyZero(); }, 70);
+  }
+  std::unique_ptr<app::AutoplayBot> bot;
+  std::unique_ptr<TwoPilots> pilots;
+};
 
 TEST_F(TrackPilotShortcuts, AnswerAsAPilotThatStepsEveryRunInFull) {
   // Seed 3 meets overhead obstacles closer together than a duck lasts about a minute in.
   for (const uint32_t seed : {3u, 11u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    engine::Random::setSeedOverride(seed);
-    engine.reset();
-    app::AutoplayBot bot(&input);
-    TwoPilots pilots(bot);
-    startGame();
-    engine->setInputDevice(&pilots);
-    auto* run = scene().find("Player")->getComponent<game::InGameScript>();
-    ASSERT_TRUE(runUntil([&] { return !run->isGamePaused(); }, 2)) << "the bot's tap";
-    runUntil([&] { return run->isEnergyZero(); }, 70);
+    startWatched(seed);
+    ASSERT_NO_FATAL_FAILURE(playToTheEnd());
 
-    const app::TrackPilot::Counters& quick = pilots.quick.counters();
-    const app::TrackPilot::Counters& full = pilots.full.counters();
+    const app::TrackPilot::Counters& quick = pilots->quick.counters();
+    const app::TrackPilot::Counters& full = pilots->full.counters();
     EXPECT_GT(quick.shortcutsChecked, 1000u);
     EXPECT_EQ(quick.shortcutMisses, 0u) << "of " << quick.shortcutsChecked << " checked";
-    EXPECT_EQ(pilots.disagreements, 0) << pilots.firstDisagreement;
+    EXPECT_EQ(pilots->disagreements, 0) << pilots->firstDisagreement;
     EXPECT_EQ(quick.actions, full.actions);
     EXPECT_GT(quick.searches, 10u) << "too few hazards to tell";
     EXPECT_GT(full.rollouts, quick.rollouts) << "candidates that cannot win were tried";
@@ -87,20 +100,14 @@ TEST_F(TrackPilotShortcuts, AnswerAsAPilotThatStepsEveryRunInFull) {
 TEST_F(TrackPilotShortcuts, PlanFromTheTrackAsItIsWhenObstaclesGoAhead) {
   for (const uint32_t seed : {3u, 11u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    engine::Random::setSeedOverride(seed);
-    engine.reset();
-    app::AutoplayBot bot(&input);
-    TwoPilots pilots(bot);
-    startGame();
-    engine->setInputDevice(&pilots);
-    auto* run = scene().find("Player")->getComponent<game::InGameScript>();
+    startWatched(seed);
     engine::SceneNode* runner = scene().find("PlayerFrontCollider");
     auto* cs = scene().find("Player")->getComponent<game::ControllerScript>();
     ASSERT_NE(runner, nullptr);
     const engine::SceneNode* lastSeen = nullptr;
     engine::Vec3 before = runner->position();
     int seen = 0, removed = 0;
-    pilots.changeTrack = [&](engine::Engine& e) {
+    pilots->changeTrack = [&](engine::Engine& e) {
       // Along the way he went in the last frame.
       const engine::Vec3 at = runner->position();
       engine::Vec3 way = at - before;
@@ -124,14 +131,13 @@ TEST_F(TrackPilotShortcuts, PlanFromTheTrackAsItIsWhenObstaclesGoAhead) {
       hit.node->setActive(false);
       ++removed;
     };
-    ASSERT_TRUE(runUntil([&] { return !run->isGamePaused(); }, 2)) << "the bot's tap";
-    runUntil([&] { return run->isEnergyZero(); }, 70);
+    ASSERT_NO_FATAL_FAILURE(playToTheEnd());
 
     EXPECT_GE(removed, 8) << "too few obstacles taken away to tell";
-    EXPECT_EQ(pilots.disagreements, 0) << pilots.firstDisagreement;
-    EXPECT_EQ(pilots.quick.counters().actions, pilots.full.counters().actions);
-    EXPECT_EQ(pilots.quick.counters().shortcutMisses, 0u);
-    EXPECT_GT(pilots.quick.counters().baselinesCarried, 100u);
+    EXPECT_EQ(pilots->disagreements, 0) << pilots->firstDisagreement;
+    EXPECT_EQ(pilots->quick.counters().actions, pilots->full.counters().actions);
+    EXPECT_EQ(pilots->quick.counters().shortcutMisses, 0u);
+    EXPECT_GT(pilots->quick.counters().baselinesCarried, 100u);
   }
 }
 
