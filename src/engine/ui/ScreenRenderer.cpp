@@ -44,6 +44,15 @@ out vec4 fragColor;
 void main() { fragColor = vColor * texture(uTexture, vUv); }
 )";
 
+// For the shapes without a picture (panels, button faces, icons), drawn with no texture: on
+// a software rasteriser the texture read is the dearest part of a large panel's pixels.
+const char* kFlatFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 // For the controls under a folded see-through cover (see ScreenVeil).
 const char* kVeiledFragment = R"(#version 330 core
 in vec2 vUv;
@@ -130,7 +139,9 @@ struct ScreenRenderer::Impl {
     GLuint id = 0;
     GLint projection = -1, texture = -1, veil = -1;
   };
-  Program plain, veiled;  // the veiled one for the controls under a folded cover
+  // Under a folded cover the veiled one draws everything, the flat shapes through the font's
+  // picture (their corners read its white texel).
+  Program plain, flat, veiled;
   GLuint vao = 0, vbo = 0, ibo = 0, fontTexture = 0;
   std::unordered_map<const Picture*, PictureTexture> pictures;
   uint64_t frame = 0;
@@ -146,7 +157,7 @@ struct ScreenRenderer::Impl {
     if (vbo) glDeleteBuffers(1, &vbo);
     if (ibo) glDeleteBuffers(1, &ibo);
     if (vao) glDeleteVertexArrays(1, &vao);
-    for (const Program& p : {plain, veiled})
+    for (const Program& p : {plain, flat, veiled})
       if (p.id) glDeleteProgram(p.id);
     if (imgui) ImGui::DestroyContext(imgui);
   }
@@ -450,6 +461,10 @@ struct ScreenRenderer::Impl {
     }
   }
 
+  // Shapes drawn with no texture: the draw list's commands for them name texture 0.
+  static void beginFlat(ImDrawList& dl) { dl.PushTextureID(nullptr); }
+  static void endFlat(ImDrawList& dl) { dl.PopTextureID(); }
+
   void buildDrawList(int w, int h) {
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     size_t nextCover = 0;
@@ -474,7 +489,9 @@ struct ScreenRenderer::Impl {
             // Panels and cards get round corners; a cover over the whole screen stays square.
             const float radius =
                 squareCorners(img) ? 0.0f : std::min(e.rect.size.x, e.rect.size.y) * 0.06f;
+            beginFlat(dl);
             dl.AddRectFilled(a, b, toColor(img.tint(), img.alpha()), radius);
+            endFlat(dl);
           }
           break;
         }
@@ -489,9 +506,13 @@ struct ScreenRenderer::Impl {
             Vec3 face = !btn.interactable() ? Vec3{0.45f, 0.45f, 0.45f}
                         : down              ? btn.color() * 0.75f
                                             : btn.color();
+            beginFlat(dl);
             dl.AddRectFilled(a, b, toColor(face), radius);
+            endFlat(dl);
           } else if (down) {
+            beginFlat(dl);
             dl.AddRectFilled(a, b, IM_COL32(0, 0, 0, 70), radius);
+            endFlat(dl);
           }
           const ImU32 ink =
               btn.interactable() ? IM_COL32(255, 255, 255, 255) : IM_COL32(210, 210, 210, 255);
@@ -505,8 +526,11 @@ struct ScreenRenderer::Impl {
           const float iconSide = withIcon ? size : 0.0f;
           const float gap = iconSide > 0 && ts.x > 0 ? size * 0.35f : 0.0f;
           const float left = (a.x + b.x - (iconSide + gap + ts.x)) * 0.5f;
-          if (iconSide > 0)
+          if (iconSide > 0) {
+            beginFlat(dl);
             drawIcon(dl, btn.icon(), {left, (a.y + b.y - iconSide) * 0.5f}, iconSide, ink);
+            endFlat(dl);
+          }
           if (!btn.label().empty())
             dl.AddText(font, size, {left + iconSide + gap, (a.y + b.y - ts.y) * 0.5f}, ink,
                        btn.label().c_str());
@@ -531,9 +555,11 @@ struct ScreenRenderer::Impl {
                           at(offsetof(ImDrawVert, col)));
   }
 
-  // The program for what is drawn under `v`, with the frame's projection.
-  void useVeil(const ScreenVeil& v, const float* projection) const {
-    const Program& p = v.clear() ? plain : veiled;
+  // The program for a command (`flatShape`: a shape with no texture) drawn under `v`.
+  const Program& programFor(bool flatShape, const ScreenVeil& v) const {
+    return !v.clear() ? veiled : flatShape ? flat : plain;
+  }
+  static void useProgram(const Program& p, const ScreenVeil& v, const float* projection) {
     glUseProgram(p.id);
     glUniformMatrix4fv(p.projection, 1, GL_FALSE, projection);
     glUniform1i(p.texture, 0);
@@ -560,7 +586,8 @@ struct ScreenRenderer::Impl {
     const float projection[16] = {2.0f / W, 0, 0, 0, 0, -2.0f / H, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
     // An opaque cover is drawn as it is, so the controls before the first folded cover take
     // only the folded ones' veil.
-    useVeil(veilsFolded ? veilOfFolded : ScreenVeil{}, projection);
+    ScreenVeil veil = veilsFolded ? veilOfFolded : ScreenVeil{};
+    const Program* bound = nullptr;
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -575,15 +602,24 @@ struct ScreenRenderer::Impl {
       pointAttributes(0);
       unsigned boundVtxOffset = 0;
       for (const ImDrawCmd& cmd : list->CmdBuffer) {
-        if (cmd.UserCallback == markVeil)
-          useVeil(*static_cast<const ScreenVeil*>(cmd.UserCallbackData), projection);
+        if (cmd.UserCallback == markVeil) {
+          veil = *static_cast<const ScreenVeil*>(cmd.UserCallbackData);
+          bound = nullptr;
+        }
         if (cmd.UserCallback || cmd.ElemCount == 0) continue;
         const ImVec4 c = cmd.ClipRect;
         if (c.z <= c.x || c.w <= c.y) continue;
         glScissor(static_cast<GLint>(c.x), static_cast<GLint>(H - c.w),
                   static_cast<GLsizei>(c.z - c.x), static_cast<GLsizei>(c.w - c.y));
+        const bool flatShape = cmd.TextureId == nullptr;
+        const Program& program = programFor(flatShape, veil);
+        if (&program != bound) {
+          useProgram(program, veil, projection);
+          bound = &program;
+        }
         glBindTexture(GL_TEXTURE_2D,
-                      static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
+                      flatShape ? fontTexture
+                                : static_cast<GLuint>(reinterpret_cast<intptr_t>(cmd.TextureId)));
         // WebGL2 has no base-vertex draw, so the attributes start at the command's first vertex.
         if (cmd.VtxOffset != boundVtxOffset) {
           pointAttributes(cmd.VtxOffset);
@@ -625,8 +661,11 @@ void ScreenRenderer::prepareShaders() {
   glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STREAM_DRAW);
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof indices, indices, GL_STREAM_DRAW);
   Impl::pointAttributes(0);
-  glDrawElements(GL_TRIANGLES, 3, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                 nullptr);
+  for (GLuint program : {r.plain.id, r.flat.id}) {
+    glUseProgram(program);
+    glDrawElements(GL_TRIANGLES, 3, sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                   nullptr);
+  }
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
@@ -642,8 +681,8 @@ std::unique_ptr<ScreenRenderer> ScreenRenderer::create(std::string& error,
   }
   auto impl = std::make_unique<Impl>();
   Impl& r = *impl;
-  for (auto [p, fragment] :
-       {std::pair{&r.plain, kFragment}, std::pair{&r.veiled, kVeiledFragment}}) {
+  for (auto [p, fragment] : {std::pair{&r.plain, kFragment}, std::pair{&r.flat, kFlatFragment},
+                             std::pair{&r.veiled, kVeiledFragment}}) {
     p->id = buildShaderProgram(kQuadVertexShader, fragment, error);
     if (!p->id) {
       error = "screen controls: " + error;
