@@ -44,17 +44,42 @@ void submitKeptScores() {
     for (int score : PendingScores::take(board)) submitScore(board, score, true);
 }
 
-// Signs in, then submits the kept scores and, when asked, opens the leaderboards.
-void signInThen(bool showLeaderboards) {
-  ServicePlatform::gameServices().signIn->signIn([showLeaderboards](const ServiceResult& result) {
+// A screen asked for by a press made while signed out, opened once the sign-in that press
+// started completes. Only the latest press counts, so a second tap while the sign-in is under
+// way neither starts another sign-in nor opens a second screen.
+enum class ScreenAfterSignIn { None, Leaderboards, Achievements };
+ScreenAfterSignIn screenAfterSignIn = ScreenAfterSignIn::None;
+// A sign-in started by a screen press has not completed yet.
+bool pressSignInUnderWay = false;
+
+// Signs in, then submits the kept scores and, for a sign-in a screen press started, opens the
+// screen the last press asked for.
+void signIn(bool forScreen) {
+  ServicePlatform::gameServices().signIn->signIn([forScreen](const ServiceResult& result) {
+    ScreenAfterSignIn wanted = ScreenAfterSignIn::None;
+    if (forScreen) {
+      wanted = screenAfterSignIn;
+      screenAfterSignIn = ScreenAfterSignIn::None;
+      pressSignInUnderWay = false;
+    }
     if (!result.success) {
       engine::Log::print("####Failed to sing in: ", result.errorMessage);
       return;
     }
     engine::Log::print("####Singed In");
     submitKeptScores();
-    if (showLeaderboards) GameServiceManager::showLeaderboards();
+    if (wanted == ScreenAfterSignIn::Leaderboards) GameServiceManager::showLeaderboards();
+    if (wanted == ScreenAfterSignIn::Achievements)
+      ServicePlatform::gameServices().achievements->showScreen();
   });
+}
+
+// A press on a screen's button while signed out: one sign-in, then that screen.
+void signInForScreen(ScreenAfterSignIn screen) {
+  screenAfterSignIn = screen;
+  if (pressSignInUnderWay) return;
+  pressSignInUnderWay = true;
+  signIn(true);
 }
 
 }  // namespace
@@ -62,7 +87,7 @@ void signInThen(bool showLeaderboards) {
 void GameServiceManager::SigninGameService() {
   GameServicesClients clients = ServicePlatform::gameServices();
   if (clients.signIn->playerState() != PlayerState::SignedIn) {
-    signInThen(false);
+    signIn(false);
     return;
   }
   engine::Log::print("####Already Signged In");
@@ -99,7 +124,7 @@ void GameServiceManager::ShowLeaderboard() {
   GameServicesClients clients = ServicePlatform::gameServices();
   if (clients.signIn->playerState() != PlayerState::SignedIn) {
     // One press signs in and, once signed in, shows the boards.
-    signInThen(true);
+    signInForScreen(ScreenAfterSignIn::Leaderboards);
     return;
   }
   showLeaderboards();
@@ -118,7 +143,8 @@ void GameServiceManager::showLeaderboards() {
 void GameServiceManager::ShowAchievement() {
   GameServicesClients clients = ServicePlatform::gameServices();
   if (clients.signIn->playerState() != PlayerState::SignedIn) {
-    SigninGameService();
+    // As with the boards: the press that signs in also opens the screen.
+    signInForScreen(ScreenAfterSignIn::Achievements);
     return;
   }
   clients.achievements->showScreen();
@@ -134,6 +160,8 @@ void GameServiceManager::UnlockAchievement(const std::string& achievementId) {
 void GameServiceManager::resetForTesting() {
   resetSingletonForTesting();
   Ins = nullptr;
+  screenAfterSignIn = ScreenAfterSignIn::None;
+  pressSignInUnderWay = false;
 }
 
 }  // namespace services

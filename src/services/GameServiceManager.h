@@ -2,8 +2,9 @@
 // submission, the leaderboards and achievements screens and achievement unlocking, through
 // the platform's game-services clients (ServicePlatform). Every result goes to the debug log
 // only. Scores made while signed out are kept (PendingScores) and submitted at the sign-in;
-// a press on the leaderboards while signed out signs in and then shows them. The first manager
-// keeps itself in Ins and survives scene loads; a later copy removes itself.
+// a press on the leaderboards or the achievements while signed out signs in and then shows
+// that screen, once, however often it was pressed meanwhile (the latest press chooses). The
+// first manager keeps itself in Ins and survives scene loads; a later copy removes itself.
 #pragma once
 
 #include <string>

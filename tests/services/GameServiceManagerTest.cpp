@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -218,11 +219,82 @@ TEST_F(GameServices, TheLeaderboardsScreenLogsItsClosingOrItsFailure) {
 TEST_F(GameServices, ShowAchievementSignsInFirstThenOpensTheScreen) {
   manager->ShowAchievement();
   EXPECT_EQ(platform.count(Kind::SignIn), 1u);
-  EXPECT_EQ(platform.achievementScreens, 0);
+  EXPECT_EQ(platform.achievementScreens, 0) << "not before the sign-in completes";
   platform.succeed(Kind::SignIn);
+  EXPECT_EQ(platform.achievementScreens, 1) << "the press that signed in is answered";
   manager->ShowAchievement();
-  EXPECT_EQ(platform.achievementScreens, 1);
+  EXPECT_EQ(platform.achievementScreens, 2);
   EXPECT_EQ(platform.count(Kind::SignIn), 1u);
+}
+
+// Presses on a screen's button while the sign-in the first one started is still under way.
+struct ScreenPress {
+  const char* label;
+  void (GameServiceManager::*press)();
+  int (*opened)(const ScriptedGameServices&);
+};
+
+void PrintTo(const ScreenPress& p, std::ostream* os) {
+  *os << p.label;
+}
+
+struct PressesWhileSigningIn : GameServices, ::testing::WithParamInterface<ScreenPress> {
+  void press() { (manager->*GetParam().press)(); }
+  int opened() const { return GetParam().opened(platform); }
+};
+
+TEST_P(PressesWhileSigningIn, AskForOneSignInAndOpenTheScreenOnce) {
+  press();
+  press();
+  press();
+  EXPECT_EQ(platform.count(Kind::SignIn), 1u);
+  EXPECT_EQ(opened(), 0);
+  platform.succeed(Kind::SignIn);
+  EXPECT_EQ(opened(), 1);
+  press();
+  EXPECT_EQ(opened(), 2) << "signed in, each press opens the screen at once";
+  EXPECT_EQ(platform.count(Kind::SignIn), 1u);
+}
+
+TEST_P(PressesWhileSigningIn, AFailedSignInOpensNothingAndTheNextPressTriesAgain) {
+  press();
+  press();
+  platform.fail(Kind::SignIn, "Network unavailable");
+  EXPECT_EQ(opened(), 0);
+  EXPECT_EQ(lines(), (Lines{"####Failed to sing in: Network unavailable"}));
+  press();
+  EXPECT_EQ(platform.count(Kind::SignIn), 2u);
+  platform.succeed(Kind::SignIn);
+  EXPECT_EQ(opened(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, PressesWhileSigningIn,
+    ::testing::Values(ScreenPress{"Leaderboards", &GameServiceManager::ShowLeaderboard,
+                                  [](const ScriptedGameServices& p) {
+                                    return static_cast<int>(p.count(Kind::ShowLeaderboards));
+                                  }},
+                      ScreenPress{
+                          "Achievements", &GameServiceManager::ShowAchievement,
+                          [](const ScriptedGameServices& p) { return p.achievementScreens; }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(GameServices, TheLatestPressWhileSigningInChoosesTheScreen) {
+  manager->ShowLeaderboard();
+  manager->ShowAchievement();
+  EXPECT_EQ(platform.count(Kind::SignIn), 1u);
+  platform.succeed(Kind::SignIn);
+  EXPECT_EQ(platform.achievementScreens, 1);
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 0u);
+
+  // A sign-in asked for on its own opens nothing, even with a press's sign-in still out.
+  platform.state = PlayerState::SignedOut;
+  manager->SigninGameService();
+  manager->ShowLeaderboard();
+  platform.succeedAt(0);
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 0u);
+  platform.succeed(Kind::SignIn);
+  EXPECT_EQ(platform.count(Kind::ShowLeaderboards), 1u);
 }
 
 TEST_F(GameServices, UnlockingLogsItsOutcomeWithoutASignInCheck) {

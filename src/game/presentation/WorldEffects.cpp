@@ -45,9 +45,13 @@ constexpr float kGlowAlpha = 0.4f;  // at the brightest beat
 constexpr engine::Vec3 kGlowRed{1.0f, 0.12f, 0.08f};
 constexpr engine::Vec3 kGlowBlue{0.12f, 0.3f, 1.0f};
 
-// The lost view of a pit fall: this far beyond the runner along the track and this high above
-// the street he fell from, world units, looking back.
+// The lost view of a pit fall, world units: this far beyond the runner along the track, looking
+// back, and at most this far from his middle, no higher than this over the street. Held at that
+// height, the view would see him well over 100 away once he has sunk, where the game scene's fog
+// (from 45 to 170) turns him and the shaft's dark walls to the sky's pale haze; so it goes down
+// after him as he sinks, to where he keeps his colours and the car on the edge stays in sight.
 constexpr float kPitViewAhead = 12.0f;
+constexpr float kPitViewReach = 75.0f;
 constexpr float kPitViewHeight = 80.0f;
 // The lost view keeps what it shows this many degrees below the middle of the view: under the
 // game-over panel (which covers the middle third) and above the bottom edge (the view is 60
@@ -226,7 +230,9 @@ void WorldEffects::frameLostView(bool lost) {
   engine::Vec3 ahead{std::sin(yawRad), 0, std::cos(yawRad)};
   if (dropping && streetKnown_) {
     const engine::Vec3 runner = player_->position();
-    eye = {runner.x + heading.x * kPitViewAhead, streetY_ + kPitViewHeight,
+    const float above = std::sqrt(kPitViewReach * kPitViewReach - kPitViewAhead * kPitViewAhead);
+    eye = {runner.x + heading.x * kPitViewAhead,
+           std::min(streetY_ + kPitViewHeight, runner.y + kRunnerMiddle + above),
            runner.z + heading.z * kPitViewAhead};
     ahead = -heading;
     yaw = 270.0f - r;  // facing back along the track

@@ -48,8 +48,9 @@ class WorldEffects : public engine::Component {
   // which puts him and the police car in the middle of the screen, behind the game-over panel;
   // after a fall into a pit it even sinks under the street with him. The drawn view is framed
   // anew every frame instead: after a crash from where the camera stands, tilted so that the
-  // runner and the car show below the panel; after a pit fall from high over the pit, looking
-  // back at its edge, with the car stopped there and the runner down in the pit. The camera's
+  // runner and the car show below the panel; after a pit fall from over the pit, looking
+  // back at its edge, with the car stopped there and the runner down in the dark shaft, the view
+  // going down after him as he sinks so that the fog does not bleach him. The camera's
   // next physics step places it afresh from the game's own numbers, so the game sees no change.
   void frameLostView(bool lost);
   // The camera's downward tilt, degrees, that shows the runner (and, when they fit together,

@@ -25,6 +25,7 @@
 #include "engine/ui/ScreenButton.h"
 #include "engine/ui/ScreenRenderer.h"
 #include "game/pickups/PowerupsMainController.h"
+#include "game/player/ControllerScript.h"
 #include "game/presentation/MenuScript.h"
 #include "game/presentation/WorldEffects.h"
 #include "game/run/InGameScript.h"
@@ -111,9 +112,10 @@ class WorldFrames : public testing_support::GameWindow, public ::testing::WithPa
     });
   }
   // Once a run is lost, the view shows what happened under the game-over panel: the runner
-  // (his middle, wherever he lies) below the panel, and the police car on screen no higher
-  // than the panel's middle.
-  void expectTheEndInSight() {
+  // (his middle, wherever he lies) below the panel, and, when `withCar`, the police car on
+  // screen no higher than the panel's middle. (Down a pit the view goes after the runner, and
+  // the car on the edge above him may stand over the panel or past the top.)
+  void expectTheEndInSight(bool withCar = true) {
     const int w = GetParam().w, h = GetParam().h;
     engine::SceneNode* backdrop = scene().findPath("MenuGroup/GameOver/Backdrop");
     ASSERT_NE(backdrop, nullptr);
@@ -142,6 +144,7 @@ class WorldFrames : public testing_support::GameWindow, public ::testing::WithPa
       EXPECT_TRUE(across > drop->position().x - half && across < drop->position().x + half)
           << "the line of sight passes the street at x " << across;
     }
+    if (!withCar) return;
     const engine::Vec3 car = seen(scene().find("Enemy")->position());
     EXPECT_GT(car.z, 0) << "the car is behind the view";
     EXPECT_TRUE(car.x > 0 && car.x < w && car.y > 0) << car.x << ", " << car.y;
@@ -217,6 +220,61 @@ TEST_P(WorldFrames, EveryMomentOfARunShowsItsWorld) {
   Frame over = shoot("game_over", 3);
   EXPECT_GT(over.distinctColours(), 30);
   expectTheEndInSight();
+}
+
+// A run that ends in a pit: the game-over view looks down the dark shaft at the runner lying
+// at its bottom, and he reads clearly against it, not washed out by the fog. Kept as
+// build/render-frames/world_<W>x<H>_pit_fall.png.
+TEST_P(WorldFrames, APitFallShowsTheRunnerAtTheBottomOfTheDarkShaft) {
+  ASSERT_TRUE(skipUntil([&] { return !run()->isGamePaused(); }, 3)) << "the bot did not start";
+  auto* controller = scene().find("Player")->getComponent<game::ControllerScript>();
+  // The bot steers past everything up to a pit just ahead, then lets the runner go on into it.
+  ASSERT_TRUE(skipUntil(
+      [&] {
+        const float x = scene().find("Player")->position().x;
+        const engine::SceneNode* drop = findPitDrop([&](const engine::SceneNode& d) {
+          return d.position().x - d.localScale().x * 0.5f > x;
+        });
+        const float edge = drop ? drop->position().x - drop->localScale().x * 0.5f - x : -1;
+        return edge > 0 && edge < 30 && !controller->flight.bInAir;
+      },
+      200))
+      << "no pit within 200 seconds for this seed";
+  app->autoplayBot()->setEnabled(false);
+  ASSERT_TRUE(skipUntil([&] { return run()->isEnergyZero(); }, 30));
+  ASSERT_TRUE(skipUntil([&] { return menus()->CurrentMenu == game::MenuIDs::GameOverMenu; }, 10));
+  const engine::Vec3 body =
+      scene().findPath("Player/PlayerRotation/PlayerMesh")->position() + engine::Vec3{0, 4, 0};
+  ASSERT_LT(body.y, -5.0f) << "the run ended on the street, not in the pit";
+  Frame fall = shoot("pit_fall", 3);
+  expectTheEndInSight(/*withCar=*/false);
+
+  auto* view = scene().find("Main Camera")->getComponent<engine::Camera>();
+  const engine::Vec3 at = view->worldToScreenPoint(body, GetParam().w, GetParam().h);
+  const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+  // The shaft's floor on either side of him, a few body widths off, is dark.
+  const int off = std::min(GetParam().w, GetParam().h) / 12;
+  const double shaft = std::max(fall.at(x - off, y).brightness(), fall.at(x + off, y).brightness());
+  EXPECT_LT(shaft, 60) << "the shaft around the runner is pale";
+  // He keeps the strong orange of his prison clothes: seen through a thick fog it fades
+  // towards the sky's pale blue. Counted around his middle, below the game-over panel.
+  engine::SceneNode* backdrop = scene().findPath("MenuGroup/GameOver/Backdrop");
+  auto* hud = scene().findPath("HUDMainGroup/HUDCamera")->getComponent<engine::Camera>();
+  const int panelBottom = static_cast<int>(std::min(
+      hud->worldToScreenPoint(backdrop->transformPoint({-0.5f, 0, -0.5f}), GetParam().w,
+                              GetParam().h)
+          .y,
+      hud->worldToScreenPoint(backdrop->transformPoint({0.5f, 0, 0.5f}), GetParam().w, GetParam().h)
+          .y));
+  const int reach = GetParam().h / 8;
+  int orange = 0;
+  for (int j = std::max(0, y - reach); j < std::min(y + reach, panelBottom - 1); ++j)
+    for (int i = x - reach; i <= x + reach; ++i) {
+      const testing_support::Rgb c = fall.at(i, j);
+      orange += c.r > 170 && c.r - c.g > 40 && c.g - c.b > 40 ? 1 : 0;
+    }
+  std::printf("pit fall: runner at %d, %d: shaft %.0f, %d orange pixels\n", x, y, shaft, orange);
+  EXPECT_GT(orange, GetParam().h / 4) << "the runner is washed out";
 }
 
 // Where a node of the HUD plane shows through the HUD camera, in pixels from the lower left.

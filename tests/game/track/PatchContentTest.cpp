@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -117,7 +118,7 @@ TEST(PatchContent, EveryShippedTemplateLoadsWithGroundOnTheGroundLayers) {
 // sides; every building stands on the ground and the water lies on the lots' bottom. The
 // buildings along the first 170 of the road, beside the prison's walls, all belong to the start
 // street, the group the game leaves out on the patch a run starts on, and that group holds
-// nothing else. (The walls' last few units reach into the side of the first building past it.)
+// nothing else.
 TEST(PatchContent, EveryShippedTemplateLinesBothSidesOfItsStreet) {
   struct Piece {
     std::string kind;  // the name without its number
@@ -222,6 +223,76 @@ TEST(PatchContent, EveryShippedTemplateLinesBothSidesOfItsStreet) {
       for (size_t d = 0; d < decks.size(); ++d)
         EXPECT_GE(water[d], 0.95f * (decks[d].second - decks[d].first)) << "water by the deck";
     }
+  }
+}
+
+// The prison's walls and towers (in the game scene) stand beside the start of whichever
+// template a run starts on, where the start street is left out: none of them may reach into a
+// piece of the street that stays, such as the side of the first building past the walls.
+TEST(PatchContent, ThePrisonStandsClearOfTheStreetOnEveryTemplate) {
+  // A box turned about y: its middle, half its size and its turn, radians.
+  struct Box {
+    std::string name;
+    Vec3 at, half;
+    float yaw;
+  };
+  auto vec = [](const nlohmann::json& v) {
+    return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+  };
+  auto boxOf = [&](const nlohmann::json& n) {
+    const float yaw = n.contains("euler") ? vec(n["euler"]).y * 3.14159265f / 180 : 0.0f;
+    return Box{n["name"], vec(n["position"]), vec(n["scale"]) * 0.5f, yaw};
+  };
+  // Two boxes overlap (by more than a hair) when no axis of either footprint separates them
+  // and their heights overlap.
+  auto overlap = [](const Box& a, const Box& b) {
+    constexpr float kHair = 0.01f;
+    if (a.at.y + a.half.y <= b.at.y - b.half.y + kHair) return false;
+    if (b.at.y + b.half.y <= a.at.y - a.half.y + kHair) return false;
+    // A box's local x and z on the ground, where a turn by yaw about y takes them.
+    auto axes = [](const Box& k) {
+      const float c = std::cos(k.yaw), s = std::sin(k.yaw);
+      return std::array<std::pair<float, float>, 2>{{{c, -s}, {s, c}}};
+    };
+    auto reach = [&](const Box& k, std::pair<float, float> axis) {
+      const auto [x, z] = axes(k);
+      return k.half.x * std::fabs(x.first * axis.first + x.second * axis.second) +
+             k.half.z * std::fabs(z.first * axis.first + z.second * axis.second);
+    };
+    for (const Box* k : {&a, &b})
+      for (const auto& axis : axes(*k)) {
+        const float apart =
+            std::fabs((b.at.x - a.at.x) * axis.first + (b.at.z - a.at.z) * axis.second);
+        if (apart >= reach(a, axis) + reach(b, axis) - kHair) return false;
+      }
+    return true;
+  };
+
+  std::ifstream sceneFile(fs::path(GETAWAY_SOURCE_DIR) / "assets" / "scenes" / "game.json");
+  const nlohmann::json scene = nlohmann::json::parse(sceneFile);
+  std::vector<Box> prison;
+  for (const auto& n : scene["nodes"])
+    if (n["name"] == "Prison")
+      for (const auto& part : n["children"]) prison.push_back(boxOf(part));
+  ASSERT_GE(prison.size(), 6u) << "no prison walls in the game scene";
+
+  for (const auto& f : shippedPatches()) {
+    SCOPED_TRACE(f.filename().string());
+    std::ifstream in(f);
+    const nlohmann::json t = nlohmann::json::parse(in);
+    std::vector<Box> street;
+    std::function<void(const nlohmann::json&)> collect = [&](const nlohmann::json& n) {
+      if (n.value("name", "") == "StartStreet") return;
+      if (n.contains("scale")) street.push_back(boxOf(n));
+      for (const auto& c : n.value("children", nlohmann::json::array())) collect(c);
+    };
+    for (const auto& part : t["children"])
+      if (part["name"] == "Scenery") collect(part);
+    ASSERT_FALSE(street.empty());
+    for (const Box& wall : prison)
+      for (const Box& piece : street)
+        EXPECT_FALSE(overlap(wall, piece)) << wall.name << " reaches into " << piece.name
+                                           << " at x " << piece.at.x << ", z " << piece.at.z;
   }
 }
 

@@ -4,6 +4,7 @@
 // after a restart; the rewarded overlay's Close skips the video.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -44,8 +45,13 @@ struct ServiceViews : testing_support::GameHarness {
     services_test::resetServices();
     engine::WebLoader::resetGlobal();
   }
-  void start() {
-    startGame();
+  // The screen's size in pixels.
+  int width = kWidth, height = kHeight;
+
+  void start(int w = kWidth, int h = kHeight) {
+    width = w;
+    height = h;
+    startGame(w, h);
     engine->addSystem(&screenControls);
     frames(3);
   }
@@ -73,7 +79,7 @@ struct ServiceViews : testing_support::GameHarness {
     auto* b = control<engine::ScreenButton>(path);
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(b->shownInHierarchy()) << path << " is not on screen";
-    const engine::ScreenRect r = b->screenRect(kWidth, kHeight);
+    const engine::ScreenRect r = b->screenRect(width, height);
     const engine::Vec2 c = r.min + r.size * 0.5f;
     input.at(frame(), {InputEvent::Type::PointerDown, c.x, c.y});
     input.at(frame() + 1, {InputEvent::Type::PointerUp, c.x, c.y});
@@ -97,9 +103,8 @@ TEST_F(ServiceViews, LeaderboardButtonOpensTheViewAndCloseCompletesTheCall) {
   EXPECT_FALSE(shown("LeaderboardsView/Panel"));
 
   engine::CaptureLog log;
-  // The first press signs the player in if nobody is yet; the one after opens the screen.
+  // The first press signs the player in if nobody is yet, and opens the screen.
   click(kLeaderboardButton);
-  if (!leaderboards()->isShown()) click(kLeaderboardButton);
   ASSERT_TRUE(leaderboards()->isShown());
   EXPECT_TRUE(shown("LeaderboardsView/Panel/Close"));
   ASSERT_NE(services::ServicePlatform::localGameServices()->leaderboardsScreen(), nullptr);
@@ -142,6 +147,50 @@ TEST_F(ServiceViews, AchievementsButtonOpensTheListAndCloseHidesIt) {
   EXPECT_FALSE(view->isShown());
   EXPECT_EQ(services::ServicePlatform::localGameServices()->achievementsScreen(), nullptr);
 }
+
+// On a profile that has never signed in, the first press on a service button signs in and
+// opens its screen; a second press in the same place, as an impatient player gives it in the
+// landscape window, lands on the open screen and opens nothing more.
+struct FirstPress {
+  const char* label;
+  const char* button;
+  std::function<bool(ServiceViews&)> open;  // the screen is on display
+};
+
+void PrintTo(const FirstPress& p, std::ostream* os) {
+  *os << p.label;
+}
+
+struct FirstPressTest : ServiceViews, ::testing::WithParamInterface<FirstPress> {};
+
+TEST_P(FirstPressTest, OpensTheScreenOnASignedOutProfileAndOnlyOnce) {
+  const FirstPress& p = GetParam();
+  start(1280, 720);
+  services::SignInClient* local = services::ServicePlatform::gameServices().signIn;
+  ASSERT_EQ(local->playerState(), services::PlayerState::SignedOut);
+  engine::CaptureLog log;
+  click(p.button);
+  EXPECT_EQ(local->playerState(), services::PlayerState::SignedIn);
+  EXPECT_TRUE(p.open(*this)) << "the first press only signed in";
+  click(p.button);
+  EXPECT_TRUE(p.open(*this));
+  EXPECT_FALSE(log.contains("The leaderboards screen is already open"));
+  EXPECT_EQ(std::count(log.lines().begin(), log.lines().end(), "####Singed In"), 1);
+  EXPECT_EQ(menus()->CurrentMenu, game::MenuIDs::MainMenu);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FirstPressTest,
+    ::testing::Values(FirstPress{"Leaderboard", kLeaderboardButton,
+                                 [](ServiceViews& t) { return t.leaderboards()->isShown(); }},
+                      FirstPress{"Achievements", kAchievementsButton,
+                                 [](ServiceViews& t) {
+                                   return t.scene()
+                                       .find("AchievementsView")
+                                       ->getComponent<services::AchievementsView>()
+                                       ->isShown();
+                                 }}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ServiceViews, ButtonsShowOnlyWithTheMainMenu) {
   start();
