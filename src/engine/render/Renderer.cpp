@@ -117,7 +117,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;  // start, 1 / (end - start); a start beyond everything: no fog
 uniform sampler2D uTexture;
 uniform int uTextured;
-uniform vec4 uVeil;  // a popup's see-through cover (see ScreenVeil): rgb added, a the share kept
+uniform vec4 uVeil;  // a popup's cover (see ScreenVeil): rgb added, a kept
 out vec4 fragColor;
 void main() {
   float f = clamp((vDistance - uFogRange.x) * uFogRange.y, 0.0, 1.0);
@@ -359,7 +359,7 @@ std::string plainMeshFragmentSource() {
       .swap("uTextured != 0 ? vColor.rgb * texture(uTexture, vUv).rgb : vColor.rgb", "vColor.rgb")
       .swap("clamp(mix(color, uFogColor, f), 0.0, 1.0) * uVeil.a + uVeil.rgb",
             "mix(color, uFogColor, f)")
-      .swap("\nuniform vec4 uVeil;", "")
+      .swap("\nuniform vec4 uVeil;  // a popup's cover (see ScreenVeil): rgb added, a kept", "")
       .result();
 }
 

@@ -7,6 +7,8 @@
 // tells the 3D renderer, whose shaders and clear colours take the veil.
 #pragma once
 
+#include <algorithm>
+
 #include "engine/math/Vec3.h"
 
 namespace engine {
@@ -17,7 +19,7 @@ struct ScreenVeil {
 
   // The veil of one cover of colour `tint` (RGB 0..1) at opacity `alpha` (held to 0..1).
   static ScreenVeil ofCover(Vec3 tint, float alpha) {
-    const float a = alpha < 0.0f ? 0.0f : alpha > 1.0f ? 1.0f : alpha;
+    const float a = std::clamp(alpha, 0.0f, 1.0f);
     return {1.0f - a, tint * a};
   }
   // This veil with `over` laid on top of it: one veil for both.
@@ -29,7 +31,7 @@ struct ScreenVeil {
   bool clear() const { return keep >= 1.0f && add == Vec3{0, 0, 0}; }
   // A colour (held to 0..1, as the framebuffer holds it) under the veil.
   Vec3 apply(Vec3 color) const {
-    auto unit = [](float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; };
+    auto unit = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
     return Vec3{unit(color.x), unit(color.y), unit(color.z)} * keep + add;
   }
   bool operator==(const ScreenVeil&) const = default;
