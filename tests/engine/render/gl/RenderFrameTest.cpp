@@ -511,10 +511,15 @@ TEST_F(RenderFrameTest, AScreenCoverOverEverythingLeavesTheSceneUndrawn) {
 // way, two covers with a card between them, and the sun brighter than white, included.
 TEST_F(RenderFrameTest, ASeeThroughCoverFoldedIntoTheFrameLooksAsIfBlendedOverIt) {
   engine_->content().setAssetsDir(defaultAssetsDir());  // the prisoner's model and clips
-  auto addImage = [this](const char* name, SceneNode* parent, Vec3 tint, float alpha,
-                         bool fill) -> SceneNode& {
+  // A picture of four colours, for a card that reads its texture under a cover.
+  auto picture = std::make_shared<Picture>();
+  picture->width = picture->height = 2;
+  picture->pixels = {255, 40, 40, 255, 40, 255, 40, 255, 40, 40, 255, 255, 250, 250, 250, 255};
+  auto addImage = [this, &picture](const char* name, SceneNode* parent, Vec3 tint, float alpha,
+                                   bool fill, bool pictured) -> SceneNode& {
     SceneNode& node = engine_->scene().createNode(name, parent);
     auto& image = node.addComponent<ScreenImage>();
+    if (pictured) image.setPicture(picture);
     image.setTint(tint);
     image.setAlpha(alpha);
     image.setFill(fill);
@@ -533,15 +538,17 @@ TEST_F(RenderFrameTest, ASeeThroughCoverFoldedIntoTheFrameLooksAsIfBlendedOverIt
     engine_->runFrame(1.0 / 60.0);
     if (SceneNode* figure = engine_->scene().find("Prisoner"))
       figure->getComponent<Animator>()->setSpeed(0.0f);
-    // The layers of a popup in drawing order, as (tint, alpha, fill): see-through covers with a
-    // card between them; an opaque cover under a card and a see-through cover.
+    // The layers of a popup in drawing order, as (tint, alpha, fill, picture): see-through
+    // covers with a picture card between them; an opaque cover under a card and a see-through
+    // cover.
     struct Layer {
       Vec3 tint;
       float alpha;
       bool fill;
+      bool picture = false;
     };
     const std::vector<std::vector<Layer>> popups = {{{{0.02f, 0.03f, 0.06f}, 0.6f, true},
-                                                     {{0.9f, 0.5f, 0.1f}, 1.0f, false},
+                                                     {{1.0f, 1.0f, 1.0f}, 1.0f, false, true},
                                                      {{0.5f, 0.2f, 0.1f}, 0.3f, true}},
                                                     {{{0.1f, 0.3f, 0.2f}, 1.0f, true},
                                                      {{0.9f, 0.5f, 0.1f}, 1.0f, false},
@@ -549,7 +556,8 @@ TEST_F(RenderFrameTest, ASeeThroughCoverFoldedIntoTheFrameLooksAsIfBlendedOverIt
     for (size_t i = 0; i < popups.size(); ++i) {
       SCOPED_TRACE(i);
       SceneNode& popup = engine_->scene().createNode("Popup");
-      for (const Layer& l : popups[i]) addImage("Layer", &popup, l.tint, l.alpha, l.fill);
+      for (const Layer& l : popups[i])
+        addImage("Layer", &popup, l.tint, l.alpha, l.fill, l.picture);
       renderer_->setScreenCover({});
       const Frame blended = draw("veil_blended.png");
       renderer_->setScreenCover(
